@@ -1,0 +1,26 @@
+#pragma once
+
+#include "accounts/loginstate.h"
+
+#include <QSqlDatabase>
+#include <QWidget>
+
+class AccountPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    AccountPanel(const QSqlDatabase &db, const LoginState &login, QWidget *parent = nullptr);
+
+    // The page's opening operation: reloads its list from the database.
+    void open();
+
+    // Reloads the page's list alone, first row current.
+    void reloadList();
+
+    // An operator without the account-management right sees no accounts.
+    void lockForOperatorWithoutRight();
+
+private:
+    QSqlDatabase m_db;
+    const LoginState &m_login;
+};

@@ -1,0 +1,53 @@
+#include "accounts/accountstore.h"
+
+#include "accounts/passwordhash.h"
+#include "db/sql.h"
+
+std::optional<LoginState> checkLogin(const QSqlDatabase &db, const QString &account, const QString &password)
+{
+    const QString name = account.trimmed();
+    const QString typed = password.trimmed();
+    QSqlQuery query = runSelect(db, QStringLiteral("select * from zhanghao where  zhanghao=:a1 order by id"),
+                                {{QStringLiteral("a1"), name}});
+    if (name.isEmpty() || typed.isEmpty())
+        return std::nullopt;
+
+    while (query.next()) {
+        const QString stored = sqlText(query.value(QStringLiteral("mima")));
+        const bool hashed = isPasswordHash(stored);
+        const bool matches = hashed ? verifyPassword(stored, typed) : (!stored.isEmpty() && stored == typed);
+        if (!matches)
+            continue;
+        LoginState state;
+        state.account = readText(query, QStringLiteral("zhanghao"));
+        state.del = readInt(query, QStringLiteral("del"));
+        state.rygl = readInt(query, QStringLiteral("rygl"));
+        if (!hashed) {
+            const int id = readInt(query, QStringLiteral("id"));
+            query.finish();
+            runChange(db, QStringLiteral("update zhanghao set mima=:mima where id=:id"),
+                      {{QStringLiteral("mima"), hashPassword(typed)}, {QStringLiteral("id"), id}});
+        }
+        return state;
+    }
+    return std::nullopt;
+}
+
+void addAccount(const QSqlDatabase &db, const QString &account, const QString &password, bool mayDelete,
+                bool mayManageAccounts)
+{
+    const QString typed = password.trimmed();
+    runChange(
+        db,
+        QStringLiteral("insert into zhanghao(zhanghao,mima,del,rygl)\nvalues(:zhanghao,:mima,:del,:rygl)"),
+        {{QStringLiteral("zhanghao"), account.trimmed()},
+         {QStringLiteral("mima"), typed.isEmpty() ? QString() : hashPassword(typed)},
+         {QStringLiteral("del"), mayDelete ? 1 : 0},
+         {QStringLiteral("rygl"), mayManageAccounts ? 1 : 0}});
+}
+
+int accountCount(const QSqlDatabase &db)
+{
+    QSqlQuery query = runSelect(db, QStringLiteral("select count(*) from zhanghao"));
+    return query.next() ? sqlInt(query.value(0)) : 0;
+}

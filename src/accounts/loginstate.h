@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// Who is logged in for this run, with the two rights; a right is granted when not 0.
+struct LoginState
+{
+    QString account;
+    int del = 0;
+    int rygl = 0;
+
+    bool mayDelete() const { return del != 0; }
+    bool mayManageAccounts() const { return rygl != 0; }
+    void clear() { *this = LoginState(); }
+};

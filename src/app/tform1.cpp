@@ -1,0 +1,331 @@
+#include "app/tform1.h"
+
+#include "accounts/accountpanel.h"
+#include "accounts/accountstore.h"
+#include "app/firstaccountdialog.h"
+#include "app/tform2.h"
+#include "db/connection.h"
+#include "db/dateformat.h"
+#include "db/errors.h"
+#include "db/schema.h"
+#include "residents/occupancypage.h"
+#include "residents/residentspage.h"
+#include "rooms/equipmentpage.h"
+#include "rooms/roomlistpanel.h"
+#include "ui/errorreport.h"
+#include "ui/fonts.h"
+#include "ui/info.h"
+#include "utilities/readingspage.h"
+
+#include <QDate>
+#include <QDir>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+int nextConnectionNumber = 0;
+
+QLabel *shadowedTitle(QWidget *parent, const char *name, const QString &text, int x, int y)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setFont(yaheiFont(29));
+    label->setStyleSheet(QStringLiteral("color: #ff8000; background: transparent;"));
+    auto *shadow = new QGraphicsDropShadowEffect(label);
+    shadow->setOffset(2, 2);
+    shadow->setBlurRadius(4);
+    shadow->setColor(QColor(80, 40, 0, 160));
+    label->setGraphicsEffect(shadow);
+    label->move(x, y);
+    label->adjustSize();
+    return label;
+}
+
+} // namespace
+
+TForm1::TForm1(const QString &folder, QWidget *parent) : TfmForm(parent), m_folder(folder)
+{
+    setObjectName(QStringLiteral("TForm1"));
+    setWindowTitle(QStringLiteral("Quorvel宿舍管理系统"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    m_db = createConnection(QDir(m_folder).filePath(databaseFileName()),
+                            QStringLiteral("quorvel-main-%1").arg(++nextConnectionNumber));
+
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("centralArea"));
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildHeader());
+
+    m_pages = new QTabWidget(central);
+    m_pages->setObjectName(QStringLiteral("RzPageControl1"));
+    m_pages->tabBar()->setFont(yaheiFont(14));
+    m_pages->setDocumentMode(true);
+    m_occupancy = new OccupancyPage(m_db, m_pages);
+    m_residents = new ResidentsPage(m_db, m_login, m_pages);
+    m_readings = new ReadingsPage(m_db, m_login, m_pages);
+    m_equipment = new EquipmentPage(m_db, m_pages);
+    connect(m_residents, &ResidentsPage::occupancyChanged, this,
+            reported([this] { m_occupancy->reloadList(); }));
+    const struct
+    {
+        QWidget *page;
+        const char *name;
+        QString caption;
+    } pages[] = {
+        {buildHomePage(), "TabSheet1", QStringLiteral(" 首页 ")},
+        {m_occupancy, "TabSheet2", QStringLiteral("房间信息")},
+        {m_residents, "TabSheet3", QStringLiteral("人员信息")},
+        {m_readings, "TabSheet6", QStringLiteral("水费电费信息")},
+        {m_equipment, "TabSheet7", QStringLiteral("房间设备信息")},
+        {buildSettingsPage(), "TabSheet4", QStringLiteral("系统设置")},
+    };
+    for (const auto &p : pages) {
+        // The tab sheet is the page itself, so a test finds both by the sheet's name.
+        p.page->setObjectName(QString::fromLatin1(p.name));
+        m_pages->addTab(p.page, p.caption);
+    }
+    layout->addWidget(m_pages, 1);
+    setCentralWidget(central);
+
+    statusBar()->setObjectName(QStringLiteral("suiStatusBar1"));
+    statusBar()->setFixedHeight(23);
+    statusBar()->setSizeGripEnabled(false);
+
+    connect(m_pages->tabBar(), &QTabBar::tabBarClicked, this,
+            [this](int index) { runReported([&] { RzPageControl1TabClick(index); }); });
+
+    setFixedSize(1018, 683);
+    for (int i = 1; i <= 5; ++i)
+        m_pages->setTabVisible(i, false);
+    adaptAfterConstruction();
+}
+
+TForm1::~TForm1()
+{
+    m_db.close();
+}
+
+QToolButton *TForm1::menuButton(QWidget *parent, const char *name, const QString &caption,
+                                const QString &icon, int position)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(caption);
+    button->setIcon(QIcon(icon));
+    button->setIconSize(QSize(20, 20));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(true);
+    button->setFont(yaheiFont(12, true));
+    button->setGeometry(94 + 96 * position, -1, 96, 43);
+    return button;
+}
+
+QWidget *TForm1::buildHeader()
+{
+    auto *header = new QWidget;
+    header->setObjectName(QStringLiteral("headerPanel"));
+    header->setFixedHeight(41);
+    header->setAttribute(Qt::WA_StyledBackground);
+
+    auto *logo = new QLabel(header);
+    logo->setObjectName(QStringLiteral("Image1"));
+    logo->setGeometry(6, 4, 32, 32);
+    logo->setPixmap(QPixmap(QStringLiteral(":/images/logo.png")));
+    logo->setScaledContents(true);
+    auto *company = new QLabel(QStringLiteral("Quorvel科技"), header);
+    company->setObjectName(QStringLiteral("AALabel1"));
+    company->setFont(yaheiFont(24));
+    company->setGeometry(42, 2, 118, 36);
+
+    auto *menu = new QWidget(header);
+    menu->setObjectName(QStringLiteral("menuPanel"));
+    menu->setGeometry(160, 0, 1018 - 160 - 120, 41);
+    const struct
+    {
+        const char *name;
+        QString caption;
+        QString icon;
+        void (TForm1::*handler)();
+    } buttons[] = {
+        {"RzMenuButton1", QStringLiteral("宿舍信息"), QStringLiteral(":/images/rooms.png"),
+         &TForm1::RzMenuButton1Click},
+        {"RzMenuButton2", QStringLiteral("人员信息"), QStringLiteral(":/images/residents.png"),
+         &TForm1::RzMenuButton2Click},
+        {"RzMenuButton6", QStringLiteral("水电费用"), QStringLiteral(":/images/readings.png"),
+         &TForm1::RzMenuButton6Click},
+        {"RzMenuButton5", QStringLiteral("房间设备"), QStringLiteral(":/images/equipment.png"),
+         &TForm1::RzMenuButton5Click},
+        {"RzMenuButton3", QStringLiteral("系统设置"), QStringLiteral(":/images/settings.png"),
+         &TForm1::RzMenuButton3Click},
+    };
+    int position = 0;
+    for (const auto &b : buttons) {
+        QToolButton *button = menuButton(menu, b.name, b.caption, b.icon, position++);
+        const auto handler = b.handler;
+        connect(button, &QToolButton::clicked, this, reported([this, handler] { (this->*handler)(); }));
+    }
+
+    auto *right = new QWidget(header);
+    right->setObjectName(QStringLiteral("rightPanel"));
+    right->setGeometry(1018 - 120, 0, 120, 41);
+    m_accountLabel = new QLabel(right);
+    m_accountLabel->setObjectName(QStringLiteral("Panel7"));
+    m_accountLabel->setGeometry(0, 0, 120, 21);
+    m_accountLabel->setFont(yaheiFont(12, true));
+    m_accountLabel->setStyleSheet(QStringLiteral("color: red;"));
+    m_accountLabel->setAlignment(Qt::AlignCenter);
+    m_dateLabel = new QLabel(right);
+    m_dateLabel->setObjectName(QStringLiteral("Panel6"));
+    m_dateLabel->setGeometry(0, 21, 120, 20);
+    m_dateLabel->setFont(yaheiFont(12, true));
+    m_dateLabel->setStyleSheet(QStringLiteral("color: blue;"));
+    m_dateLabel->setAlignment(Qt::AlignCenter);
+    return header;
+}
+
+QWidget *TForm1::buildHomePage()
+{
+    auto *home = new QWidget;
+    auto *layout = new QVBoxLayout(home);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *picture = new QLabel(home);
+    picture->setObjectName(QStringLiteral("homePicture"));
+    picture->setPixmap(QPixmap(QStringLiteral(":/images/home.png")));
+    picture->setScaledContents(true);
+    layout->addWidget(picture);
+    shadowedTitle(home, "homeTitle", QStringLiteral("Quorvel宿舍管理系统"), 560, 60);
+    shadowedTitle(home, "homeSubtitle", QStringLiteral("VelmoraSuSheGuanLi"), 560, 110);
+    return home;
+}
+
+QWidget *TForm1::buildSettingsPage()
+{
+    auto *settings = new QWidget;
+    auto *layout = new QHBoxLayout(settings);
+    layout->setContentsMargins(4, 4, 4, 4);
+    m_rooms = new RoomListPanel(m_db, m_login, settings);
+    m_accounts = new AccountPanel(m_db, m_login, settings);
+    layout->addWidget(m_rooms, 1);
+    layout->addWidget(m_accounts);
+    connect(m_rooms, &RoomListPanel::allDataDeleted, this, reported([this] { reloadAllLists(); }));
+    return settings;
+}
+
+bool TForm1::FormCreate()
+{
+    m_login.clear();
+    fixProcessDateFormats();
+    const QString path = QDir(m_folder).filePath(databaseFileName());
+    try {
+        ensureOpen(m_db);
+    } catch (const DatabaseError &e) {
+        info(QStringLiteral("无法打开数据库文件“%1”：%2").arg(path, e.text()), this);
+        return false;
+    }
+
+    const SchemaStatus schema = prepareSchema(m_db);
+    if (schema.kind == SchemaStatus::Unreadable) {
+        info(QStringLiteral("数据库文件“%1”无法读取，程序将退出。\n%2").arg(path, schema.engineMessage),
+             this);
+        return false;
+    }
+    if (schema.kind == SchemaStatus::Incomplete) {
+        info(QStringLiteral("数据库文件“%1”缺少数据表：%2\n文件未作任何修改，程序将退出。")
+                 .arg(path, schema.missingTables.join(QStringLiteral("、"))),
+             this);
+        return false;
+    }
+
+    if (accountCount(m_db) == 0) {
+        FirstAccountDialog first(m_db, this);
+        if (first.exec() != QDialog::Accepted)
+            return false;
+    }
+
+    {
+        TForm2 login(m_db, this);
+        if (login.exec() != QDialog::Accepted)
+            return false;
+        m_login = login.loginState();
+    }
+    m_accountLabel->setText(QStringLiteral("当前帐号:") + m_login.account);
+    m_dateLabel->setText(formatDate(QDate::currentDate()));
+
+    if (!m_login.mayManageAccounts())
+        m_accounts->lockForOperatorWithoutRight();
+
+    m_pages->setCurrentIndex(0);
+    for (int i = 1; i <= 5; ++i)
+        m_pages->setTabVisible(i, false);
+    return true;
+}
+
+void TForm1::qiehuan(int n)
+{
+    m_pages->setTabVisible(n, true);
+    m_pages->setCurrentIndex(n);
+    for (int i = 1; i <= 5; ++i)
+        if (i != n)
+            m_pages->setTabVisible(i, false);
+}
+
+void TForm1::RzMenuButton1Click()
+{
+    qiehuan(1);
+    m_occupancy->open();
+}
+
+void TForm1::RzMenuButton2Click()
+{
+    qiehuan(2);
+    m_residents->open();
+}
+
+void TForm1::RzMenuButton6Click()
+{
+    qiehuan(3);
+    m_readings->open();
+}
+
+void TForm1::RzMenuButton5Click()
+{
+    qiehuan(4);
+    m_equipment->open();
+}
+
+void TForm1::RzMenuButton3Click()
+{
+    qiehuan(5);
+    m_rooms->open();
+    m_accounts->open();
+}
+
+void TForm1::RzPageControl1TabClick(int clickedIndex)
+{
+    if (clickedIndex != 0)
+        return;
+    m_pages->setCurrentIndex(0);
+    for (int i = 1; i <= 4; ++i)
+        m_pages->setTabVisible(i, false);
+}
+
+void TForm1::reloadAllLists()
+{
+    ensureOpen(m_db);
+    m_accounts->reloadList();
+    m_rooms->reloadList();
+    m_occupancy->reloadList();
+    m_readings->reloadList();
+    m_equipment->reloadList();
+    m_residents->reloadList();
+}

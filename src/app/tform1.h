@@ -1,0 +1,62 @@
+#pragma once
+
+#include "accounts/loginstate.h"
+#include "app/tfmform.h"
+
+#include <QSqlDatabase>
+
+class QLabel;
+class QTabWidget;
+class QToolButton;
+class OccupancyPage;
+class ResidentsPage;
+class ReadingsPage;
+class EquipmentPage;
+class RoomListPanel;
+class AccountPanel;
+
+// The main window: header with the menu buttons, the page control with its six pages, the status bar.
+class TForm1 : public TfmForm
+{
+    Q_OBJECT
+public:
+    // The database file is looked for in the folder (the executable's folder in the program).
+    explicit TForm1(const QString &folder, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // Start-up: formats, connection, first account, login, rights, home page. False when the program
+    // should end (login cancelled, database unusable).
+    bool FormCreate();
+
+    void qiehuan(int n);
+    void RzMenuButton1Click();
+    void RzMenuButton2Click();
+    void RzMenuButton6Click();
+    void RzMenuButton5Click();
+    void RzMenuButton3Click();
+    void RzPageControl1TabClick(int clickedIndex);
+
+    const LoginState &loginState() const { return m_login; }
+    QSqlDatabase database() const { return m_db; }
+
+private:
+    QWidget *buildHeader();
+    QWidget *buildHomePage();
+    QWidget *buildSettingsPage();
+    QToolButton *menuButton(QWidget *parent, const char *name, const QString &caption, const QString &icon,
+                            int position);
+    void reloadAllLists();
+
+    QString m_folder;
+    QSqlDatabase m_db;
+    LoginState m_login;
+    QTabWidget *m_pages = nullptr;
+    QLabel *m_accountLabel = nullptr;
+    QLabel *m_dateLabel = nullptr;
+    OccupancyPage *m_occupancy = nullptr;
+    ResidentsPage *m_residents = nullptr;
+    ReadingsPage *m_readings = nullptr;
+    EquipmentPage *m_equipment = nullptr;
+    RoomListPanel *m_rooms = nullptr;
+    AccountPanel *m_accounts = nullptr;
+};

@@ -1,0 +1,96 @@
+#include "app/tform2.h"
+
+#include "accounts/accountstore.h"
+#include "ui/errorreport.h"
+#include "ui/fonts.h"
+#include "ui/info.h"
+#include "ui/lookupcombo.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+QLabel *label(QWidget *parent, const char *name, const QString &text, int x, int y)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setFont(yaheiFont(14));
+    l->move(x, y);
+    l->adjustSize();
+    return l;
+}
+
+} // namespace
+
+TForm2::TForm2(const QSqlDatabase &db, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_db(db)
+{
+    setObjectName(QStringLiteral("TForm2"));
+    setWindowTitle(QStringLiteral("Quorvel宿舍管理系统登录"));
+    setFixedSize(466, 216);
+
+    auto *image = new QLabel(this);
+    image->setObjectName(QStringLiteral("Image1"));
+    image->setGeometry(24, 57, 63, 62);
+    image->setPixmap(QPixmap(QStringLiteral(":/images/login.png")));
+    image->setScaledContents(true);
+
+    label(this, "AALabel1", QStringLiteral("帐 号："), 119, 56);
+    label(this, "AALabel2", QStringLiteral("密 码："), 119, 96);
+
+    m_accounts = new QComboBox(this);
+    m_accounts->setObjectName(QStringLiteral("RzComboBox2"));
+    m_accounts->setGeometry(192, 54, 182, 22);
+    m_accounts->setEditable(false);
+
+    m_password = new QLineEdit(this);
+    m_password->setObjectName(QStringLiteral("RzEdit28"));
+    m_password->setGeometry(193, 89, 182, 24);
+    m_password->setEchoMode(QLineEdit::Password);
+
+    auto *login = new QPushButton(QStringLiteral("登 录"), this);
+    login->setObjectName(QStringLiteral("suiButton1"));
+    login->setGeometry(159, 136, 80, 27);
+    login->setDefault(true);
+    auto *cancel = new QPushButton(QStringLiteral("取 消"), this);
+    cancel->setObjectName(QStringLiteral("suiButton2"));
+    cancel->setGeometry(255, 136, 80, 27);
+
+    setTabOrder(login, cancel);
+    setTabOrder(cancel, m_accounts);
+    setTabOrder(m_accounts, m_password);
+
+    connect(login, &QPushButton::clicked, this, reported([this] { suiButton1Click(); }));
+    connect(cancel, &QPushButton::clicked, this, reported([this] { suiButton2Click(); }));
+}
+
+void TForm2::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    runReported([this] { FormShow(); });
+}
+
+void TForm2::FormShow()
+{
+    xlk_info(m_db, QStringLiteral("zhanghao"), QStringLiteral("zhanghao"), {}, m_accounts);
+}
+
+void TForm2::suiButton1Click()
+{
+    const std::optional<LoginState> state = checkLogin(m_db, m_accounts->currentText(), m_password->text());
+    if (!state) {
+        info(QStringLiteral("密码输入错误，请重新输入！"), this);
+        m_password->clear();
+        return;
+    }
+    m_state = *state;
+    accept();
+}
+
+void TForm2::suiButton2Click()
+{
+    reject();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "accounts/loginstate.h"
+
+#include <QDialog>
+#include <QSqlDatabase>
+
+class QComboBox;
+class QLineEdit;
+
+// The login dialog. It closes only after a successful login or "取 消"; any other close ends the program.
+class TForm2 : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TForm2(const QSqlDatabase &db, QWidget *parent = nullptr);
+
+    const LoginState &loginState() const { return m_state; }
+
+    void FormShow();
+    void suiButton1Click();
+    void suiButton2Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QSqlDatabase m_db;
+    LoginState m_state;
+    QComboBox *m_accounts;
+    QLineEdit *m_password;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// "quorvel.s3db"
+QString databaseFileName();
+
+// The executable's folder, where the database, the skin and the report template live.
+QString executableFolder();
+
+// Registers a connection to the file without opening it; a locked file is waited for a few seconds
+// before a statement reports the engine's message.
+QSqlDatabase createConnection(const QString &filePath, const QString &connectionName);
+
+// Opens (and, when missing, creates) the database file. Throws DatabaseError when the file cannot be opened.
+QSqlDatabase openDatabase(const QString &filePath, const QString &connectionName);
+
+// Reopens a connection that was closed; does nothing on an open one.
+void ensureOpen(QSqlDatabase &db);

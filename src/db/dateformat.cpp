@@ -1,0 +1,55 @@
+#include "db/dateformat.h"
+
+#include <QLocale>
+#include <QTimeZone>
+
+void fixProcessDateFormats()
+{
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+}
+
+QDateTime zeroDateTime()
+{
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+}
+
+bool isZeroDate(const QDateTime &value)
+{
+    return !value.isValid() || value == zeroDateTime();
+}
+
+QString formatDate(const QDate &date)
+{
+    return date.toString(DateFormat::shortDate);
+}
+
+QString formatDate(const QDateTime &value)
+{
+    return formatDate((value.isValid() ? value : zeroDateTime()).date());
+}
+
+QString formatStoredDateTime(const QDateTime &value)
+{
+    return value.toString(DateFormat::storedDateTime);
+}
+
+QDateTime parseStoredDateTime(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return zeroDateTime();
+    static const QString forms[] = {
+        QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"), QStringLiteral("yyyy-MM-dd hh:mm:ss"),
+        QStringLiteral("yyyy-MM-ddThh:mm:ss.zzz"), QStringLiteral("yyyy-MM-ddThh:mm:ss"),
+        QStringLiteral("yyyy-MM-dd hh:mm"),
+    };
+    for (const QString &form : forms) {
+        const QDateTime value = QDateTime::fromString(t, form);
+        if (value.isValid())
+            return value;
+    }
+    const QDate date = QDate::fromString(t.left(10), DateFormat::shortDate);
+    if (date.isValid())
+        return QDateTime(date, QTime(0, 0));
+    return zeroDateTime();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <exception>
+
+// Errors that end a handler and reach the general error report with their text.
+class AppError : public std::exception
+{
+public:
+    explicit AppError(QString text) : m_text(std::move(text)), m_utf8(m_text.toUtf8()) {}
+    const QString &text() const noexcept { return m_text; }
+    const char *what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_text;
+    QByteArray m_utf8;
+};
+
+// A statement the engine refused; the text is the engine's own message.
+class DatabaseError : public AppError
+{
+public:
+    using AppError::AppError;
+};
+
+// A text that should have been a whole number.
+class ConversionError : public AppError
+{
+public:
+    using AppError::AppError;
+    static ConversionError notInteger(const QString &text);
+};
+
+// Reads a whole number written in decimal with an optional sign; anything else throws ConversionError.
+int toWholeNumber(const QString &text);

@@ -1,0 +1,82 @@
+#include "db/schema.h"
+
+#include "db/errors.h"
+#include "db/sql.h"
+#include "db/transaction.h"
+
+#include <QSet>
+
+namespace {
+
+const char *const createStatements[] = {
+    "create table fjset(id integer primary key autoincrement, louhao text, louceng text, fangjianhao text, "
+    "biaopei integer)",
+    "create table fangjianshebei(fj_id integer, ds integer, xyj integer, kt integer, drc integer, src "
+    "integer, "
+    "zz integer, yz integer, td integer, yg integer, dh integer, scc integer, drh integer)",
+    "create table ryxx(id integer primary key autoincrement, fj_id integer, xingming text, sex text, old "
+    "text, "
+    "moblie text, bumen text, louhao text, louceng text, fangjianhao text, chuanghao text, ruzhushijian "
+    "text, "
+    "dengjiren text, tfsj text, pict blob, sfz text, rzsj text, zt text)",
+    "create table sgxx(id integer primary key autoincrement, fj_id integer, louhao text, louceng text, "
+    "fangjianhao text, dangqianren integer, biaopeiren integer, peop text)",
+    "create table shuidianfei(id integer primary key autoincrement, fj_id integer, sfpcrq text, sf numeric, "
+    "df numeric, shuifeijine numeric, dianfeijine numeric, csbz text, czy text)",
+    "create table zhanghao(id integer primary key autoincrement, zhanghao text, mima text, del integer, "
+    "rygl integer)",
+    "create index fjset_room on fjset(louhao, louceng, fangjianhao)",
+    "create index fangjianshebei_room on fangjianshebei(fj_id)",
+    "create index ryxx_name on ryxx(xingming)",
+    "create index ryxx_room on ryxx(louhao, louceng, fangjianhao)",
+    "create index sgxx_room on sgxx(louhao, louceng, fangjianhao)",
+    "create index shuidianfei_room on shuidianfei(fj_id)",
+    "create index zhanghao_name on zhanghao(zhanghao)",
+};
+
+} // namespace
+
+QStringList requiredTables()
+{
+    return {QStringLiteral("fjset"), QStringLiteral("fangjianshebei"), QStringLiteral("ryxx"),
+            QStringLiteral("sgxx"),  QStringLiteral("shuidianfei"),    QStringLiteral("zhanghao")};
+}
+
+SchemaStatus prepareSchema(const QSqlDatabase &db)
+{
+    SchemaStatus status;
+    QSet<QString> present;
+    int tableCount = 0;
+    try {
+        QSqlQuery query = runSelect(db, QStringLiteral("select name from sqlite_master where type='table'"));
+        while (query.next()) {
+            present.insert(query.value(0).toString().toLower());
+            ++tableCount;
+        }
+    } catch (const DatabaseError &e) {
+        status.kind = SchemaStatus::Unreadable;
+        status.engineMessage = e.text();
+        return status;
+    }
+
+    for (const QString &table : requiredTables())
+        if (!present.contains(table))
+            status.missingTables << table;
+
+    if (status.missingTables.isEmpty()) {
+        status.kind = SchemaStatus::Ready;
+        return status;
+    }
+    if (tableCount > 0) {
+        status.kind = SchemaStatus::Incomplete;
+        return status;
+    }
+
+    Transaction transaction(db);
+    for (const char *statement : createStatements)
+        runChange(db, QString::fromLatin1(statement));
+    transaction.commit();
+    status.kind = SchemaStatus::Created;
+    status.missingTables.clear();
+    return status;
+}

@@ -1,0 +1,123 @@
+#include "db/sql.h"
+
+#include "db/dateformat.h"
+#include "db/errors.h"
+
+#include <QMetaType>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace {
+
+QString engineMessage(const QSqlQuery &query)
+{
+    const QSqlError error = query.lastError();
+    const QString text = error.databaseText().trimmed();
+    return text.isEmpty() ? error.text() : text;
+}
+
+QSqlQuery prepared(const QSqlDatabase &db, const QString &statement, const SqlParams &params)
+{
+    if (!db.isOpen())
+        throw DatabaseError(QStringLiteral("数据库没有打开"));
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(statement))
+        throw DatabaseError(engineMessage(query));
+    for (const auto &[name, value] : params) {
+        const QString placeholder = name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name;
+        query.bindValue(placeholder, sqlParameter(value));
+    }
+    if (!query.exec())
+        throw DatabaseError(engineMessage(query));
+    return query;
+}
+
+} // namespace
+
+QVariant sqlNullText()
+{
+    return QVariant(QMetaType::fromType<QString>());
+}
+
+QVariant sqlParameter(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString().isEmpty() ? sqlNullText() : value;
+    case QMetaType::QDateTime:
+        return formatStoredDateTime(value.toDateTime());
+    case QMetaType::QDate:
+        return formatStoredDateTime(QDateTime(value.toDate(), QTime(0, 0)));
+    default:
+        return value;
+    }
+}
+
+QSqlQuery runSelect(const QSqlDatabase &db, const QString &statement, const SqlParams &params)
+{
+    return prepared(db, statement, params);
+}
+
+void runChange(const QSqlDatabase &db, const QString &statement, const SqlParams &params)
+{
+    QSqlQuery query = prepared(db, statement, params);
+    query.finish();
+}
+
+int sqlInt(const QVariant &value)
+{
+    if (value.isNull())
+        return 0;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        return value.toInt();
+    case QMetaType::Double: {
+        const double d = value.toDouble();
+        if (d == static_cast<double>(static_cast<int>(d)))
+            return static_cast<int>(d);
+        throw ConversionError::notInteger(value.toString());
+    }
+    default: {
+        const QString text = value.toString().trimmed();
+        if (text.isEmpty())
+            return 0;
+        return toWholeNumber(text);
+    }
+    }
+}
+
+QString sqlText(const QVariant &value)
+{
+    if (value.isNull())
+        return QString();
+    return value.toString().trimmed();
+}
+
+QDateTime sqlDateTime(const QVariant &value)
+{
+    if (value.isNull())
+        return zeroDateTime();
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime();
+    return parseStoredDateTime(value.toString());
+}
+
+int readInt(const QSqlQuery &query, const QString &column)
+{
+    return sqlInt(query.value(column));
+}
+
+QString readText(const QSqlQuery &query, const QString &column)
+{
+    return sqlText(query.value(column));
+}
+
+QDateTime readDateTime(const QSqlQuery &query, const QString &column)
+{
+    return sqlDateTime(query.value(column));
+}

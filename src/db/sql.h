@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+// Named parameters of one statement, bound by name (":name" in the text, "name" or ":name" here).
+using SqlParams = QList<QPair<QString, QVariant>>;
+
+// The parameter rule: an empty text binds NULL; a date-time binds the text "yyyy-MM-dd hh:mm:ss.zzz".
+QVariant sqlParameter(const QVariant &value);
+
+// Runs a select and returns the query positioned before its first row. Throws DatabaseError with the
+// engine's message when the statement fails.
+QSqlQuery runSelect(const QSqlDatabase &db, const QString &statement, const SqlParams &params = {});
+
+// Runs any other statement. Throws DatabaseError with the engine's message when it fails.
+void runChange(const QSqlDatabase &db, const QString &statement, const SqlParams &params = {});
+
+// Reading rules. Integers: NULL reads as 0, other text throws ConversionError. Date-times: either stored
+// form; NULL or empty as the zero date. Text: trimmed, NULL as empty.
+int sqlInt(const QVariant &value);
+QString sqlText(const QVariant &value);
+QDateTime sqlDateTime(const QVariant &value);
+
+int readInt(const QSqlQuery &query, const QString &column);
+QString readText(const QSqlQuery &query, const QString &column);
+QDateTime readDateTime(const QSqlQuery &query, const QString &column);
+
+// A text that binds as NULL.
+QVariant sqlNullText();

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QSqlDatabase>
+
+// All or nothing: takes the write lock at once, rolls back unless committed.
+class Transaction
+{
+public:
+    explicit Transaction(const QSqlDatabase &db);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    void commit();
+
+private:
+    QSqlDatabase m_db;
+    bool m_open = false;
+};

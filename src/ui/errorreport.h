@@ -1,0 +1,37 @@
+#pragma once
+
+#include "db/errors.h"
+
+#include <QApplication>
+#include <QString>
+#include <exception>
+#include <utility>
+
+// The general error report: a modal box with the error's text, after which the program goes on.
+void reportError(const QString &text);
+
+// Runs a handler and reports any error that escapes it, so that no exception leaves a Qt slot.
+template <typename Handler> void runReported(Handler &&handler)
+{
+    try {
+        std::forward<Handler>(handler)();
+    } catch (const AppError &e) {
+        reportError(e.text());
+    } catch (const std::exception &e) {
+        reportError(QString::fromUtf8(e.what()));
+    }
+}
+
+// Wraps a handler for connect(): connect(button, &QPushButton::clicked, this, reported([this] { ... })).
+template <typename Handler> auto reported(Handler handler)
+{
+    return [handler]() { runReported(handler); };
+}
+
+// The application object; its event dispatch reports errors that escape an event handler.
+class ReportingApplication : public QApplication
+{
+public:
+    ReportingApplication(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+};

@@ -1,0 +1,261 @@
+#include "db/connection.h"
+#include "db/dateformat.h"
+#include "db/errors.h"
+#include "db/lookup.h"
+#include "db/schema.h"
+#include "db/sql.h"
+#include "db/transaction.h"
+#include "testsupport.h"
+
+#include <QFile>
+#include <QTest>
+
+class TestDb : public QObject
+{
+    Q_OBJECT
+private slots:
+    void parameterRule();
+    void readingRules_data();
+    void readingRules();
+    void bothStoredDateFormsReadAsSameDate();
+    void quoteAndQuestionMarkRoundTrip();
+    void engineMessageIsReported();
+    void wholeNumbers_data();
+    void wholeNumbers();
+    void schemaOfNewFile();
+    void schemaRefusesHalfFile();
+    void schemaReportsUnreadableFile();
+    void transactionRollsBackOnError();
+    void lookupItems();
+    void lookupFiltersAreBound();
+};
+
+void TestDb::parameterRule()
+{
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    runChange(db,
+              QStringLiteral("insert into ryxx(xingming, moblie, bumen, ruzhushijian, fj_id) "
+                             "values(:xingming, :moblie, :bumen, :ruzhushijian, :fj_id)"),
+              {{QStringLiteral("xingming"), QStringLiteral("张三")},
+               {QStringLiteral("moblie"), QString()},
+               {QStringLiteral("bumen"), QStringLiteral("")},
+               {QStringLiteral("ruzhushijian"), QDateTime(QDate(2016, 2, 13), QTime(0, 0))},
+               {QStringLiteral("fj_id"), 7}});
+    QSqlQuery q = runSelect(db, QStringLiteral("select moblie is null, bumen is null, ruzhushijian, "
+                                               "typeof(fj_id) from ryxx"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
+    QCOMPARE(q.value(1).toInt(), 1);
+    QCOMPARE(q.value(2).toString(), QStringLiteral("2016-02-13 00:00:00.000"));
+    QCOMPARE(q.value(3).toString(), QStringLiteral("integer"));
+}
+
+void TestDb::readingRules_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("asInt");
+    QTest::addColumn<QString>("asText");
+    QTest::addColumn<QString>("asDate");
+    QTest::newRow("null") << QString() << 0 << QString() << QStringLiteral("1899-12-30");
+    QTest::newRow("number") << QStringLiteral("12") << 12 << QStringLiteral("12")
+                            << QStringLiteral("1899-12-30");
+    QTest::newRow("blanks around") << QStringLiteral("  7 ") << 7 << QStringLiteral("7")
+                                   << QStringLiteral("1899-12-30");
+    QTest::newRow("date") << QStringLiteral("2016-02-13") << -1 << QStringLiteral("2016-02-13")
+                          << QStringLiteral("2016-02-13");
+}
+
+void TestDb::readingRules()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, asInt);
+    QFETCH(QString, asText);
+    QFETCH(QString, asDate);
+    const QVariant value = stored.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(stored);
+    if (asInt >= 0)
+        QCOMPARE(sqlInt(value), asInt);
+    else
+        QVERIFY_THROWS_EXCEPTION(ConversionError, sqlInt(value));
+    QCOMPARE(sqlText(value), asText);
+    QCOMPARE(formatDate(sqlDateTime(value)), asDate);
+}
+
+void TestDb::bothStoredDateFormsReadAsSameDate()
+{
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    runChange(db, QStringLiteral("insert into shuidianfei(fj_id, sfpcrq) values(1, :d)"),
+              {{QStringLiteral("d"), QStringLiteral("2016-02-13")}});
+    runChange(db, QStringLiteral("insert into shuidianfei(fj_id, sfpcrq) values(1, :d)"),
+              {{QStringLiteral("d"), QDateTime(QDate(2016, 2, 13), QTime(0, 0))}});
+    QSqlQuery q = runSelect(db, QStringLiteral("select sfpcrq from shuidianfei order by id"));
+    QList<QDateTime> dates;
+    while (q.next())
+        dates << readDateTime(q, QStringLiteral("sfpcrq"));
+    QCOMPARE(dates.size(), 2);
+    QCOMPARE(dates[0], dates[1]);
+    QCOMPARE(dates[0].date(), QDate(2016, 2, 13));
+}
+
+void TestDb::quoteAndQuestionMarkRoundTrip()
+{
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    const QString name = QStringLiteral("O'Brien? 王'五");
+    runChange(db, QStringLiteral("insert into ryxx(xingming) values(:n)"), {{QStringLiteral("n"), name}});
+    QSqlQuery q = runSelect(db, QStringLiteral("select xingming from ryxx where xingming=:n"),
+                            {{QStringLiteral("n"), name}});
+    QVERIFY(q.next());
+    QCOMPARE(readText(q, QStringLiteral("xingming")), name);
+}
+
+void TestDb::engineMessageIsReported()
+{
+    TestFolder folder;
+    try {
+        runSelect(folder.db(), QStringLiteral("select * from nosuchtable"));
+        QFAIL("no error");
+    } catch (const DatabaseError &e) {
+        QVERIFY2(e.text().contains(QStringLiteral("no such table: nosuchtable")), qPrintable(e.text()));
+    }
+}
+
+void TestDb::wholeNumbers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<int>("value");
+    QTest::newRow("plain") << QStringLiteral("24") << true << 24;
+    QTest::newRow("signs") << QStringLiteral("-4") << true << -4;
+    QTest::newRow("plus") << QStringLiteral("+4") << true << 4;
+    QTest::newRow("ten zeros and 4") << QStringLiteral("0000000004") << true << 4;
+    QTest::newRow("empty") << QString() << false << 0;
+    QTest::newRow("inner dash") << QStringLiteral("2-3") << false << 0;
+    QTest::newRow("fraction") << QStringLiteral("2.5") << false << 0;
+    QTest::newRow("trailing blank") << QStringLiteral("2 ") << false << 0;
+    QTest::newRow("too large") << QStringLiteral("99999999999") << false << 0;
+    QTest::newRow("full-width digit") << QStringLiteral("２") << false << 0;
+}
+
+void TestDb::wholeNumbers()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(int, value);
+    if (valid) {
+        QCOMPARE(toWholeNumber(text), value);
+        return;
+    }
+    try {
+        toWholeNumber(text);
+        QFAIL("accepted");
+    } catch (const ConversionError &e) {
+        QCOMPARE(e.text(), QStringLiteral("'%1' is not a valid integer value").arg(text));
+    }
+}
+
+void TestDb::schemaOfNewFile()
+{
+    QTemporaryDir dir;
+    QSqlDatabase db = openDatabase(dir.filePath(QStringLiteral("new.s3db")), QStringLiteral("schema-new"));
+    const SchemaStatus status = prepareSchema(db);
+    QCOMPARE(status.kind, SchemaStatus::Created);
+    QCOMPARE(prepareSchema(db).kind, SchemaStatus::Ready);
+    runChange(db, QStringLiteral("insert into fjset(louhao, biaopei) values('1', :b)"),
+              {{QStringLiteral("b"), QStringLiteral("2")}});
+    QSqlQuery q = runSelect(db, QStringLiteral("select id, typeof(biaopei) from fjset"));
+    QVERIFY(q.next());
+    QCOMPARE(readInt(q, QStringLiteral("id")), 1);
+    QCOMPARE(q.value(1).toString(), QStringLiteral("integer"));
+}
+
+void TestDb::schemaRefusesHalfFile()
+{
+    QTemporaryDir dir;
+    QSqlDatabase db = openDatabase(dir.filePath(QStringLiteral("half.s3db")), QStringLiteral("schema-half"));
+    runChange(db, QStringLiteral("create table fjset(id integer primary key, louhao text)"));
+    runChange(db, QStringLiteral("create table zhanghao(id integer primary key, zhanghao text)"));
+    const SchemaStatus status = prepareSchema(db);
+    QCOMPARE(status.kind, SchemaStatus::Incomplete);
+    QCOMPARE(status.missingTables, (QStringList{QStringLiteral("fangjianshebei"), QStringLiteral("ryxx"),
+                                                QStringLiteral("sgxx"), QStringLiteral("shuidianfei")}));
+    QCOMPARE(scalar(db, QStringLiteral("select count(*) from sqlite_master")).toInt(), 2);
+}
+
+void TestDb::schemaReportsUnreadableFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("text.s3db"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    QSqlDatabase db = openDatabase(path, QStringLiteral("schema-text"));
+    const SchemaStatus status = prepareSchema(db);
+    QCOMPARE(status.kind, SchemaStatus::Unreadable);
+    QVERIFY(!status.engineMessage.isEmpty());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray(4096, 'x'));
+}
+
+void TestDb::transactionRollsBackOnError()
+{
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    try {
+        Transaction transaction(db);
+        runChange(db, QStringLiteral("insert into fjset(louhao) values('1')"));
+        runChange(db, QStringLiteral("insert into nosuchtable values(1)"));
+        transaction.commit();
+        QFAIL("no error");
+    } catch (const DatabaseError &) {
+    }
+    QCOMPARE(scalar(db, QStringLiteral("select count(*) from fjset")).toInt(), 0);
+    {
+        Transaction transaction(db);
+        runChange(db, QStringLiteral("insert into fjset(louhao) values('1')"));
+        transaction.commit();
+    }
+    QCOMPARE(scalar(db, QStringLiteral("select count(*) from fjset")).toInt(), 1);
+}
+
+void TestDb::lookupItems()
+{
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    for (const char *b : {"2", " 1", "1 ", "   ", "", "10"})
+        runChange(db, QStringLiteral("insert into fjset(louhao) values(:b)"),
+                  {{QStringLiteral("b"), QVariant(QString::fromLatin1(b))}});
+    runChange(db, QStringLiteral("insert into fjset(louhao) values('')"));
+    // NULL, the empty text and blanks are three groups; " 1" and "1 " are two equal items.
+    QCOMPARE(::lookupItems(db, QStringLiteral("fjset"), QStringLiteral("louhao")),
+             (QStringList{QString(), QString(), QString(), QStringLiteral("1"), QStringLiteral("1"),
+                          QStringLiteral("10"), QStringLiteral("2")}));
+}
+
+void TestDb::lookupFiltersAreBound()
+{
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    runChange(
+        db, QStringLiteral("insert into fjset(louhao, louceng) values(:b, :f)"),
+        {{QStringLiteral("b"), QStringLiteral("O'Hara楼")}, {QStringLiteral("f"), QStringLiteral("3楼")}});
+    runChange(db, QStringLiteral("insert into fjset(louhao, louceng) values('1', '10楼')"));
+    runChange(db, QStringLiteral("insert into fjset(louhao, louceng) values('1', '2楼')"));
+    QCOMPARE(::lookupItems(db, QStringLiteral("fjset"), QStringLiteral("louceng"),
+                           {{QStringLiteral("louhao"), QStringLiteral("O'Hara楼")}}),
+             QStringList{QStringLiteral("3楼")});
+    QCOMPARE(::lookupItems(db, QStringLiteral("fjset"), QStringLiteral("louceng"),
+                           {{QStringLiteral("louhao"), QStringLiteral("1")}}),
+             (QStringList{QStringLiteral("10楼"), QStringLiteral("2楼")}));
+    QCOMPARE(::lookupItems(db, QStringLiteral("fjset"), QStringLiteral("louceng"),
+                           {{QStringLiteral("louhao"), QStringLiteral("1' or '1'='1")}}),
+             QStringList());
+    QVERIFY(::lookupItems(db, QStringLiteral("fjset"), QStringLiteral("louceng"),
+                          {{QStringLiteral("louhao"), {}}})
+                .isEmpty());
+}
+
+QTEST_MAIN(TestDb)
+#include "tst_db.moc"
