@@ -1,0 +1,70 @@
+#pragma once
+
+#include "grid/gridcolumn.h"
+#include "grid/sqlcondition.h"
+
+#include <QList>
+#include <QPair>
+#include <QWidget>
+#include <functional>
+
+class MemTable;
+class QTableView;
+
+// The data grid of every page: read-only, whole-row selection, record numbers, tinted odd rows, centred
+// cells; multi-column sorting on title clicks; a filter cell per column under the titles; one footer row.
+// Sorting and filtering work on the loaded list and never query the database.
+class DataGrid : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget *parent = nullptr);
+    ~DataGrid() override;
+
+    void setTable(MemTable *table);
+    MemTable *table() const;
+    void setColumns(const QList<GridColumn> &columns);
+    const QList<GridColumn> &columns() const;
+    QTableView *view() const;
+
+    // SQL for a field in the filter condition; by default the field's own name (kcl: biaopeiren-dangqianren).
+    void setSqlExpression(const QString &field, const QString &expression);
+    void setFilterRowVisible(bool visible);
+
+    // Rows as shown, filtered and sorted.
+    int shownRowCount() const;
+    int sourceRow(int shownRow) const;
+    int currentSourceRow() const; // -1 when no row is shown
+    void setCurrentShownRow(int shownRow);
+    QVariant currentValue(const QString &field) const;
+
+    // Filter cells, by grid column. Setting a text applies it at once, as Enter does.
+    void setFilterText(int column, const QString &text);
+    QString filterText(int column) const;
+    void clearFilters();
+    // The filter as SQL over the fixed column names, with bound values; empty when nothing is filtered.
+    SqlCondition sqlFilter() const;
+
+    // Sort keys by grid column, most significant first; an empty list restores the loaded order.
+    void setSortColumns(const QList<QPair<int, Qt::SortOrder>> &keys);
+    QList<QPair<int, Qt::SortOrder>> sortColumns() const;
+
+    QString footerText(int column) const;
+    void setFooterText(int column, const QString &text);
+
+    // Lets a page change what a cell shows (the residents grid blanks the zero check-out date).
+    using CellTextHook = std::function<QString(int sourceRow, int column, const QString &text)>;
+    void setCellTextHook(CellTextHook hook);
+
+    // Incremental search and the find dialog (Ctrl+F).
+    bool findNext(const QString &text, int column = -1, bool forward = true);
+
+signals:
+    // Raised after the footers have been recomputed: after a load and after every change of shown rows.
+    void sumListAfterRecalcAll();
+    void rowDoubleClicked();
+
+private:
+    struct Private;
+    Private *d;
+};

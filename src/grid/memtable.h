@@ -1,0 +1,48 @@
+#pragma once
+
+#include "db/sql.h"
+
+#include <QAbstractTableModel>
+#include <QSet>
+#include <QStringList>
+#include <QVector>
+
+// An in-memory list: a full copy of a statement's rows, never edited in place. Each cell keeps its typed
+// value (RawRole) apart from its display text, so sorting and sums use numbers and dates.
+class MemTable : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Role
+    {
+        RawRole = Qt::UserRole + 1, // the typed value: qlonglong, double, QString, QDateTime or null
+    };
+
+    explicit MemTable(QObject *parent = nullptr);
+
+    // Fields read as date-times (either stored form; NULL or empty as the zero date) and shown in the
+    // program's date format. Other fields keep the engine's type, so text columns sort as text.
+    void setDateTimeFields(const QStringList &fields);
+
+    // Reload: runs the statement again and replaces every row.
+    void load(const QSqlDatabase &db, const QString &statement, const SqlParams &params = {});
+    void clear();
+
+    int fieldIndex(const QString &field) const; // case-insensitive; -1 when absent
+    QStringList fieldNames() const;
+    QVariant value(int row, const QString &field) const; // typed
+    QString text(int row, const QString &field) const;   // as shown: trimmed text, dates as yyyy-MM-dd
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+signals:
+    void reloaded();
+
+private:
+    QStringList m_fields;
+    QSet<QString> m_dateTimeFields;
+    QVector<QVariant> m_cells; // row-major
+};
