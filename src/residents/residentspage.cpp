@@ -1,11 +1,417 @@
 #include "residents/residentspage.h"
 
-ResidentsPage::ResidentsPage(const QSqlDatabase &db, const LoginState &login, QWidget *parent)
-    : QWidget(parent), m_db(db), m_login(login)
+#include "db/connection.h"
+#include "db/dateformat.h"
+#include "grid/datagrid.h"
+#include "grid/memtable.h"
+#include "residents/reporttemplate.h"
+#include "residents/residentsreport.h"
+#include "ui/datepicker.h"
+#include "ui/errorreport.h"
+#include "ui/fonts.h"
+#include "ui/info.h"
+#include "ui/lookupcombo.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <functional>
+
+namespace {
+
+const QString templateFileName = QStringLiteral("ryb.apt");
+constexpr int checkOutColumn = 9;
+
+// A drop-down that tells its page when its list is about to open.
+class PopupComboBox : public QComboBox
 {
-    setObjectName(QStringLiteral("residentsPage"));
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> aboutToShowPopup;
+
+    void showPopup() override
+    {
+        if (aboutToShowPopup)
+            aboutToShowPopup();
+        QComboBox::showPopup();
+    }
+};
+
+QComboBox *dropDown(QWidget *parent, const char *name, QComboBox *box = nullptr)
+{
+    if (!box)
+        box = new QComboBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setEditable(true);
+    box->setCompleter(nullptr);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setMaxVisibleItems(20);
+    return box;
 }
 
-void ResidentsPage::open() {}
+} // namespace
 
-void ResidentsPage::reloadList() {}
+ResidentsPage::ResidentsPage(const QSqlDatabase &db, const LoginState &login, QWidget *parent)
+    : QWidget(parent), m_db(db), m_login(login), m_templateFolder(executableFolder())
+{
+    setObjectName(QStringLiteral("residentsPage"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(4);
+    layout->addWidget(buildPanel());
+    buildGrid();
+    layout->addWidget(m_grid, 1);
+}
+
+QWidget *ResidentsPage::buildPanel()
+{
+    auto *panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("suiSideChannel1"));
+    panel->setFixedWidth(183);
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto *outer = new QVBoxLayout(panel);
+    outer->setContentsMargins(4, 4, 4, 4);
+    outer->setSpacing(6);
+
+    auto *caption = new QLabel(QStringLiteral("数据输入"), panel);
+    caption->setObjectName(QStringLiteral("panelCaption"));
+    caption->setFont(yaheiFont(14, true));
+    caption->setStyleSheet(QStringLiteral("color: red;"));
+    caption->setAlignment(Qt::AlignCenter);
+    outer->addWidget(caption);
+
+    m_name = new QLineEdit(panel);
+    m_name->setObjectName(QStringLiteral("RzEdit3"));
+    m_sex = dropDown(panel, "rzedit4");
+    m_sex->addItems({QStringLiteral("男"), QStringLiteral("女")});
+    m_sex->setCurrentIndex(-1);
+    m_mobile = new QLineEdit(panel);
+    m_mobile->setObjectName(QStringLiteral("RzEdit6"));
+    m_department = dropDown(panel, "RzComboBox5");
+    m_identity = new QPlainTextEdit(panel);
+    m_identity->setObjectName(QStringLiteral("rzedit7"));
+    m_identity->setFixedHeight(44);
+    auto *building = new PopupComboBox(panel);
+    building->aboutToShowPopup = [this] { runReported([this] { RzComboBox1Change(); }); };
+    m_building = dropDown(panel, "RzComboBox1", building);
+    m_floor = dropDown(panel, "RzComboBox3");
+    m_room = dropDown(panel, "RzComboBox4");
+    m_checkIn = new DatePicker(panel);
+    m_checkIn->setObjectName(QStringLiteral("RzDateTimePicker1"));
+    m_checkOut = new CheckedDatePicker(panel);
+    m_checkOut->setObjectName(QStringLiteral("RzDateTimePicker3"));
+    m_checkOut->checkBox()->setObjectName(QStringLiteral("RzDateTimePicker3Check"));
+
+    const struct
+    {
+        const char *label;
+        QString caption;
+        QWidget *input;
+    } rows[] = {
+        {"RzLabel3", QStringLiteral("姓名"), m_name},
+        {"RzLabel4", QStringLiteral("性别"), m_sex},
+        {"RzLabel6", QStringLiteral("手机"), m_mobile},
+        {"RzLabel5", QStringLiteral("部门"), m_department},
+        {"RzLabel7", QStringLiteral("身份证"), m_identity},
+        {"RzLabel1", QStringLiteral("楼号"), m_building},
+        {"RzLabel2", QStringLiteral("楼层"), m_floor},
+        {"RzLabel8", QStringLiteral("房间"), m_room},
+        {"RzLabel9", QStringLiteral("入住时间"), m_checkIn},
+        {"RzLabel10", QStringLiteral("退房时间"), m_checkOut},
+    };
+    auto *form = new QGridLayout;
+    form->setHorizontalSpacing(3);
+    form->setVerticalSpacing(6);
+    int line = 0;
+    for (const auto &row : rows) {
+        auto *label = new QLabel(row.caption, panel);
+        label->setObjectName(QString::fromLatin1(row.label));
+        label->setFont(yaheiFont(12));
+        label->setStyleSheet(row.input == m_checkOut ? QStringLiteral("color: blue;")
+                                                     : QStringLiteral("color: black;"));
+        row.input->setFont(yaheiFont(12));
+        row.input->setStyleSheet(QStringLiteral("color: green;"));
+        form->addWidget(label, line, 0, Qt::AlignRight | Qt::AlignVCenter);
+        form->addWidget(row.input, line, 1);
+        ++line;
+    }
+    form->setColumnStretch(1, 1);
+    outer->addLayout(form);
+
+    auto button = [panel](const char *name, const QString &text) {
+        auto *b = new QPushButton(text, panel);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setFont(yaheiFont(12, true));
+        b->setMinimumHeight(28);
+        return b;
+    };
+    QPushButton *newButton = button("RzBitBtn13", QStringLiteral("新 增"));
+    QPushButton *saveButton = button("RzBitBtn3", QStringLiteral("保存"));
+    QPushButton *deleteButton = button("RzBitBtn4", QStringLiteral("删除"));
+    QPushButton *modifyButton = button("RzBitBtn6", QStringLiteral("修改"));
+    QPushButton *printButton = button("RzBitBtn5", QStringLiteral("打印"));
+    outer->addSpacing(6);
+    outer->addWidget(newButton);
+    auto *pair1 = new QHBoxLayout;
+    pair1->addWidget(saveButton);
+    pair1->addWidget(deleteButton);
+    outer->addLayout(pair1);
+    auto *pair2 = new QHBoxLayout;
+    pair2->addWidget(modifyButton);
+    pair2->addWidget(printButton);
+    outer->addLayout(pair2);
+    outer->addStretch(1);
+
+    connect(newButton, &QPushButton::clicked, this, reported([this] { RzBitBtn13Click(); }));
+    connect(saveButton, &QPushButton::clicked, this, reported([this] { RzBitBtn3Click(); }));
+    connect(deleteButton, &QPushButton::clicked, this, reported([this] { RzBitBtn4Click(); }));
+    connect(modifyButton, &QPushButton::clicked, this, reported([this] { RzBitBtn6Click(); }));
+    connect(printButton, &QPushButton::clicked, this, reported([this] { RzBitBtn5Click(); }));
+
+    // The cascade follows the operator only: a pick or an edit, never a refill from code.
+    connect(m_building, &QComboBox::textActivated, this, reported([this] { RzComboBox1Change(); }));
+    connect(m_building->lineEdit(), &QLineEdit::textEdited, this, reported([this] { RzComboBox1Change(); }));
+    connect(m_floor, &QComboBox::textActivated, this, reported([this] { RzComboBox3Change(); }));
+    connect(m_floor->lineEdit(), &QLineEdit::textEdited, this, reported([this] { RzComboBox3Change(); }));
+    return panel;
+}
+
+void ResidentsPage::buildGrid()
+{
+    m_table = new MemTable(this);
+    m_table->setObjectName(QStringLiteral("MemTableEh2"));
+    m_table->setDateTimeFields({QStringLiteral("ruzhushijian"), QStringLiteral("tfsj")});
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("DBGridEh1"));
+    m_grid->setTable(m_table);
+    using F = GridColumn::Footer;
+    auto column = [](const char *field, const QString &title, int width, F footer = F::None,
+                     const QString &format = QString()) {
+        GridColumn c;
+        c.field = QString::fromLatin1(field);
+        c.title = title;
+        c.width = width;
+        c.footer = footer;
+        c.footerFormat = format;
+        return c;
+    };
+    m_grid->setColumns({
+        column("xingming", QStringLiteral("姓名"), 73),
+        column("sex", QStringLiteral("性别"), 44),
+        column("moblie", QStringLiteral("手机"), 80),
+        column("bumen", QStringLiteral("部门"), 80),
+        column("louhao", QStringLiteral("楼号"), 66),
+        column("louceng", QStringLiteral("楼层"), 51),
+        column("fangjianhao", QStringLiteral("房号"), 57),
+        column("chuanghao", QStringLiteral("身份证"), 107),
+        column("ruzhushijian", QStringLiteral("入住时间"), 80, F::Count, QStringLiteral("入住：0人")),
+        column("tfsj", QStringLiteral("退房时间"), 80, F::Text),
+        column("dengjiren", QStringLiteral("登记人"), 56),
+    });
+    // A lodged resident's check-out date reads as the zero date: its cell stays empty.
+    m_grid->setCellTextHook([this](int sourceRow, int column, const QString &text) {
+        if (column == checkOutColumn &&
+            isZeroDate(m_table->value(sourceRow, QStringLiteral("tfsj")).toDateTime()))
+            return QString();
+        return text;
+    });
+    connect(m_grid, &DataGrid::sumListAfterRecalcAll, this, reported([this] { Button1Click(); }));
+    connect(m_grid, &DataGrid::rowDoubleClicked, this, reported([this] { DBGridEh1DblClick(); }));
+}
+
+void ResidentsPage::open()
+{
+    ensureOpen(m_db);
+    reloadList();
+    xlk_info(m_db, QStringLiteral("fjset"), QStringLiteral("louhao"), {}, m_building);
+    xlk_info(m_db, QStringLiteral("ryxx"), QStringLiteral("bumen"), {}, m_department);
+    m_checkIn->setDate(QDate::currentDate());
+    m_checkOut->reset();
+}
+
+void ResidentsPage::reloadList()
+{
+    ensureOpen(m_db);
+    m_table->load(m_db, QStringLiteral("select * from ryxx"));
+    if (m_grid->shownRowCount() > 0)
+        m_grid->setCurrentShownRow(0);
+}
+
+void ResidentsPage::qikong()
+{
+    m_name->clear();
+    m_mobile->clear();
+    m_department->setEditText(QString());
+    m_floor->setEditText(QString());
+    m_building->setEditText(QString());
+    m_room->setEditText(QString());
+    m_identity->clear();
+    // The panel no longer shows a stored row.
+    m_loadedId = 0;
+}
+
+void ResidentsPage::refillBuildingsAndDepartments(bool emptyDepartmentsFirst)
+{
+    if (emptyDepartmentsFirst) {
+        const QString text = m_department->currentText();
+        m_department->clear();
+        m_department->setEditText(text);
+    }
+    xlk_info(m_db, QStringLiteral("fjset"), QStringLiteral("louhao"), {}, m_building);
+    xlk_info(m_db, QStringLiteral("ryxx"), QStringLiteral("bumen"), {}, m_department);
+}
+
+void ResidentsPage::RzBitBtn13Click()
+{
+    qikong();
+    refillBuildingsAndDepartments(true);
+    m_checkOut->reset();
+    m_name->setFocus();
+}
+
+ResidentInput ResidentsPage::panelInput() const
+{
+    ResidentInput input;
+    input.xingming = m_name->text();
+    input.sex = m_sex->currentText();
+    input.moblie = m_mobile->text();
+    input.bumen = m_department->currentText();
+    input.chuanghao = m_identity->toPlainText();
+    input.louhao = m_building->currentText();
+    input.louceng = m_floor->currentText();
+    input.fangjianhao = m_room->currentText();
+    input.ruzhushijian = m_checkIn->dateTime();
+    input.checkedOut = m_checkOut->isChecked();
+    input.tfsj = m_checkOut->dateTime();
+    return input;
+}
+
+void ResidentsPage::afterChange(bool refillDropDowns, bool emptyDepartmentsFirst)
+{
+    qikong();
+    if (refillDropDowns)
+        refillBuildingsAndDepartments(emptyDepartmentsFirst);
+    m_checkOut->reset();
+    reloadList();
+    emit occupancyChanged();
+}
+
+void ResidentsPage::RzBitBtn3Click()
+{
+    const ResidentRefusal refusal = saveResident(m_db, panelInput());
+    if (refusal != ResidentRefusal::None) {
+        info(refusalMessage(refusal), this);
+        return;
+    }
+    afterChange(true, true);
+}
+
+void ResidentsPage::RzBitBtn6Click()
+{
+    // Only the row the operator loaded is overwritten, never whichever row happens to be current.
+    if (m_loadedId == 0) {
+        info(QStringLiteral("请先双击要修改的人员记录！"), this);
+        return;
+    }
+    const ResidentRefusal refusal = modifyResident(m_db, m_loadedId, panelInput());
+    if (refusal != ResidentRefusal::None) {
+        info(refusalMessage(refusal), this);
+        return;
+    }
+    afterChange(true, false);
+}
+
+void ResidentsPage::RzBitBtn4Click()
+{
+    if (!m_login.mayDelete()) {
+        info(QStringLiteral("没有删除权限！？"), this);
+        return;
+    }
+    if (info(QStringLiteral("请确认要删除！？"), this) != InfoAnswer::Ok)
+        return;
+    deleteResident(m_db, currentId());
+    afterChange(false, false);
+}
+
+int ResidentsPage::currentId() const
+{
+    const int row = m_grid->currentSourceRow();
+    return row < 0 ? 0 : m_table->value(row, QStringLiteral("id")).toInt();
+}
+
+void ResidentsPage::DBGridEh1DblClick()
+{
+    const int row = m_grid->currentSourceRow();
+    if (row < 0)
+        return;
+    auto text = [&](const char *field) { return m_table->text(row, QString::fromLatin1(field)); };
+    m_name->setText(text("xingming"));
+    m_sex->setEditText(text("sex"));
+    m_mobile->setText(text("moblie"));
+    m_department->setEditText(text("bumen"));
+    m_building->setEditText(text("louhao"));
+    m_floor->setEditText(text("louceng"));
+    m_room->setEditText(text("fangjianhao"));
+    m_identity->setPlainText(text("chuanghao"));
+    m_checkIn->setDate(m_table->value(row, QStringLiteral("ruzhushijian")).toDateTime().date());
+    const QDateTime checkOut = m_table->value(row, QStringLiteral("tfsj")).toDateTime();
+    if (!isZeroDate(checkOut)) {
+        m_checkOut->setChecked(true);
+        m_checkOut->setDateTime(checkOut);
+    } else {
+        m_checkOut->reset();
+    }
+    m_loadedId = m_table->value(row, QStringLiteral("id")).toInt();
+    xlk_info(m_db, QStringLiteral("fjset"), QStringLiteral("louhao"), {}, m_building);
+    RzComboBox1Change();
+    RzComboBox3Change();
+    xlk_info(m_db, QStringLiteral("ryxx"), QStringLiteral("bumen"), {}, m_department);
+}
+
+void ResidentsPage::Button1Click()
+{
+    const int count = checkedOutCount(m_db, m_grid->sqlFilter());
+    m_grid->setFooterText(checkOutColumn, QStringLiteral("退房人数:") + QString::number(count));
+}
+
+void ResidentsPage::RzComboBox1Change()
+{
+    xlk_info(m_db, QStringLiteral("fjset"), QStringLiteral("louceng"),
+             {{QStringLiteral("louhao"), trimBlanks(m_building->currentText())}}, m_floor);
+}
+
+void ResidentsPage::RzComboBox3Change()
+{
+    xlk_info(m_db, QStringLiteral("fjset"), QStringLiteral("fangjianhao"),
+             {{QStringLiteral("louhao"), trimBlanks(m_building->currentText())},
+              {QStringLiteral("louceng"), trimBlanks(m_floor->currentText())}},
+             m_room);
+}
+
+void ResidentsPage::RzBitBtn5Click()
+{
+    const int shown = m_grid->shownRowCount();
+    if (shown == 0)
+        return;
+    const QString path = QDir(m_templateFolder).filePath(templateFileName);
+    if (!QFile::exists(path))
+        return;
+    const ReportTemplateResult loaded = loadReportTemplate(path, m_table->fieldNames());
+    if (!loaded.ok) {
+        info(reportTemplateMessage(templateFileName, loaded), this);
+        return;
+    }
+    // The list as the operator sees it: filtered and sorted on screen.
+    QList<int> rows;
+    for (int i = 0; i < shown; ++i)
+        rows << m_grid->sourceRow(i);
+    showReportPreview(loaded.report, reportRows(loaded.report, *m_table, rows), this);
+}

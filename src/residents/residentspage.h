@@ -1,10 +1,21 @@
 #pragma once
 
 #include "accounts/loginstate.h"
+#include "residents/residentstore.h"
 
 #include <QSqlDatabase>
 #include <QWidget>
 
+class CheckedDatePicker;
+class DataGrid;
+class DatePicker;
+class MemTable;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+// The residents page: the input panel "数据输入" and the residents grid over the whole of ryxx.
 class ResidentsPage : public QWidget
 {
     Q_OBJECT
@@ -17,11 +28,48 @@ public:
     // Reloads the page's list alone, first row current.
     void reloadList();
 
+    // Where "ryb.apt" is looked for; the executable's folder unless set.
+    void setTemplateFolder(const QString &folder) { m_templateFolder = folder; }
+    QString templateFolder() const { return m_templateFolder; }
+
+    void RzBitBtn13Click();
+    void RzBitBtn3Click();
+    void RzBitBtn6Click();
+    void RzBitBtn4Click();
+    void RzBitBtn5Click();
+    void DBGridEh1DblClick();
+    void Button1Click();
+    void RzComboBox1Change();
+    void RzComboBox3Change();
+    void qikong();
+
 signals:
     // The occupancy table was rebuilt after a change of residents.
     void occupancyChanged();
 
 private:
+    QWidget *buildPanel();
+    void buildGrid();
+    ResidentInput panelInput() const;
+    void refillBuildingsAndDepartments(bool emptyDepartmentsFirst);
+    void afterChange(bool refillDropDowns, bool emptyDepartmentsFirst);
+    int currentId() const;
+
     QSqlDatabase m_db;
     const LoginState &m_login;
+    QString m_templateFolder;
+    int m_loadedId = 0; // the row loaded into the panel by a double-click; 0 when none
+
+    QLineEdit *m_name = nullptr;
+    QComboBox *m_sex = nullptr;
+    QLineEdit *m_mobile = nullptr;
+    QComboBox *m_department = nullptr;
+    QPlainTextEdit *m_identity = nullptr;
+    QComboBox *m_building = nullptr;
+    QComboBox *m_floor = nullptr;
+    QComboBox *m_room = nullptr;
+    DatePicker *m_checkIn = nullptr;
+    CheckedDatePicker *m_checkOut = nullptr;
+    MemTable *m_table = nullptr;
+    DataGrid *m_grid = nullptr;
 };

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "grid/sqlcondition.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+
+// What the input panel holds for one resident.
+struct ResidentInput
+{
+    QString xingming;
+    QString sex;
+    QString moblie;
+    QString bumen;
+    QString chuanghao;
+    QString louhao;
+    QString louceng;
+    QString fangjianhao;
+    QDateTime ruzhushijian;
+    bool checkedOut = false; // the check-out box is ticked
+    QDateTime tfsj;
+
+    // Every text with leading and trailing ASCII blanks and control characters removed.
+    ResidentInput trimmed() const;
+};
+
+// Why a save or modify was refused, in the order the checks run.
+enum class ResidentRefusal
+{
+    None,
+    Incomplete,        // 信息不完整！
+    AlreadyRegistered, // 该人员已经登记！
+    NoSuchRoom,        // 没有该房间号！
+};
+
+QString refusalMessage(ResidentRefusal refusal);
+
+// Removes leading and trailing characters up to the blank (ASCII blanks and control characters); a
+// full-width blank stays.
+QString trimBlanks(const QString &text);
+
+// The key of the room with that building, floor and number; 0 when there is none.
+int roomKey(const QSqlDatabase &db, const QString &louhao, const QString &louceng,
+            const QString &fangjianhao);
+
+// Check-in: checks the input, inserts one row and rebuilds the occupancy, all in one transaction. A refused
+// input writes nothing.
+ResidentRefusal saveResident(const QSqlDatabase &db, const ResidentInput &input);
+
+// Correction of the resident with that id, with the same checks (the name may be borne by one row, the
+// edited one). An unticked check-out box keeps the stored check-out date.
+ResidentRefusal modifyResident(const QSqlDatabase &db, int id, const ResidentInput &input);
+
+// Deletes the resident (id 0 deletes nothing) and rebuilds the occupancy, in one transaction.
+void deleteResident(const QSqlDatabase &db, int id);
+
+// Residents checked out that pass the grid's filter condition.
+int checkedOutCount(const QSqlDatabase &db, const SqlCondition &filter);
