@@ -1,0 +1,345 @@
+#include "app/tform1.h"
+#include "db/sql.h"
+#include "grid/datagrid.h"
+#include "residents/reportrenderer.h"
+#include "residents/reporttemplate.h"
+#include "residents/residentspage.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList residentFields = {
+    u"id"_s,        u"fj_id"_s,  u"xingming"_s, u"sex"_s,         u"old"_s,       u"moblie"_s,
+    u"bumen"_s,     u"louhao"_s, u"louceng"_s,  u"fangjianhao"_s, u"chuanghao"_s, u"ruzhushijian"_s,
+    u"dengjiren"_s, u"tfsj"_s,   u"pict"_s,     u"sfz"_s,         u"rzsj"_s,      u"zt"_s};
+
+QString shippedTemplatePath()
+{
+    return QDir(qEnvironmentVariable("QUORVEL_SOURCE_DIR")).filePath(u"resources/ryb.apt"_s);
+}
+
+// The PDF's text as pdftotext lays it out.
+QString pdfText(const QString &pdf)
+{
+    QProcess process;
+    process.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return u"<pdftotext failed>"_s;
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Positions of the names in the text; -1 for a name that is missing.
+QList<qsizetype> positions(const QString &text, const QStringList &names)
+{
+    QList<qsizetype> at;
+    for (const QString &name : names)
+        at << text.indexOf(name);
+    return at;
+}
+
+void addResident(QSqlDatabase db, const QString &name, const QString &louhao, const QString &fangjianhao,
+                 const QString &tfsj = QString())
+{
+    runChange(
+        db,
+        u"insert into ryxx(xingming,sex,louhao,louceng,fangjianhao,chuanghao,ruzhushijian,tfsj,dengjiren) "
+        "values(:xingming,'男',:louhao,'1楼',:fangjianhao,'110101199001011234','2016-02-13 00:00:00.000',"
+        ":tfsj,'管理员')"_s,
+        {{u"xingming"_s, name}, {u"louhao"_s, louhao}, {u"fangjianhao"_s, fangjianhao}, {u"tfsj"_s, tfsj}});
+}
+
+// Runs the click; any modal dialog it opens is closed and reported.
+QString modalOpenedBy(const std::function<void()> &click)
+{
+    QString seen;
+    QTimer::singleShot(0, [&seen] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            seen = modal->objectName().isEmpty() ? QString::fromLatin1(modal->metaObject()->className())
+                                                 : modal->objectName();
+            modal->close();
+        }
+    });
+    click();
+    QCoreApplication::processEvents();
+    return seen;
+}
+
+} // namespace
+
+class TestPrinting : public QObject
+{
+    Q_OBJECT
+private slots:
+    void parseTemplate_data();
+    void parseTemplate();
+    void shippedTemplateIsValid();
+    void footerPlaceholders();
+    void rendersPagesToPdf();
+    void printsFilteredSortedList();
+    void printDoesNothing_data();
+    void printDoesNothing();
+    void brokenTemplateNamesLine();
+};
+
+void TestPrinting::parseTemplate_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("errorPart");
+    const QByteArray column = "column: xingming | 姓名 | 20\n";
+    QTest::newRow("one column") << column << true << 0 << QString();
+    QTest::newRow("comments and blanks")
+        << QByteArray("# note\n\n   # indented\n" + column) << true << 0 << QString();
+    QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF" + column) << true << 0 << QString();
+    QTest::newRow("full-width colon and bar")
+        << QByteArray("column：xingming｜姓名｜20｜left\r\n") << true << 0 << QString();
+    QTest::newRow("no column") << QByteArray("title: 名单\n") << false << 0 << u"column"_s;
+    QTest::newRow("unknown key") << QByteArray(column + "colour: red\n") << false << 2 << u"colour"_s;
+    QTest::newRow("no colon") << QByteArray(column + "\n\ntitle 名单\n") << false << 4 << u"名称: 值"_s;
+    QTest::newRow("unknown field") << QByteArray("column: xingmin | 姓名 | 20\n") << false << 1
+                                   << u"xingmin"_s;
+    QTest::newRow("width not a number")
+        << QByteArray("column: xingming | 姓名 | 2O\n") << false << 1 << u"2O"_s;
+    QTest::newRow("width missing") << QByteArray("column: xingming | 姓名\n") << false << 1 << u"宽度"_s;
+    QTest::newRow("bad alignment") << QByteArray("column: xingming | 姓名 | 20 | middle\n") << false << 1
+                                   << u"middle"_s;
+    QTest::newRow("bad orientation") << QByteArray("orientation: sideways\n" + column) << false << 1
+                                     << u"sideways"_s;
+    QTest::newRow("bad paper") << QByteArray(column + "paper: A7\n") << false << 2 << u"A7"_s;
+    QTest::newRow("margin too big") << QByteArray(column + "margin: 80\n") << false << 2 << u"80"_s;
+    QTest::newRow("title twice") << QByteArray("title: a\n" + column + "title: b\n") << false << 3
+                                 << u"title"_s;
+    QTest::newRow("unknown placeholder")
+        << QByteArray(column + "footer: 共 {total} 人\n") << false << 2 << u"{total}"_s;
+    QTest::newRow("other data set") << QByteArray("dataset: MemTableEh1\n" + column) << false << 1
+                                    << u"MemTableEh1"_s;
+    // Saved in a legacy Chinese code page instead of UTF-8.
+    QTest::newRow("not UTF-8") << QByteArray(column + "title: \xD6\xD0\xCE\xC4\n") << false << 2
+                               << u"UTF-8"_s;
+}
+
+void TestPrinting::parseTemplate()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, ok);
+    QFETCH(int, line);
+    QFETCH(QString, errorPart);
+    const ReportTemplateResult result = parseReportTemplate(content, residentFields);
+    QCOMPARE(result.ok, ok);
+    QCOMPARE(result.line, line);
+    QVERIFY2(result.error.contains(errorPart), qPrintable(result.error));
+    if (ok) {
+        QCOMPARE(result.report.columns.size(), 1);
+        QCOMPARE(result.report.columns[0].field, u"xingming"_s);
+        QCOMPARE(result.report.columns[0].title, u"姓名"_s);
+        QCOMPARE(result.report.columns[0].widthMm, 20.0);
+    } else {
+        const QString message = reportTemplateMessage(u"ryb.apt"_s, result);
+        QVERIFY2(message.startsWith(line > 0 ? u"报表模板“ryb.apt”第 %1 行有误："_s.arg(line)
+                                             : u"报表模板“ryb.apt”有误："_s),
+                 qPrintable(message));
+    }
+}
+
+void TestPrinting::shippedTemplateIsValid()
+{
+    const ReportTemplateResult result = loadReportTemplate(shippedTemplatePath(), residentFields);
+    QVERIFY2(result.ok, qPrintable(reportTemplateMessage(u"ryb.apt"_s, result)));
+    const ReportTemplate &report = result.report;
+    QCOMPARE(report.paper, QPageSize::A4);
+    QCOMPARE(report.orientation, QPageLayout::Landscape);
+    QStringList fields;
+    double width = 0;
+    for (const ReportColumn &column : report.columns) {
+        fields << column.field;
+        width += column.widthMm;
+    }
+    QCOMPARE(fields,
+             (QStringList{u"xingming"_s, u"sex"_s, u"moblie"_s, u"bumen"_s, u"louhao"_s, u"louceng"_s,
+                          u"fangjianhao"_s, u"chuanghao"_s, u"ruzhushijian"_s, u"tfsj"_s, u"dengjiren"_s}));
+    // The columns fit the landscape page between the margins without shrinking.
+    QVERIFY2(width <= 297 - 2 * report.marginMm, qPrintable(QString::number(width)));
+}
+
+void TestPrinting::footerPlaceholders()
+{
+    QCOMPARE(expandReportFooter(u"共 {count} 人，{date} 打印，共 {count} 人"_s, 7, u"2016-02-13"_s),
+             u"共 7 人，2016-02-13 打印，共 7 人"_s);
+}
+
+void TestPrinting::rendersPagesToPdf()
+{
+    const ReportTemplateResult loaded = loadReportTemplate(shippedTemplatePath(), residentFields);
+    QVERIFY(loaded.ok);
+    QList<QStringList> rows;
+    for (int i = 1; i <= 60; ++i)
+        rows << QStringList{u"住客%1号"_s.arg(i, 2, 10, QLatin1Char('0')),
+                            u"男"_s,
+                            u"13800000000"_s,
+                            u"后勤部"_s,
+                            u"1"_s,
+                            u"1楼"_s,
+                            u"101"_s,
+                            u"110101199001011234"_s,
+                            u"2016-02-13"_s,
+                            QString(),
+                            u"管理员"_s};
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"report.pdf"_s);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    applyReportPageLayout(loaded.report, printer);
+    const int pages = renderReport(loaded.report, rows, QDate(2016, 2, 13), printer);
+    QVERIFY2(pages >= 2, qPrintable(QString::number(pages)));
+
+    const QString text = pdfText(pdf);
+    // Every page has its title, column titles and page number of the total.
+    QCOMPARE(text.count(u"住宿人员名单"_s), pages);
+    QCOMPARE(text.count(u"身份证"_s), pages);
+    for (int p = 1; p <= pages; ++p)
+        QVERIFY2(
+            text.contains(QRegularExpression(u"第\\s*%1\\s*页\\s*/\\s*共\\s*%2\\s*页"_s.arg(p).arg(pages))),
+            qPrintable(text.right(400)));
+    // All rows, in order, each once; the footer line after the last.
+    QStringList names;
+    for (const QStringList &row : rows)
+        names << row[0];
+    const QList<qsizetype> at = positions(text, names);
+    for (int i = 0; i < at.size(); ++i) {
+        QVERIFY2(at[i] >= 0, qPrintable(names[i]));
+        QCOMPARE(text.count(names[i]), 1);
+        if (i > 0)
+            QVERIFY(at[i] > at[i - 1]);
+    }
+    QVERIFY(text.indexOf(QRegularExpression(u"共\\s*60\\s*人"_s)) > at.last());
+    QVERIFY(text.contains(u"打印日期：2016-02-13"_s));
+    // A4 landscape.
+    QProcess info;
+    info.start(u"pdfinfo"_s, {pdf});
+    QVERIFY(info.waitForFinished(30000));
+    QVERIFY(QString::fromUtf8(info.readAllStandardOutput()).contains(u"842 x 595"_s));
+}
+
+void TestPrinting::printsFilteredSortedList()
+{
+    TestFolder folder;
+    addResident(folder.db(), u"甲一"_s, u"1"_s, u"101"_s);
+    addResident(folder.db(), u"乙二"_s, u"2"_s, u"102"_s);
+    addResident(folder.db(), u"丙三"_s, u"1"_s, u"103"_s, u"2016-03-01 00:00:00.000"_s);
+    addResident(folder.db(), u"丁四"_s, u"1"_s, u"102"_s);
+    addResident(folder.db(), u"戊五"_s, u"2"_s, u"101"_s);
+    QVERIFY(QFile::copy(shippedTemplatePath(), QDir(folder.path()).filePath(u"ryb.apt"_s)));
+    auto window = startMainWindow(folder);
+    QVERIFY(window);
+    auto *page = window->findChild<ResidentsPage *>(u"TabSheet3"_s);
+    page->setTemplateFolder(folder.path());
+    window->findChild<QToolButton *>(u"RzMenuButton2"_s)->click();
+    auto *grid = page->findChild<DataGrid *>(u"DBGridEh1"_s);
+    grid->setFilterText(4, u"1"_s);                   // building 1
+    grid->setSortColumns({{6, Qt::DescendingOrder}}); // room number, highest first
+    QCOMPARE(grid->shownRowCount(), 3);
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"preview.pdf"_s);
+    // From the preview, the operator exports the report as PDF and closes the preview.
+    bool previewed = false;
+    std::function<void(int)> poll = [&](int attemptsLeft) {
+        auto *preview = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+        if (!preview) {
+            if (attemptsLeft > 0)
+                QTimer::singleShot(10, [&, attemptsLeft] { poll(attemptsLeft - 1); });
+            return;
+        }
+        previewed = true;
+        preview->printer()->setOutputFormat(QPrinter::PdfFormat);
+        preview->printer()->setOutputFileName(pdf);
+        preview->findChild<QPrintPreviewWidget *>()->print();
+        preview->reject();
+    };
+    QTimer::singleShot(10, [&] { poll(1000); });
+    page->findChild<QPushButton *>(u"RzBitBtn5"_s)->click();
+    QVERIFY(previewed);
+
+    const QString text = pdfText(pdf);
+    const QList<qsizetype> at = positions(text, {u"丙三"_s, u"丁四"_s, u"甲一"_s});
+    QVERIFY2(at[0] >= 0 && at[0] < at[1] && at[1] < at[2], qPrintable(text));
+    QVERIFY(!text.contains(u"乙二"_s));
+    QVERIFY(!text.contains(u"戊五"_s));
+    QVERIFY2(text.contains(QRegularExpression(u"共\\s*3\\s*人"_s)), qPrintable(text));
+    // Dates as yyyy-MM-dd; the lodged residents' check-out cells are empty.
+    QVERIFY(text.contains(u"2016-03-01"_s));
+    QCOMPARE(text.count(u"2016-02-13"_s), 3);
+    QVERIFY(!text.contains(u"1899"_s));
+    QVERIFY(text.contains(QRegularExpression(u"第\\s*1\\s*页\\s*/\\s*共\\s*1\\s*页"_s)));
+}
+
+void TestPrinting::printDoesNothing_data()
+{
+    QTest::addColumn<bool>("residents");
+    QTest::addColumn<bool>("templateFile");
+    QTest::addColumn<QString>("filter");
+    QTest::newRow("no template") << true << false << QString();
+    QTest::newRow("no residents") << false << true << QString();
+    QTest::newRow("nothing shown") << true << true << u"9"_s;
+}
+
+void TestPrinting::printDoesNothing()
+{
+    QFETCH(bool, residents);
+    QFETCH(bool, templateFile);
+    QFETCH(QString, filter);
+    TestFolder folder;
+    if (residents)
+        addResident(folder.db(), u"甲一"_s, u"1"_s, u"101"_s);
+    if (templateFile)
+        QVERIFY(QFile::copy(shippedTemplatePath(), QDir(folder.path()).filePath(u"ryb.apt"_s)));
+    auto window = startMainWindow(folder);
+    QVERIFY(window);
+    auto *page = window->findChild<ResidentsPage *>(u"TabSheet3"_s);
+    page->setTemplateFolder(folder.path());
+    window->findChild<QToolButton *>(u"RzMenuButton2"_s)->click();
+    if (!filter.isEmpty())
+        page->findChild<DataGrid *>(u"DBGridEh1"_s)->setFilterText(4, filter);
+    QCOMPARE(modalOpenedBy([&] { page->findChild<QPushButton *>(u"RzBitBtn5"_s)->click(); }), QString());
+}
+
+void TestPrinting::brokenTemplateNamesLine()
+{
+    TestFolder folder;
+    addResident(folder.db(), u"甲一"_s, u"1"_s, u"101"_s);
+    QFile file(QDir(folder.path()).filePath(u"ryb.apt"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("# 模板\ntitle: 名单\ncolumn: xingming | 姓名 | 20\ncolumn: chuang | 床号 | 20\n");
+    file.close();
+    auto window = startMainWindow(folder);
+    QVERIFY(window);
+    auto *page = window->findChild<ResidentsPage *>(u"TabSheet3"_s);
+    page->setTemplateFolder(folder.path());
+    window->findChild<QToolButton *>(u"RzMenuButton2"_s)->click();
+    auto seen = answerModal(u"确定"_s);
+    page->findChild<QPushButton *>(u"RzBitBtn5"_s)->click();
+    QVERIFY(seen->answered);
+    QVERIFY2(seen->text.startsWith(u"报表模板“ryb.apt”第 4 行有误：未知字段“chuang”"_s),
+             qPrintable(seen->text));
+}
+
+QTEST_MAIN(TestPrinting)
+#include "tst_printing.moc"
