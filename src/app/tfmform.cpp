@@ -77,9 +77,8 @@ bool placedByLayout(const QWidget *w)
     return parent->layout() && layoutHolds(parent->layout(), w);
 }
 
-// The toolkit's standard button with a picture, and the plain single-line edit box.
-// Only the plain kinds follow the screen: a flat picture button and a frameless edit. The pages' framed
-// inputs and buttons keep their designed fonts.
+// Only the toolkit's plain kinds follow the screen: a flat button with a picture and a frameless edit.
+// The pages' framed inputs and buttons keep their designed fonts.
 bool fontFollowsScreen(const QWidget *w)
 {
     if (const auto *button = qobject_cast<const QPushButton *>(w))

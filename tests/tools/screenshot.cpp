@@ -28,29 +28,36 @@ void seedDemonstration(TestFolder &folder)
         for (int room = 1; room <= 6; ++room) {
             const QString louceng = QStringLiteral("%1楼").arg(floor);
             const QString number = QStringLiteral("%1%2").arg(floor).arg(room, 2, 10, QLatin1Char('0'));
-            runChange(db, QStringLiteral("insert into fjset(louhao,louceng,fangjianhao,biaopei) values('1',:f,:n,4)"),
-                      {{QStringLiteral("f"), louceng}, {QStringLiteral("n"), number}});
+            runChange(
+                db,
+                QStringLiteral("insert into fjset(louhao,louceng,fangjianhao,biaopei) values('1',:f,:n,4)"),
+                {{QStringLiteral("f"), louceng}, {QStringLiteral("n"), number}});
             const int id = scalar(db, QStringLiteral("select max(id) from fjset")).toInt();
             runChange(db,
-                      QStringLiteral("insert into fangjianshebei(fj_id,ds,kt,drc,zz,yz,yg) values(:id,1,1,4,2,4,4)"),
+                      QStringLiteral(
+                          "insert into fangjianshebei(fj_id,ds,kt,drc,zz,yz,yg) values(:id,1,1,4,2,4,4)"),
                       {{QStringLiteral("id"), id}});
             runChange(db,
                       QStringLiteral("insert into shuidianfei(fj_id,sfpcrq,sf,df,csbz,czy) "
                                      "values(:id,'2026-09-01',:sf,:df,'初始','admin')"),
-                      {{QStringLiteral("id"), id}, {QStringLiteral("sf"), 10 + room}, {QStringLiteral("df"), 120 + 7 * room}});
+                      {{QStringLiteral("id"), id},
+                       {QStringLiteral("sf"), 10 + room},
+                       {QStringLiteral("df"), 120 + 7 * room}});
             for (int bed = 0; bed < (room % 3) && resident < names.size(); ++bed, ++resident)
-                runChange(db,
-                          QStringLiteral("insert into ryxx(fj_id,xingming,sex,old,moblie,bumen,louhao,louceng,"
-                                         "fangjianhao,chuanghao,ruzhushijian,dengjiren) values(:id,:n,:s,'99',"
-                                         ":m,:b,'1',:f,:r,:c,'2026-09-01 00:00:00.000','管理员')"),
-                          {{QStringLiteral("id"), id},
-                           {QStringLiteral("n"), names[resident]},
-                           {QStringLiteral("s"), resident % 2 ? QStringLiteral("女") : QStringLiteral("男")},
-                           {QStringLiteral("m"), QStringLiteral("1380000%1").arg(1000 + resident)},
-                           {QStringLiteral("b"), resident % 3 ? QStringLiteral("信息学院") : QStringLiteral("机械学院")},
-                           {QStringLiteral("f"), louceng},
-                           {QStringLiteral("r"), number},
-                           {QStringLiteral("c"), QStringLiteral("11010120000101%1").arg(1000 + resident)}});
+                runChange(
+                    db,
+                    QStringLiteral("insert into ryxx(fj_id,xingming,sex,old,moblie,bumen,louhao,louceng,"
+                                   "fangjianhao,chuanghao,ruzhushijian,dengjiren) values(:id,:n,:s,'99',"
+                                   ":m,:b,'1',:f,:r,:c,'2026-09-01 00:00:00.000','管理员')"),
+                    {{QStringLiteral("id"), id},
+                     {QStringLiteral("n"), names[resident]},
+                     {QStringLiteral("s"), resident % 2 ? QStringLiteral("女") : QStringLiteral("男")},
+                     {QStringLiteral("m"), QStringLiteral("1380000%1").arg(1000 + resident)},
+                     {QStringLiteral("b"),
+                      resident % 3 ? QStringLiteral("信息学院") : QStringLiteral("机械学院")},
+                     {QStringLiteral("f"), louceng},
+                     {QStringLiteral("r"), number},
+                     {QStringLiteral("c"), QStringLiteral("11010120000101%1").arg(1000 + resident)}});
         }
     }
     rebuildOccupancy(db);
