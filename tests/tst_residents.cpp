@@ -170,6 +170,7 @@ private slots:
     void refusals_data();
     void refusals();
     void checkOutGivenAtCheckIn();
+    void failedRebuildWritesNothing();
     void modifyAsksForDoubleClickFirst();
     void modifyWritesTheLoadedRow();
     void modifyAcceptsNameOfOneOtherResident();
@@ -337,6 +338,25 @@ void TestResidents::checkOutGivenAtCheckIn()
     QCOMPARE(occupancyDump(s.db()), QStringLiteral("1/1楼/101:0/4:"));
     QCOMPARE(s.grid()->footerText(9), QStringLiteral("退房人数:1"));
     QVERIFY(!s.checkOut()->isChecked());
+}
+
+void TestResidents::failedRebuildWritesNothing()
+{
+    Session s;
+    addRoom(s.folder.db(), QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("101"));
+    s.start();
+    // The occupancy rebuild fails after the insert: the insert goes too.
+    runChange(s.db(), QStringLiteral("alter table sgxx rename to sgxx_away"));
+    s.fill(QStringLiteral("张三"), QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("101"));
+    QSignalSpy occupancy(s.page, &ResidentsPage::occupancyChanged);
+    auto seen = answerModal(QStringLiteral("确定"));
+    s.click("RzBitBtn3");
+    QVERIFY(seen->answered);
+    QCOMPARE(seen->objectName, QStringLiteral("errorReport"));
+    QVERIFY2(seen->text.contains(QStringLiteral("sgxx")), qPrintable(seen->text));
+    QCOMPARE(scalar(s.db(), QStringLiteral("select count(*) from ryxx")).toInt(), 0);
+    QCOMPARE(occupancy.count(), 0);
+    QCOMPARE(s.name()->text(), QStringLiteral("张三"));
 }
 
 void TestResidents::modifyAsksForDoubleClickFirst()
