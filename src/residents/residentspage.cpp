@@ -99,6 +99,7 @@ QWidget *ResidentsPage::buildPanel()
     m_identity = new QPlainTextEdit(panel);
     m_identity->setObjectName(QStringLiteral("rzedit7"));
     m_identity->setFixedHeight(44);
+    m_identity->setTabChangesFocus(true);
     auto *building = new PopupComboBox(panel);
     building->aboutToShowPopup = [this] { runReported([this] { RzComboBox1Change(); }); };
     m_building = dropDown(panel, "RzComboBox1", building);
@@ -216,12 +217,8 @@ void ResidentsPage::buildGrid()
         column("tfsj", QStringLiteral("退房时间"), 80, F::Text),
         column("dengjiren", QStringLiteral("登记人"), 56),
     });
-    // A lodged resident's check-out date reads as the zero date: its cell stays empty.
     m_grid->setCellTextHook([this](int sourceRow, int column, const QString &text) {
-        if (column == checkOutColumn &&
-            isZeroDate(m_table->value(sourceRow, QStringLiteral("tfsj")).toDateTime()))
-            return QString();
-        return text;
+        return DBGridEh1DrawColumnCell(sourceRow, column, text);
     });
     connect(m_grid, &DataGrid::sumListAfterRecalcAll, this, reported([this] { Button1Click(); }));
     connect(m_grid, &DataGrid::rowDoubleClicked, this, reported([this] { DBGridEh1DblClick(); }));
@@ -374,6 +371,15 @@ void ResidentsPage::DBGridEh1DblClick()
     RzComboBox1Change();
     RzComboBox3Change();
     xlk_info(m_db, QStringLiteral("ryxx"), QStringLiteral("bumen"), {}, m_department);
+}
+
+QString ResidentsPage::DBGridEh1DrawColumnCell(int sourceRow, int column, const QString &text) const
+{
+    // A lodged resident's check-out date reads as the zero date: its cell stays empty.
+    if (column == checkOutColumn &&
+        isZeroDate(m_table->value(sourceRow, QStringLiteral("tfsj")).toDateTime()))
+        return QString();
+    return text;
 }
 
 void ResidentsPage::Button1Click()

@@ -39,6 +39,7 @@ public:
     void RzBitBtn5Click();
     void DBGridEh1DblClick();
     void Button1Click();
+    QString DBGridEh1DrawColumnCell(int sourceRow, int column, const QString &text) const;
     void RzComboBox1Change();
     void RzComboBox3Change();
     void qikong();
