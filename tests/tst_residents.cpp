@@ -166,6 +166,7 @@ class TestResidents : public QObject
     Q_OBJECT
 private slots:
     void trimRule();
+    void checkedOutCountTakesBoundCondition();
     void checkIn();
     void refusals_data();
     void refusals();
@@ -193,6 +194,22 @@ void TestResidents::trimRule()
     // A full-width blank is text, not padding.
     QCOMPARE(trimBlanks(QStringLiteral("\u3000张三 ")), QStringLiteral("\u3000张三"));
     QCOMPARE(trimBlanks(QStringLiteral("   ")), QString());
+}
+
+void TestResidents::checkedOutCountTakesBoundCondition()
+{
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    addResident(db, QStringLiteral("甲"), QStringLiteral("O'Neil"), QStringLiteral("1楼"),
+                QStringLiteral("101"), QStringLiteral("2016-03-01 00:00:00.000"));
+    addResident(db, QStringLiteral("乙"), QStringLiteral("O'Neil"), QStringLiteral("1楼"),
+                QStringLiteral("101"));
+    addResident(db, QStringLiteral("丙"), QStringLiteral("2"), QStringLiteral("1楼"), QStringLiteral("101"),
+                QStringLiteral("2016-03-01 00:00:00.000"));
+    QCOMPARE(checkedOutCount(db, SqlCondition{}), 2);
+    const SqlCondition building{QStringLiteral("(louhao=:f0)"),
+                                {{QStringLiteral("f0"), QStringLiteral("O'Neil")}}};
+    QCOMPARE(checkedOutCount(db, building), 1);
 }
 
 void TestResidents::checkIn()
