@@ -181,6 +181,7 @@ private slots:
     void tickingCheckOutShowsToday();
     void deleteResident_data();
     void deleteResident();
+    void deleteOnEmptyListDeletesNothing();
     void checkedOutFooter();
     void blankCheckOutCell();
     void cascadeFollowsOperator();
@@ -588,6 +589,23 @@ void TestResidents::deleteResident()
     QCOMPARE(occupancyDump(s.db()),
              deleted ? QStringLiteral("1/1楼/101:1/4:李四") : QStringLiteral("1/1楼/101:2/4:张三  李四"));
     QCOMPARE(s.grid()->shownRowCount(), deleted ? 1 : 2);
+}
+
+void TestResidents::deleteOnEmptyListDeletesNothing()
+{
+    Session s;
+    addRoom(s.folder.db(), QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("101"));
+    addResident(s.folder.db(), QStringLiteral("张三"), QStringLiteral("1"), QStringLiteral("1楼"),
+                QStringLiteral("101"));
+    s.start();
+    // Nothing shown: the filter hides the one resident.
+    s.grid()->setFilterText(0, QStringLiteral("李"));
+    QCOMPARE(s.grid()->shownRowCount(), 0);
+    QCOMPARE(s.clickAnswering("RzBitBtn4"), QStringLiteral("请确认要删除！？"));
+    QCOMPARE(scalar(s.db(), QStringLiteral("select count(*) from ryxx")).toInt(), 1);
+    // A double-click on no row changes nothing.
+    s.page->DBGridEh1DblClick();
+    QCOMPARE(s.name()->text(), QString());
 }
 
 void TestResidents::checkedOutFooter()
