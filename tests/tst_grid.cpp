@@ -536,10 +536,10 @@ void TestGrid::footersAndRecalcSignal()
                      column("shuifeijine", GridColumn::Footer::Sum, u"￥0"_qs, u"#"_qs),
                      column("dianfeijine", GridColumn::Footer::Sum, u",#;(,#)"_qs),
                      column("csbz", GridColumn::Footer::Text, QString())});
-    QSignalSpy recalc(&grid, &DataGrid::sumListAfterRecalcAll);
     grid.setTable(&table);
+    QSignalSpy recalc(&grid, &DataGrid::sumListAfterRecalcAll);
     table.load(db, u"select * from shuidianfei order by id"_qs);
-    QVERIFY(recalc.count() >= 1);
+    QCOMPARE(recalc.count(), 1);
     QCOMPARE(grid.footerText(0), u"合计:3间房"_qs);
     QCOMPARE(grid.footerText(1), u"总人数:30人"_qs);
     QCOMPARE(grid.footerText(2), u"20"_qs);  // 12.5 + 7.5

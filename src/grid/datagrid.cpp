@@ -118,6 +118,10 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent), d(new Private)
 
 DataGrid::~DataGrid()
 {
+    // The models and the view outlive this object's own members; nothing of theirs may call back in.
+    disconnect(d->proxy, nullptr, this, nullptr);
+    disconnect(d->header, nullptr, this, nullptr);
+    disconnect(d->view, nullptr, this, nullptr);
     delete d;
 }
 
@@ -373,7 +377,9 @@ void DataGrid::recalcFooters()
     }
     d->footerTexts = texts;
     d->footer->setTexts(texts);
-    emit sumListAfterRecalcAll();
+    // Pages answer with statements of their own; without a list there is nothing to count.
+    if (d->table)
+        emit sumListAfterRecalcAll();
 }
 
 void DataGrid::rowsReset()

@@ -31,12 +31,20 @@ private:
     QHash<QString, QDateTime> m_seen;
 };
 
+bool isBlank(QChar c)
+{
+    return c.unicode() >= 1 && c.unicode() <= 0x20;
+}
+
 QVariant typedValue(QVariant &&value)
 {
     if (value.isNull())
         return QVariant();
-    if (value.typeId() == QMetaType::QString)
-        return CellValue::trimBlanks(std::move(value).toString());
+    if (value.typeId() == QMetaType::QString) {
+        const QString &text = *static_cast<const QString *>(value.constData());
+        if (!text.isEmpty() && (isBlank(text.front()) || isBlank(text.back())))
+            return CellValue::trimBlanks(text);
+    }
     return std::move(value);
 }
 
