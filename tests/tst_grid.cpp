@@ -40,7 +40,7 @@ QVariant null()
 }
 
 // Residents with the awkward values: quotes, %, _, NULLs, empty texts, blanks around, numbers stored as
-// text, both stored date forms, unreadable dates and a real in an integer column.
+// text, both stored date forms, unreadable dates, a real and a text in an integer column.
 void fillResidents(const QSqlDatabase &db)
 {
     const QString insert =
@@ -64,6 +64,7 @@ void fillResidents(const QSqlDatabase &db)
         {6, u"ab"_qs, u"男"_qs, u"-3"_qs, u"%_"_qs, 20, u"3楼"_qs, u"2016-2-13"_qs, null()},
         {7, u"x\"y"_qs, empty, u" 99 "_qs, u"12"_qs, 12.5, u"2楼"_qs, u"2016-02-13T09:00:00"_qs, null()},
         {8, u"abc%d"_qs, u"男"_qs, u"099"_qs, u"1e3"_qs, -4, u"10楼"_qs, empty, u"  "_qs},
+        {9, u"九"_qs, u"男"_qs, u"5"_qs, null(), u"a9"_qs, u"9楼"_qs, u"2018-01-01"_qs, null()},
     };
     // Bound directly: the parameter rule would turn the empty texts into NULL.
     for (const Row &r : rows) {
@@ -162,7 +163,7 @@ void TestGrid::memTableKeepsTypedValues()
     QSignalSpy reloaded(&table, &MemTable::reloaded);
     table.load(db, u"select * from ryxx order by id"_qs);
     QCOMPARE(reloaded.count(), 1);
-    QCOMPARE(table.rowCount(), 8);
+    QCOMPARE(table.rowCount(), 9);
     QCOMPARE(table.columnCount(), 18);
     QCOMPARE(table.fieldIndex(u"XINGMING"_qs), 2);
     QCOMPARE(table.value(0, u"fj_id"_qs).typeId(), QMetaType::LongLong);
@@ -211,7 +212,7 @@ void TestGrid::modelsPassTheTester()
     table.load(db, u"select * from ryxx"_qs);
     grid.setSortColumns({{5, Qt::AscendingOrder}, {0, Qt::DescendingOrder}});
     grid.setFilterText(1, u"男"_qs);
-    QCOMPARE(grid.shownRowCount(), 4);
+    QCOMPARE(grid.shownRowCount(), 5);
     grid.setFilterText(1, QString());
     grid.setSortColumns({});
     table.load(db, u"select * from ryxx where id < 3"_qs);
@@ -224,22 +225,22 @@ void TestGrid::sorting_data()
 {
     QTest::addColumn<Keys>("keys");
     QTest::addColumn<QList<qlonglong>>("ids");
-    // fj_id: 1, 2, 10, NULL, 3, 20, 12.5, -4
-    QTest::newRow("numbers, NULL first")
-        << Keys{{4, Qt::AscendingOrder}} << QList<qlonglong>{4, 8, 1, 2, 5, 3, 7, 6};
+    // fj_id: 1, 2, 10, NULL, 3, 20, 12.5, -4, 'a9'
+    QTest::newRow("numbers, NULL first, text last")
+        << Keys{{4, Qt::AscendingOrder}} << QList<qlonglong>{4, 8, 1, 2, 5, 3, 7, 6, 9};
     QTest::newRow("numbers descending")
-        << Keys{{4, Qt::DescendingOrder}} << QList<qlonglong>{6, 7, 3, 5, 2, 1, 8, 4};
+        << Keys{{4, Qt::DescendingOrder}} << QList<qlonglong>{9, 6, 7, 3, 5, 2, 1, 8, 4};
     // louceng in text order: 10楼 before 1楼 before 2楼; ties keep the loaded order.
     QTest::newRow("floors in text order")
-        << Keys{{5, Qt::AscendingOrder}} << QList<qlonglong>{4, 2, 8, 3, 1, 5, 7, 6};
+        << Keys{{5, Qt::AscendingOrder}} << QList<qlonglong>{4, 2, 8, 3, 1, 5, 7, 6, 9};
     QTest::newRow("floor then name descending") << Keys{{5, Qt::AscendingOrder}, {0, Qt::DescendingOrder}}
-                                                << QList<qlonglong>{4, 8, 2, 3, 1, 7, 5, 6};
+                                                << QList<qlonglong>{4, 8, 2, 3, 1, 7, 5, 6, 9};
     QTest::newRow("floor descending then room") << Keys{{5, Qt::DescendingOrder}, {4, Qt::AscendingOrder}}
-                                                << QList<qlonglong>{6, 1, 5, 7, 3, 8, 2, 4};
+                                                << QList<qlonglong>{9, 6, 1, 5, 7, 3, 8, 2, 4};
     // Dates as dates: zero dates (NULL, empty, unreadable) first, both stored forms equal, times count.
     QTest::newRow("dates") << Keys{{6, Qt::AscendingOrder}, {8, Qt::DescendingOrder}}
-                           << QList<qlonglong>{8, 6, 5, 4, 2, 1, 7, 3};
-    QTest::newRow("loaded order") << Keys{} << QList<qlonglong>{1, 2, 3, 4, 5, 6, 7, 8};
+                           << QList<qlonglong>{8, 6, 5, 4, 2, 1, 7, 3, 9};
+    QTest::newRow("loaded order") << Keys{} << QList<qlonglong>{1, 2, 3, 4, 5, 6, 7, 8, 9};
 }
 
 void TestGrid::sorting()
@@ -292,7 +293,7 @@ void TestGrid::titleClicksSortByOneAndSeveralColumns()
     clickTitle(4, Qt::ControlModifier);
     QCOMPARE(grid.sortColumns(), (Keys{{5, Qt::AscendingOrder}, {4, Qt::DescendingOrder}}));
     QCOMPARE(grid.view()->model()->headerData(4, Qt::Horizontal).toString(), u"房间 ▼2"_qs);
-    QCOMPARE(shownIds(grid), (QList<qlonglong>{4, 2, 8, 3, 7, 5, 1, 6}));
+    QCOMPARE(shownIds(grid), (QList<qlonglong>{4, 2, 8, 3, 7, 5, 1, 6, 9}));
     clickTitle(0); // not sortable
     QCOMPARE(grid.sortColumns().size(), 2);
     clickTitle(5); // a plain click keeps only that column, reversed
@@ -316,32 +317,37 @@ void TestGrid::filterAgreesWithSql_data()
     QTest::newRow("hostile everywhere")
         << filters({{1, u"' or 1=1 --"_qs}, {3, u"<>x') or ('1'='1"_qs}}) << L{};
     QTest::newRow("case-sensitive") << filters({{0, u"o'b"_qs}}) << L{};
-    QTest::newRow("blanks only is no condition") << filters({{0, u"   "_qs}}) << L{1, 2, 3, 4, 5, 6, 7, 8};
+    QTest::newRow("blanks only is no condition") << filters({{0, u"   "_qs}}) << L{1, 2, 3, 4, 5, 6, 7, 8, 9};
     QTest::newRow("equals nothing: NULL and empty") << filters({{1, u"="_qs}}) << L{4, 7};
-    QTest::newRow("not empty") << filters({{1, u"<>"_qs}}) << L{1, 2, 3, 5, 6, 8};
-    QTest::newRow("equals text") << filters({{1, u"=男"_qs}}) << L{1, 3, 6, 8};
+    QTest::newRow("not empty") << filters({{1, u"<>"_qs}}) << L{1, 2, 3, 5, 6, 8, 9};
+    QTest::newRow("equals text") << filters({{1, u"=男"_qs}}) << L{1, 3, 6, 8, 9};
     QTest::newRow("trimmed cell equals") << filters({{3, u"=12"_qs}}) << L{4, 7};
     QTest::newRow("number stored as text compares as text") << filters({{2, u">5"_qs}}) << L{1, 3, 7};
     QTest::newRow("text equality of a number text") << filters({{2, u"=99"_qs}}) << L{1, 7};
-    QTest::newRow("number column greater") << filters({{4, u">2"_qs}}) << L{3, 5, 6, 7};
+    QTest::newRow("number column greater, a text as text") << filters({{4, u">2"_qs}}) << L{3, 5, 6, 7, 9};
     QTest::newRow("number column: NULL reads as empty text") << filters({{4, u"<3"_qs}}) << L{1, 2, 4, 8};
     QTest::newRow("real equals") << filters({{4, u"=12.5"_qs}}) << L{7};
-    QTest::newRow("integer against real operand") << filters({{4, u">=12.5"_qs}}) << L{6, 7};
+    QTest::newRow("integer against real operand") << filters({{4, u">=12.5"_qs}}) << L{6, 7, 9};
     QTest::newRow("negative") << filters({{4, u"<=-4"_qs}}) << L{4, 8};
     QTest::newRow("exponent operand") << filters({{4, u"<1e1"_qs}}) << L{1, 2, 4, 5, 8};
-    QTest::newRow("number column, text operand") << filters({{4, u">a"_qs}}) << L{};
+    QTest::newRow("number column, text operand") << filters({{4, u">a"_qs}}) << L{9};
     QTest::newRow("number column contains") << filters({{4, u"2"_qs}}) << L{2, 6, 7};
-    QTest::newRow("floors in text order") << filters({{5, u">2楼"_qs}}) << L{6};
+    QTest::newRow("floors in text order") << filters({{5, u">2楼"_qs}}) << L{6, 9};
     QTest::newRow("floors up to 2楼") << filters({{5, u"<=2楼"_qs}}) << L{1, 2, 3, 4, 5, 7, 8};
     QTest::newRow("date equals, both stored forms") << filters({{6, u"=2016-02-13"_qs}}) << L{1, 2, 7};
     QTest::newRow("date typed short") << filters({{6, u"=2016-2-13"_qs}}) << L{1, 2, 7};
-    QTest::newRow("date after") << filters({{6, u">2016-12-31"_qs}}) << L{3};
+    QTest::newRow("date after") << filters({{6, u">2016-12-31"_qs}}) << L{3, 9};
     QTest::newRow("zero dates") << filters({{6, u"<1900-01-01"_qs}}) << L{4, 5, 6, 8};
     QTest::newRow("date contains") << filters({{6, u"2016"_qs}}) << L{1, 2, 7};
-    QTest::newRow("check-out zero date") << filters({{7, u"=1899-12-30"_qs}}) << L{1, 2, 4, 5, 6, 7, 8};
+    QTest::newRow("check-out zero date") << filters({{7, u"=1899-12-30"_qs}}) << L{1, 2, 4, 5, 6, 7, 8, 9};
     QTest::newRow("checked out") << filters({{7, u"<>1899-12-30"_qs}}) << L{3};
-    QTest::newRow("two columns") << filters({{1, u"男"_qs}, {5, u"楼"_qs}, {4, u"<>1"_qs}}) << L{3, 6, 8};
-    QTest::newRow("key column") << filters({{8, u">=7"_qs}}) << L{7, 8};
+    QTest::newRow("two columns") << filters({{1, u"男"_qs}, {5, u"楼"_qs}, {4, u"<>1"_qs}}) << L{3, 6, 8, 9};
+    QTest::newRow("key column") << filters({{8, u">=7"_qs}}) << L{7, 8, 9};
+    QTest::newRow("operator without operand") << filters({{0, u">="_qs}}) << L{1, 2, 3, 4, 5, 6, 7, 8, 9};
+    QTest::newRow("doubled operator is text") << filters({{4, u"==5"_qs}}) << L{};
+    QTest::newRow("not equal to '='") << filters({{0, u"<>="_qs}}) << L{1, 2, 3, 4, 5, 6, 7, 8, 9};
+    QTest::newRow("contains 1=1") << filters({{0, u"1=1"_qs}}) << L{5};
+    QTest::newRow("quote, percent and comment") << filters({{0, u"%'--"_qs}, {3, u"<>'"_qs}}) << L{};
 }
 
 void TestGrid::filterAgreesWithSql()
@@ -368,7 +374,7 @@ void TestGrid::filterAgreesWithSql()
     const QList<qlonglong> selected = sorted(selectIds(db, statement, condition.params));
     QCOMPARE(listed, selected);
     QCOMPARE(listed, ids);
-    QCOMPARE(scalar(db, u"select count(*) from ryxx"_qs).toInt(), 8);
+    QCOMPARE(scalar(db, u"select count(*) from ryxx"_qs).toInt(), 9);
 }
 
 void TestGrid::sqlFilterBindsEveryValue()
@@ -396,7 +402,7 @@ void TestGrid::sqlFilterBindsEveryValue()
         condition.params);
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toInt(), 0);
-    QCOMPARE(scalar(db, u"select count(*) from ryxx"_qs).toInt(), 8);
+    QCOMPARE(scalar(db, u"select count(*) from ryxx"_qs).toInt(), 9);
 }
 
 void TestGrid::computedColumnFiltersThroughItsExpression()
@@ -456,7 +462,7 @@ void TestGrid::typedFilterThroughTheLineEdit()
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
     table.load(db, u"select * from ryxx order by id"_qs);
-    QCOMPARE(grid.footerText(8), u"入住：8人"_qs);
+    QCOMPARE(grid.footerText(8), u"入住：9人"_qs);
     QSignalSpy recalc(&grid, &DataGrid::sumListAfterRecalcAll);
 
     auto *edit = grid.findChild<QLineEdit *>(u"filter4"_qs);
@@ -470,12 +476,12 @@ void TestGrid::typedFilterThroughTheLineEdit()
 
     edit->setFocus();
     QTest::keyClicks(edit, u">=10"_qs);
-    QCOMPARE(grid.shownRowCount(), 8); // not before a pause or Enter
+    QCOMPARE(grid.shownRowCount(), 9); // not before a pause or Enter
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(grid.filterText(4), u">=10"_qs);
-    QCOMPARE(sorted(shownIds(grid)), (QList<qlonglong>{3, 6, 7}));
+    QCOMPARE(sorted(shownIds(grid)), (QList<qlonglong>{3, 6, 7, 9})); // 'a9' compares as text
     QCOMPARE(recalc.count(), 1);
-    QCOMPARE(grid.footerText(8), u"入住：3人"_qs);
+    QCOMPARE(grid.footerText(8), u"入住：4人"_qs);
     QTest::keyClick(edit, Qt::Key_Return); // unchanged text: nothing new
     QCOMPARE(recalc.count(), 1);
 
@@ -484,7 +490,7 @@ void TestGrid::typedFilterThroughTheLineEdit()
     QTest::keyClick(edit, Qt::Key_Backspace);
     QTRY_COMPARE(recalc.count(), 2);
     QCOMPARE(grid.filterText(4), u">="_qs);
-    QCOMPARE(grid.shownRowCount(), 8);
+    QCOMPARE(grid.shownRowCount(), 9);
 
     // Scrolling moves the cells with their columns.
     grid.resize(300, 400);
