@@ -10,6 +10,7 @@ int main(int argc, char *argv[])
     ReportingApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel宿舍管理系统"));
     loadChineseTranslations(app);
+    applyBalloonHints(app);
     loadSkin(app, executableFolder());
 
     TForm1 mainWindow(executableFolder());

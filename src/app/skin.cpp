@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLibraryInfo>
+#include <QProxyStyle>
+#include <QToolTip>
 #include <QTranslator>
 
 void loadSkin(QApplication &app, const QString &folder)
@@ -22,4 +24,29 @@ void loadChineseTranslations(QApplication &app)
     if (translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(translator);
     app.setFont(yaheiFont(12));
+}
+
+namespace {
+
+class BalloonHintStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == QStyle::SH_ToolTip_WakeUpDelay)
+            return 100;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
+
+void applyBalloonHints(QApplication &app)
+{
+    app.setStyle(new BalloonHintStyle);
+    QToolTip::setFont(yaheiFont(16, true));
+    QPalette palette = QToolTip::palette();
+    palette.setColor(QPalette::ToolTipText, Qt::red);
+    QToolTip::setPalette(palette);
 }

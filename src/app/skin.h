@@ -10,3 +10,6 @@ void loadSkin(QApplication &app, const QString &folder);
 
 // Qt's own dialog texts in Chinese, and the program's fonts.
 void loadChineseTranslations(QApplication &app);
+
+// Hints appear 100 ms after the pointer rests, in red bold 16-pixel text.
+void applyBalloonHints(QApplication &app);
