@@ -492,11 +492,15 @@ void TestGrid::typedFilterThroughTheLineEdit()
     QCOMPARE(grid.filterText(4), u">="_qs);
     QCOMPARE(grid.shownRowCount(), 9);
 
-    // Scrolling moves the cells with their columns.
-    grid.resize(300, 400);
-    QTRY_VERIFY(grid.view()->horizontalScrollBar()->maximum() > 0 || header->length() <= 300);
-    grid.view()->horizontalScrollBar()->setValue(grid.view()->horizontalScrollBar()->maximum());
+    // Too narrow for the columns at their least width: scrolling moves the cells with their columns.
+    grid.resize(150, 400);
+    QScrollBar *scroll = grid.view()->horizontalScrollBar();
+    QTRY_VERIFY(scroll->maximum() > 0);
+    const int before = edit->x();
+    scroll->setValue(scroll->maximum());
+    QVERIFY(edit->x() < before);
     QCOMPARE(edit->x(), header->sectionViewportPosition(4));
+    QCOMPARE(edit->width(), header->sectionSize(4));
 }
 
 void TestGrid::filterRowCanBeHiddenAndSkipsColumns()

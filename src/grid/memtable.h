@@ -36,6 +36,7 @@ public:
     // Fast access for the grid: the typed value by field index, and whether a field reads as date-times.
     const QVariant &cell(int row, int column) const { return m_cells.at(row * m_fields.size() + column); }
     bool isDateTimeField(int column) const;
+    bool isDateTimeField(const QString &field) const { return m_dateTimeFields.contains(field.toLower()); }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
