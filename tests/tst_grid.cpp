@@ -492,11 +492,15 @@ void TestGrid::typedFilterThroughTheLineEdit()
     QCOMPARE(grid.filterText(4), u">="_qs);
     QCOMPARE(grid.shownRowCount(), 9);
 
-    // Scrolling moves the cells with their columns.
-    grid.resize(300, 400);
-    QTRY_VERIFY(grid.view()->horizontalScrollBar()->maximum() > 0 || header->length() <= 300);
-    grid.view()->horizontalScrollBar()->setValue(grid.view()->horizontalScrollBar()->maximum());
+    // Too narrow for the columns at their least width: scrolling moves the cells with their columns.
+    grid.resize(150, 400);
+    QScrollBar *scroll = grid.view()->horizontalScrollBar();
+    QTRY_VERIFY(scroll->maximum() > 0);
+    const int before = edit->x();
+    scroll->setValue(scroll->maximum());
+    QVERIFY(edit->x() < before);
     QCOMPARE(edit->x(), header->sectionViewportPosition(4));
+    QCOMPARE(edit->width(), header->sectionSize(4));
 }
 
 void TestGrid::filterRowCanBeHiddenAndSkipsColumns()
@@ -523,7 +527,7 @@ void TestGrid::footersAndRecalcSignal()
     QSqlDatabase db = folder.db();
     runChange(db, u"insert into shuidianfei(fj_id, sf, df, shuifeijine, dianfeijine, csbz) values "
                   "(1, 10, '12.5', 3.4, 1234567, '初始'), (2, 20, 7.5, null, 2, '初始'), "
-                  "(3, 0, 0, 1.2, 3, '')"_qs);
+                  "(3, 0, 0, 1.2, 3, ''), (4, 'nan', 'abc', null, null, 'x')"_qs);
     MemTable table;
     DataGrid grid;
     auto column = [](const char *field, GridColumn::Footer footer, const QString &format,
@@ -546,15 +550,15 @@ void TestGrid::footersAndRecalcSignal()
     QSignalSpy recalc(&grid, &DataGrid::sumListAfterRecalcAll);
     table.load(db, u"select * from shuidianfei order by id"_qs);
     QCOMPARE(recalc.count(), 1);
-    QCOMPARE(grid.footerText(0), u"合计:3间房"_qs);
-    QCOMPARE(grid.footerText(1), u"总人数:30人"_qs);
-    QCOMPARE(grid.footerText(2), u"20"_qs);  // 12.5 + 7.5
-    QCOMPARE(grid.footerText(3), u"￥5"_qs); // 4.6 rounds up
+    QCOMPARE(grid.footerText(0), u"合计:4间房"_qs);
+    QCOMPARE(grid.footerText(1), u"总人数:30人"_qs); // "nan" is a word
+    QCOMPARE(grid.footerText(2), u"20"_qs);          // 12.5 + 7.5
+    QCOMPARE(grid.footerText(3), u"￥5"_qs);         // 4.6 rounds up
     QCOMPARE(grid.footerText(4), u"1,234,572"_qs);
     QCOMPARE(grid.footerText(5), QString());
     // Display formats of the cells: "#" rounds and blanks zero.
-    QCOMPARE(columnTexts(grid, 2), (QStringList{u"13"_qs, u"8"_qs, QString()}));
-    QCOMPARE(columnTexts(grid, 3), (QStringList{u"3"_qs, QString(), u"1"_qs}));
+    QCOMPARE(columnTexts(grid, 2), (QStringList{u"13"_qs, u"8"_qs, QString(), u"abc"_qs}));
+    QCOMPARE(columnTexts(grid, 3), (QStringList{u"3"_qs, QString(), u"1"_qs, QString()}));
 
     const int before = recalc.count();
     grid.setFilterText(5, u"初始"_qs);

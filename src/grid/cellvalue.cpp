@@ -216,9 +216,10 @@ bool toDouble(const QVariant &value, double *out)
     case QMetaType::QString: {
         bool ok = false;
         const double d = static_cast<const QString *>(value.constData())->toDouble(&ok);
-        if (ok)
-            *out = d;
-        return ok;
+        if (!ok || !std::isfinite(d)) // "nan" and "inf" are words here, not numbers
+            return false;
+        *out = d;
+        return true;
     }
     default:
         return false;

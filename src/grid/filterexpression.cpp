@@ -115,7 +115,7 @@ void FilterExpression::resolve(const MemTable &table)
 {
     for (Condition &c : m_conditions) {
         c.column = table.fieldIndex(c.field);
-        c.dateField = table.isDateTimeField(c.column);
+        c.dateField = table.isDateTimeField(c.field); // known before the first load too
         c.operand = c.typed;
         c.number = QVariant();
         if (c.op == Op::Contains)

@@ -31,11 +31,13 @@ public:
     int fieldIndex(const QString &field) const; // case-insensitive; -1 when absent
     QStringList fieldNames() const;
     QVariant value(int row, const QString &field) const; // typed
-    QString text(int row, const QString &field) const;   // as shown: trimmed text, dates as yyyy-MM-dd
+    QString text(int row,
+                 const QString &field) const; // as shown: trimmed text, dates as yyyy-MM-dd[ hh:mm:ss]
 
     // Fast access for the grid: the typed value by field index, and whether a field reads as date-times.
     const QVariant &cell(int row, int column) const { return m_cells.at(row * m_fields.size() + column); }
     bool isDateTimeField(int column) const;
+    bool isDateTimeField(const QString &field) const { return m_dateTimeFields.contains(field.toLower()); }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
