@@ -136,6 +136,8 @@ void TestReadings::storedAmount_data()
         << QStringLiteral("1,234.5") << true << QStringLiteral("1234.5") << QStringLiteral("real");
     QTest::newRow("negative") << QStringLiteral("-3") << true << QStringLiteral("-3")
                               << QStringLiteral("integer");
+    QTest::newRow("plus sign") << QStringLiteral("+5") << true << QStringLiteral("+5")
+                               << QStringLiteral("integer");
     QTest::newRow("empty") << QString() << true << QString() << QStringLiteral("null");
     QTest::newRow("blanks") << QStringLiteral("   ") << true << QString() << QStringLiteral("null");
     QTest::newRow("letters") << QStringLiteral("abc") << false << QString() << QString();
@@ -143,6 +145,7 @@ void TestReadings::storedAmount_data()
     QTest::newRow("comma as decimal") << QStringLiteral("1,2") << false << QString() << QString();
     QTest::newRow("two points") << QStringLiteral("1.2.3") << false << QString() << QString();
     QTest::newRow("wide digits") << QStringLiteral("１２") << false << QString() << QString();
+    QTest::newRow("point alone") << QStringLiteral(".") << false << QString() << QString();
     QTest::newRow("inner blank") << QStringLiteral("1 2") << false << QString() << QString();
 }
 
