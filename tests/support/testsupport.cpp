@@ -57,10 +57,17 @@ std::shared_ptr<ModalSeen> answerModal(const QString &buttonText,
 
 void answerModals(const QStringList &buttonTexts, QList<std::shared_ptr<ModalSeen>> *seen)
 {
-    // Each answer after the first waits for a dialog other than the one answered before it.
-    auto texts = std::make_shared<QStringList>(buttonTexts);
+    QList<ModalStep> steps;
+    for (const QString &text : buttonTexts)
+        steps.append({text, {}});
+    answerModals(steps, seen);
+}
+
+void answerModals(const QList<ModalStep> &steps, QList<std::shared_ptr<ModalSeen>> *seen)
+{
+    auto texts = std::make_shared<QList<ModalStep>>(steps);
     auto results = std::make_shared<QList<std::shared_ptr<ModalSeen>>>();
-    for (int i = 0; i < buttonTexts.size(); ++i)
+    for (int i = 0; i < steps.size(); ++i)
         results->append(std::make_shared<ModalSeen>());
     if (seen)
         *seen = *results;
@@ -77,8 +84,10 @@ void answerModals(const QStringList &buttonTexts, QList<std::shared_ptr<ModalSee
         if (auto *box = qobject_cast<QMessageBox *>(modal))
             result->text = box->text();
         QPointer<QWidget> answered = modal;
+        if (texts->at(index).prepare)
+            texts->at(index).prepare(modal);
         for (QAbstractButton *button : modal->findChildren<QAbstractButton *>()) {
-            if (button->text() == texts->at(index)) {
+            if (button->text() == texts->at(index).button) {
                 result->answered = true;
                 if (index + 1 < texts->size())
                     QTimer::singleShot(10, [=] { (*step)(index + 1, answered, 3000); });
@@ -86,6 +95,8 @@ void answerModals(const QStringList &buttonTexts, QList<std::shared_ptr<ModalSee
                 return;
             }
         }
+        qWarning("modal %s has no button '%s'", qPrintable(modal->objectName()),
+                 qPrintable(texts->at(index).button));
     };
     QPointer<QWidget> current = QApplication::activeModalWidget();
     QTimer::singleShot(10, [=] { (*step)(0, current, 3000); });
