@@ -56,6 +56,7 @@ public:
         auto *picture = new QPushButton(QStringLiteral("保存"), header);
         picture->setObjectName(QStringLiteral("bitmapButton"));
         picture->setIcon(QIcon(QStringLiteral(":/images/rooms.png")));
+        picture->setFlat(true);
         picture->setFont(pointFont(8));
         picture->setGeometry(300, 4, 80, 30);
 
@@ -66,8 +67,14 @@ public:
 
         auto *edit = new QLineEdit(header);
         edit->setObjectName(QStringLiteral("plainEdit"));
+        edit->setFrame(false);
         edit->setFont(pointFont(8));
         edit->setGeometry(500, 6, 120, 24);
+
+        auto *framed = new QLineEdit(header);
+        framed->setObjectName(QStringLiteral("framedEdit"));
+        framed->setFont(pointFont(8));
+        framed->setGeometry(500, 32, 120, 24);
 
         auto *combo = new QComboBox(header);
         combo->setObjectName(QStringLiteral("editableCombo"));
@@ -254,6 +261,7 @@ void TestAdapt::formAdapts()
     QCOMPARE(child<QPushButton>(form, "bitmapButton")->font().pointSize(), changedFont);
     QCOMPARE(child<QLineEdit>(form, "plainEdit")->font().pointSize(), changedFont);
     QCOMPARE(child<QPushButton>(form, "plainButton")->font().pointSize(), 8);
+    QCOMPARE(child<QLineEdit>(form, "framedEdit")->font().pointSize(), 8);
     QCOMPARE(child<QToolButton>(form, "menuButton")->font().pointSize(), 8);
     auto *combo = child<QComboBox>(form, "editableCombo");
     QCOMPARE(combo->font().pointSize(), 8);

@@ -77,12 +77,15 @@ bool placedByLayout(const QWidget *w)
     return parent->layout() && layoutHolds(parent->layout(), w);
 }
 
-// The toolkit's standard button with a picture, and the plain single-line edit box.
+// Only the toolkit's plain kinds follow the screen: a flat button with a picture and a frameless edit.
+// The pages' framed inputs and buttons keep their designed fonts.
 bool fontFollowsScreen(const QWidget *w)
 {
     if (const auto *button = qobject_cast<const QPushButton *>(w))
-        return !button->icon().isNull();
-    return qobject_cast<const QLineEdit *>(w) != nullptr;
+        return button->isFlat() && !button->icon().isNull();
+    if (const auto *edit = qobject_cast<const QLineEdit *>(w))
+        return !edit->hasFrame();
+    return false;
 }
 
 void scaleFont(QWidget *w, double factor)
@@ -109,6 +112,11 @@ TfmForm::TfmForm(QWidget *parent) : QMainWindow(parent) {}
 void TfmForm::setScreenSizeOverride(const QSize &size)
 {
     screenOverride = size;
+}
+
+bool TfmForm::screenSizeOverridden()
+{
+    return screenOverride.isValid();
 }
 
 QSize TfmForm::screenSize()

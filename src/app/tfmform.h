@@ -26,6 +26,7 @@ public:
     // The screen size the adaptation uses; tests set it, the program leaves it to the primary screen.
     // An invalid size goes back to the primary screen.
     static void setScreenSizeOverride(const QSize &size);
+    static bool screenSizeOverridden();
     static QSize screenSize();
 
     // Qt's own high-DPI scaling would scale the window a second time. Call before the application object

@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include "accounts/accountstore.h"
+#include "app/tfmform.h"
 #include "app/tform1.h"
 #include "db/connection.h"
 #include "db/schema.h"
@@ -120,6 +121,9 @@ int folderNumber = 0;
 
 TestFolder::TestFolder() : m_connection(QStringLiteral("test-folder-%1").arg(++folderNumber))
 {
+    // The offscreen screen is 800 × 600; windows under test keep their designed size.
+    if (!TfmForm::screenSizeOverridden())
+        TfmForm::setScreenSizeOverride(QSize(1024, 768));
     QSqlDatabase connection = openDatabase(databasePath(), m_connection);
     prepareSchema(connection);
 }
