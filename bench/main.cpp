@@ -1,9 +1,16 @@
-#include <QCoreApplication>
+#include "gridbench.h"
+
+#include <QApplication>
 #include <QTextStream>
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    QTextStream(stdout) << "quorvel_bench: no benchmarks yet\n";
+    // The grid is a widget; it is timed without a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+    const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    runGridBenchmarks(out, rows > 0 ? rows : 100000);
     return 0;
 }
