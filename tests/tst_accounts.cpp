@@ -7,6 +7,7 @@
 #include "testsupport.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -93,6 +94,7 @@ private slots:
     void incompleteInputIsRefused();
     void passwordIsHashedAndNeverShown();
     void passwordInputMasksWithToggle();
+    void gridListsAccountsPlainly();
     void deleteAccount_data();
     void deleteAccount();
     void panelLockedWithoutRight();
@@ -214,6 +216,31 @@ void TestAccounts::passwordInputMasksWithToggle()
     panel.password->setText(QStringLiteral("pw"));
     panel.add->click();
     QCOMPARE(panel.password->echoMode(), QLineEdit::Password);
+}
+
+void TestAccounts::gridListsAccountsPlainly()
+{
+    TestFolder folder;
+    folder.addAccount(QStringLiteral("admin"), QStringLiteral("secret"), 1, 1);
+    folder.addAccount(QStringLiteral("clerk"), QStringLiteral("pw"), 0, 1);
+    Panel panel(folder);
+
+    QStringList titles;
+    for (const GridColumn &column : panel.grid->columns())
+        titles << column.title + (column.checkBox ? QStringLiteral("[x]") : QString());
+    QCOMPARE(titles, (QStringList{QStringLiteral("帐号"), QStringLiteral("密码"), QStringLiteral("删除[x]"),
+                                  QStringLiteral("帐号管理[x]")}));
+    QVERIFY(panel.panel->width() >= 300 && panel.panel->width() <= 360);
+
+    // Stored order, no sorting by a title click, no footer row.
+    QHeaderView *header = panel.grid->view()->horizontalHeader();
+    const int firstColumn = header->logicalIndex(0);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(firstColumn) + 5, header->height() / 2));
+    QVERIFY(panel.grid->sortColumns().isEmpty());
+    QCOMPARE(panel.grid->table()->text(0, QStringLiteral("zhanghao")), QStringLiteral("admin"));
+    auto *footer = panel.grid->findChild<QWidget *>(QStringLiteral("footer"));
+    QVERIFY(footer && footer->isHidden());
 }
 
 void TestAccounts::deleteAccount_data()

@@ -6,10 +6,12 @@
 #include "ui/datepicker.h"
 #include "utilities/readingstore.h"
 
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -367,6 +369,12 @@ void TestReadings::footersSumTheReadings()
     QCOMPARE(page.grid->footerText(7), QStringLiteral("￥0"));
     for (int column : {0, 1, 2, 3, 8, 9})
         QCOMPARE(page.grid->footerText(column), QString());
+
+    // Cells show whole numbers (12.5 has no fraction shown), and zero as an empty cell.
+    const QAbstractItemModel *shown = page.grid->view()->model();
+    const QString water = shown->index(1, 4).data().toString();
+    QVERIFY2(!water.isEmpty() && !water.contains(QLatin1Char('.')), qPrintable(water));
+    QCOMPARE(shown->index(1, 7).data().toString(), QString());
 }
 
 void TestReadings::deleteNeedsRightAndConfirmation_data()
