@@ -102,22 +102,26 @@ private slots:
 
 void TestAccounts::addedAccountLogsInWithItsRights_data()
 {
+    QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("del");
     QTest::addColumn<bool>("rygl");
-    QTest::newRow("both rights") << true << true;
-    QTest::newRow("no right") << false << false;
-    QTest::newRow("delete only") << true << false;
+    QTest::newRow("both rights") << QStringLiteral("张三") << true << true;
+    QTest::newRow("no right") << QStringLiteral("张三") << false << false;
+    QTest::newRow("delete only") << QStringLiteral("张三") << true << false;
+    // Names are not unique; the password decides which row logs in.
+    QTest::newRow("name taken") << QStringLiteral("admin") << false << false;
 }
 
 void TestAccounts::addedAccountLogsInWithItsRights()
 {
+    QFETCH(QString, name);
     QFETCH(bool, del);
     QFETCH(bool, rygl);
     TestFolder folder;
     {
         Panel panel(folder);
         QCOMPARE(panel.grid->shownRowCount(), 1);
-        panel.name->setText(QStringLiteral(" 张三 "));
+        panel.name->setText(QLatin1Char(' ') + name + QLatin1Char(' '));
         panel.password->setText(QStringLiteral(" pw1 "));
         panel.mayDelete->setChecked(del);
         panel.mayManage->setChecked(rygl);
@@ -133,12 +137,12 @@ void TestAccounts::addedAccountLogsInWithItsRights()
         // The operator already logged in keeps the rights of the login.
         QCOMPARE(panel.window->loginState().account, QStringLiteral("admin"));
     }
-    QCOMPARE(accountNames(folder.db()), (QStringList{QStringLiteral("admin"), QStringLiteral("张三")}));
+    QCOMPARE(accountNames(folder.db()), (QStringList{QStringLiteral("admin"), name}));
 
     // The next start lists the account and logs it in with exactly those rights.
-    std::unique_ptr<TForm1> next = startMainWindow(folder, QStringLiteral("张三"), QStringLiteral("pw1"));
+    std::unique_ptr<TForm1> next = startMainWindow(folder, name, QStringLiteral("pw1"));
     QVERIFY(next);
-    QCOMPARE(next->loginState().account, QStringLiteral("张三"));
+    QCOMPARE(next->loginState().account, name);
     QCOMPARE(next->loginState().mayDelete(), del);
     QCOMPARE(next->loginState().mayManageAccounts(), rygl);
     auto *panel = next->findChild<QWidget *>(QStringLiteral("suiPanel1"));

@@ -380,22 +380,28 @@ void TestReadings::footersSumTheReadings()
 void TestReadings::deleteNeedsRightAndConfirmation_data()
 {
     QTest::addColumn<QString>("account");
+    QTest::addColumn<bool>("listShown");
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QStringList>("remaining");
     QTest::newRow("without the right")
-        << QStringLiteral("clerk") << QStringLiteral("确定") << QStringLiteral("没有删除权限！？")
+        << QStringLiteral("clerk") << true << QStringLiteral("确定") << QStringLiteral("没有删除权限！？")
         << QStringList{QStringLiteral("1"), QStringLiteral("2")};
-    QTest::newRow("cancelled") << QStringLiteral("admin") << QStringLiteral("取消")
+    QTest::newRow("cancelled") << QStringLiteral("admin") << true << QStringLiteral("取消")
                                << QStringLiteral("请确认要删除！？")
                                << QStringList{QStringLiteral("1"), QStringLiteral("2")};
-    QTest::newRow("confirmed") << QStringLiteral("admin") << QStringLiteral("确定")
+    QTest::newRow("confirmed") << QStringLiteral("admin") << true << QStringLiteral("确定")
                                << QStringLiteral("请确认要删除！？") << QStringList{QStringLiteral("1")};
+    // Readings whose room is gone are not listed: the question is asked, nothing is deleted.
+    QTest::newRow("empty list") << QStringLiteral("admin") << false << QStringLiteral("确定")
+                                << QStringLiteral("请确认要删除！？")
+                                << QStringList{QStringLiteral("1"), QStringLiteral("2")};
 }
 
 void TestReadings::deleteNeedsRightAndConfirmation()
 {
     QFETCH(QString, account);
+    QFETCH(bool, listShown);
     QFETCH(QString, answer);
     QFETCH(QString, message);
     QFETCH(QStringList, remaining);
@@ -405,9 +411,12 @@ void TestReadings::deleteNeedsRightAndConfirmation()
     const int room = addRoom(folder.db(), QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("101"));
     addStoredReading(folder.db(), room, QStringLiteral("1"));
     addStoredReading(folder.db(), room, QStringLiteral("2"));
+    if (!listShown)
+        runChange(folder.db(), QStringLiteral("delete from fjset"));
     Page page(folder, account,
               account == QStringLiteral("admin") ? QStringLiteral("secret") : QStringLiteral("pw"));
-    page.grid->setCurrentShownRow(1);
+    if (listShown)
+        page.grid->setCurrentShownRow(1);
 
     auto seen = answerModal(answer);
     page.remove->click();
@@ -419,7 +428,7 @@ void TestReadings::deleteNeedsRightAndConfirmation()
     while (query.next())
         left << query.value(0).toString();
     QCOMPARE(left, remaining);
-    QCOMPARE(page.grid->shownRowCount(), remaining.size());
+    QCOMPARE(page.grid->shownRowCount(), listShown ? remaining.size() : 0);
 }
 
 void TestReadings::readingOfDeletedRoomIsHiddenButKept()
