@@ -1,16 +1,166 @@
 #include "accounts/accountpanel.h"
 
+#include "accounts/accountstore.h"
+#include "db/connection.h"
+#include "db/sql.h"
+#include "grid/datagrid.h"
+#include "grid/memtable.h"
+#include "ui/errorreport.h"
+#include "ui/fonts.h"
+#include "ui/info.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString maskedPassword = QStringLiteral("******");
+
+QList<GridColumn> accountColumns()
+{
+    auto column = [](const char *field, const QString &title, int width, bool checkBox) {
+        GridColumn c;
+        c.field = QString::fromLatin1(field);
+        c.title = title;
+        c.width = width;
+        c.checkBox = checkBox;
+        c.sortable = false;
+        c.filterable = false;
+        return c;
+    };
+    return {
+        column("zhanghao", QStringLiteral("帐号"), 90, false),
+        column("mima", QStringLiteral("密码"), 80, false),
+        column("del", QStringLiteral("删除"), 50, true),
+        column("rygl", QStringLiteral("帐号管理"), 70, true),
+    };
+}
+
+} // namespace
+
 AccountPanel::AccountPanel(const QSqlDatabase &db, const LoginState &login, QWidget *parent)
     : QWidget(parent), m_db(db), m_login(login)
 {
     setObjectName(QStringLiteral("suiPanel1"));
+    setFixedWidth(330);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *frame = new QGroupBox(QStringLiteral("帐号设置"), this);
+    frame->setObjectName(QStringLiteral("accountFrame"));
+    frame->setFont(yaheiFont(12));
+    outer->addWidget(frame);
+
+    m_name = new QLineEdit(frame);
+    m_name->setObjectName(QStringLiteral("ds"));
+    m_password = new QLineEdit(frame);
+    m_password->setObjectName(QStringLiteral("xyj"));
+    m_password->setEchoMode(QLineEdit::Password);
+    m_showPassword = new QCheckBox(QStringLiteral("显示"), frame);
+    m_showPassword->setObjectName(QStringLiteral("xyjShow"));
+    m_mayDelete = new QCheckBox(QStringLiteral("删除"), frame);
+    m_mayDelete->setObjectName(QStringLiteral("suiCheckBox1"));
+    m_mayManage = new QCheckBox(QStringLiteral("帐号管理"), frame);
+    m_mayManage->setObjectName(QStringLiteral("suiCheckBox2"));
+    m_add = new QPushButton(QStringLiteral("添加"), frame);
+    m_add->setObjectName(QStringLiteral("RzBitBtn14"));
+    m_remove = new QPushButton(QStringLiteral("删除"), frame);
+    m_remove->setObjectName(QStringLiteral("RzBitBtn15"));
+
+    auto *inputs = new QGridLayout;
+    inputs->addWidget(new QLabel(QStringLiteral("帐号"), frame), 0, 0);
+    inputs->addWidget(m_name, 0, 1);
+    inputs->addWidget(m_mayDelete, 0, 2);
+    inputs->addWidget(m_add, 0, 3);
+    inputs->addWidget(new QLabel(QStringLiteral("密码"), frame), 1, 0);
+    auto *passwordRow = new QHBoxLayout;
+    passwordRow->setSpacing(2);
+    passwordRow->addWidget(m_password, 1);
+    passwordRow->addWidget(m_showPassword);
+    inputs->addLayout(passwordRow, 1, 1);
+    inputs->addWidget(m_mayManage, 1, 2);
+    inputs->addWidget(m_remove, 1, 3);
+    inputs->setColumnStretch(1, 1);
+
+    m_list = new MemTable(this);
+    m_list->setObjectName(QStringLiteral("zhanghao"));
+    m_grid = new DataGrid(frame);
+    m_grid->setObjectName(QStringLiteral("DBGridEh2"));
+    m_grid->setTable(m_list);
+    m_grid->setColumns(accountColumns());
+    m_grid->setFilterRowVisible(false);
+    m_grid->setFooterVisible(false);
+    const int passwordColumn = 1;
+    m_grid->setCellTextHook([passwordColumn](int, int column, const QString &text) {
+        // Neither a password nor its hash is ever shown.
+        return column == passwordColumn ? maskedPassword : text;
+    });
+
+    auto *column = new QVBoxLayout(frame);
+    column->addLayout(inputs);
+    column->addWidget(m_grid, 1);
+
+    connect(m_showPassword, &QCheckBox::toggled, this,
+            [this](bool shown) { m_password->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password); });
+    connect(m_add, &QPushButton::clicked, this, reported([this] { RzBitBtn14Click(); }));
+    connect(m_remove, &QPushButton::clicked, this, reported([this] { RzBitBtn15Click(); }));
 }
 
-void AccountPanel::open() {}
+void AccountPanel::open()
+{
+    if (m_locked)
+        return;
+    ensureOpen(m_db);
+    reloadList();
+}
 
-void AccountPanel::reloadList() {}
+void AccountPanel::reloadList()
+{
+    if (m_locked)
+        return;
+    m_list->load(m_db, accountsListStatement());
+    if (m_grid->shownRowCount() > 0)
+        m_grid->setCurrentShownRow(0);
+}
 
 void AccountPanel::lockForOperatorWithoutRight()
 {
+    m_locked = true;
+    m_list->clear();
+    m_grid->setEnabled(false);
     hide();
+}
+
+void AccountPanel::RzBitBtn14Click()
+{
+    if (!addAccountFromForm(m_db, m_name->text(), m_password->text(), m_mayDelete->isChecked(),
+                            m_mayManage->isChecked()))
+        return;
+    m_mayDelete->setChecked(false);
+    m_mayManage->setChecked(false);
+    m_name->clear();
+    m_password->clear();
+    m_showPassword->setChecked(false);
+    reloadList();
+}
+
+void AccountPanel::RzBitBtn15Click()
+{
+    if (!m_login.mayDelete()) {
+        info(QStringLiteral("没有删除权限！？"), this);
+        return;
+    }
+    if (info(QStringLiteral("请确认要删除！？"), this) != InfoAnswer::Ok)
+        return;
+    const int row = m_grid->currentSourceRow();
+    if (row < 0)
+        return;
+    if (!deleteAccount(m_db, sqlInt(m_list->value(row, QStringLiteral("id")))))
+        return;
+    ensureOpen(m_db);
+    reloadList();
 }

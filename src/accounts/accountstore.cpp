@@ -2,6 +2,7 @@
 
 #include "accounts/passwordhash.h"
 #include "db/sql.h"
+#include "db/transaction.h"
 
 std::optional<LoginState> checkLogin(const QSqlDatabase &db, const QString &account, const QString &password)
 {
@@ -50,4 +51,29 @@ int accountCount(const QSqlDatabase &db)
 {
     QSqlQuery query = runSelect(db, QStringLiteral("select count(*) from zhanghao"));
     return query.next() ? sqlInt(query.value(0)) : 0;
+}
+
+QString accountsListStatement()
+{
+    return QStringLiteral("select * from zhanghao");
+}
+
+bool addAccountFromForm(const QSqlDatabase &db, const QString &account, const QString &password,
+                        bool mayDelete, bool mayManageAccounts)
+{
+    // Blanks alone would be stored as NULL: an account that could never log in.
+    if (account.trimmed().isEmpty() || password.trimmed().isEmpty())
+        return false;
+    addAccount(db, account, password, mayDelete, mayManageAccounts);
+    return true;
+}
+
+bool deleteAccount(const QSqlDatabase &db, int id)
+{
+    Transaction transaction(db);
+    if (accountCount(db) <= 1)
+        return false;
+    runChange(db, QStringLiteral("delete from zhanghao\nwhere id=:id"), {{QStringLiteral("id"), id}});
+    transaction.commit();
+    return true;
 }

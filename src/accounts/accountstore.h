@@ -15,3 +15,14 @@ void addAccount(const QSqlDatabase &db, const QString &account, const QString &p
                 bool mayManageAccounts);
 
 int accountCount(const QSqlDatabase &db);
+
+// The accounts list, in stored order.
+QString accountsListStatement();
+
+// Adds an account typed in the account panel. A name or password that is empty or only blanks is refused
+// (false, nothing written).
+bool addAccountFromForm(const QSqlDatabase &db, const QString &account, const QString &password,
+                        bool mayDelete, bool mayManageAccounts);
+
+// Deletes one account, never the last one: false (nothing deleted) while only one account exists.
+bool deleteAccount(const QSqlDatabase &db, int id);

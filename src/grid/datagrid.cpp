@@ -175,6 +175,11 @@ void DataGrid::setFilterRowVisible(bool visible)
     d->header->setFilterRowVisible(visible);
 }
 
+void DataGrid::setFooterVisible(bool visible)
+{
+    d->footer->setVisible(visible);
+}
+
 int DataGrid::shownRowCount() const
 {
     return d->proxy->rowCount();

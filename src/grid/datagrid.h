@@ -30,6 +30,8 @@ public:
     // SQL for a field in the filter condition; by default the field's own name (kcl: biaopeiren-dangqianren).
     void setSqlExpression(const QString &field, const QString &expression);
     void setFilterRowVisible(bool visible);
+    // A grid without totals (the accounts list) shows no footer row.
+    void setFooterVisible(bool visible);
 
     // Rows as shown, filtered and sorted.
     int shownRowCount() const;

@@ -1,11 +1,223 @@
 #include "utilities/readingspage.h"
 
+#include "db/connection.h"
+#include "db/sql.h"
+#include "grid/datagrid.h"
+#include "grid/memtable.h"
+#include "ui/datepicker.h"
+#include "ui/errorreport.h"
+#include "ui/fonts.h"
+#include "ui/info.h"
+#include "ui/lookupcombo.h"
+#include "utilities/readingstore.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QComboBox *listOnlyCombo(QWidget *parent, const char *name)
+{
+    auto *combo = new QComboBox(parent);
+    combo->setObjectName(QString::fromLatin1(name));
+    combo->setEditable(false);
+    combo->setMaxVisibleItems(20);
+    return combo;
+}
+
+QLineEdit *amountEdit(QWidget *parent, const char *name)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    return edit;
+}
+
+QList<GridColumn> readingColumns()
+{
+    auto text = [](const char *field, const QString &title, int width) {
+        GridColumn column;
+        column.field = QString::fromLatin1(field);
+        column.title = title;
+        column.width = width;
+        return column;
+    };
+    auto amount = [&](const char *field, const QString &title, const QString &footerFormat) {
+        GridColumn column = text(field, title, 80);
+        column.displayFormat = QStringLiteral("#");
+        column.footer = GridColumn::Footer::Sum;
+        column.footerFormat = footerFormat;
+        return column;
+    };
+    return {
+        text("louhao", QStringLiteral("楼号"), 60),
+        text("louceng", QStringLiteral("楼层"), 60),
+        text("fangjianhao", QStringLiteral("房号"), 60),
+        text("sfpcrq", QStringLiteral("盘查日期"), 90),
+        amount("sf", QStringLiteral("水量"), QStringLiteral("#")),
+        amount("df", QStringLiteral("电量"), QStringLiteral("#")),
+        amount("shuifeijine", QStringLiteral("水费金额"), QStringLiteral("￥0")),
+        amount("dianfeijine", QStringLiteral("电费金额"), QStringLiteral("￥0")),
+        text("csbz", QStringLiteral("标识"), 60),
+        text("czy", QStringLiteral("操作人"), 70),
+    };
+}
+
+} // namespace
+
 ReadingsPage::ReadingsPage(const QSqlDatabase &db, const LoginState &login, QWidget *parent)
     : QWidget(parent), m_db(db), m_login(login)
 {
     setObjectName(QStringLiteral("readingsPage"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(buildInputPanel());
+
+    m_list = new MemTable(this);
+    m_list->setObjectName(QStringLiteral("MemTableEh5"));
+    m_list->setDateTimeFields({QStringLiteral("sfpcrq")});
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("DBGridEh4"));
+    m_grid->setTable(m_list);
+    m_grid->setColumns(readingColumns());
+    layout->addWidget(m_grid, 1);
+
+    connect(m_building, &QComboBox::currentIndexChanged, this, reported([this] { RzComboBox2Change(); }));
+    connect(m_floor, &QComboBox::currentIndexChanged, this, reported([this] { RzComboBox6Change(); }));
+    connect(m_save, &QPushButton::clicked, this, reported([this] { RzBitBtn9Click(); }));
+    connect(m_delete, &QPushButton::clicked, this, reported([this] { RzBitBtn10Click(); }));
 }
 
-void ReadingsPage::open() {}
+QWidget *ReadingsPage::buildInputPanel()
+{
+    auto *panel = new QGroupBox(QStringLiteral("数据输入"), this);
+    panel->setObjectName(QStringLiteral("suiSideChannel2"));
+    panel->setFont(yaheiFont(12));
+    panel->setFixedWidth(200);
+    auto *form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignRight);
+    m_building = listOnlyCombo(panel, "RzComboBox2");
+    m_floor = listOnlyCombo(panel, "RzComboBox6");
+    m_room = listOnlyCombo(panel, "RzComboBox7");
+    m_water = amountEdit(panel, "RzEdit1");
+    m_electricity = amountEdit(panel, "RzEdit2");
+    m_waterCharge = amountEdit(panel, "RzEdit10");
+    m_electricityCharge = amountEdit(panel, "RzEdit11");
+    m_date = new DatePicker(panel);
+    m_date->setObjectName(QStringLiteral("RzDateTimePicker2"));
+    form->addRow(QStringLiteral("楼号"), m_building);
+    form->addRow(QStringLiteral("楼层"), m_floor);
+    form->addRow(QStringLiteral("房间"), m_room);
+    form->addRow(QStringLiteral("水量"), m_water);
+    form->addRow(QStringLiteral("电量"), m_electricity);
+    form->addRow(QStringLiteral("水费金额"), m_waterCharge);
+    form->addRow(QStringLiteral("电费金额"), m_electricityCharge);
+    form->addRow(QStringLiteral("盘查日期"), m_date);
 
-void ReadingsPage::reloadList() {}
+    m_save = new QPushButton(QStringLiteral("保存"), panel);
+    m_save->setObjectName(QStringLiteral("RzBitBtn9"));
+    m_delete = new QPushButton(QStringLiteral("删除"), panel);
+    m_delete->setObjectName(QStringLiteral("RzBitBtn10"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_save);
+    buttons->addWidget(m_delete);
+
+    auto *column = new QVBoxLayout(panel);
+    column->addLayout(form);
+    column->addSpacing(12);
+    column->addLayout(buttons);
+    column->addStretch(1);
+    return panel;
+}
+
+void ReadingsPage::open()
+{
+    ensureOpen(m_db);
+    reloadList();
+    refillBuildings();
+    m_date->setDate(QDate::currentDate());
+}
+
+void ReadingsPage::reloadList()
+{
+    m_list->load(m_db, readingsListStatement());
+    if (m_grid->shownRowCount() > 0)
+        m_grid->setCurrentShownRow(0);
+}
+
+void ReadingsPage::refillBuildings()
+{
+    xlk_info(m_db, QStringLiteral("fjset"), QStringLiteral("louhao"), {}, m_building);
+}
+
+void ReadingsPage::RzComboBox2Change()
+{
+    xlk_info(m_db, QStringLiteral("fjset"), QStringLiteral("louceng"),
+             {{QStringLiteral("louhao"), m_building->currentText().trimmed()}}, m_floor);
+}
+
+void ReadingsPage::RzComboBox6Change()
+{
+    xlk_info(m_db, QStringLiteral("fjset"), QStringLiteral("fangjianhao"),
+             {{QStringLiteral("louhao"), m_building->currentText().trimmed()},
+              {QStringLiteral("louceng"), m_floor->currentText().trimmed()}},
+             m_room);
+}
+
+void ReadingsPage::RzBitBtn9Click()
+{
+    const QString missing =
+        missingRoomPart(m_building->currentText(), m_floor->currentText(), m_room->currentText());
+    if (!missing.isEmpty()) {
+        info(missing, this);
+        return;
+    }
+    // An untouched amount counts as 0; a text of blanks is left as typed.
+    for (QLineEdit *edit : {m_water, m_electricity, m_waterCharge, m_electricityCharge})
+        if (edit->text().isEmpty())
+            edit->setText(QStringLiteral("0"));
+
+    ReadingInput input;
+    input.louhao = m_building->currentText();
+    input.louceng = m_floor->currentText();
+    input.fangjianhao = m_room->currentText();
+    input.sf = m_water->text();
+    input.df = m_electricity->text();
+    input.shuifeijine = m_waterCharge->text();
+    input.dianfeijine = m_electricityCharge->text();
+    input.sfpcrq = m_date->dateTime();
+    input.czy = m_login.account;
+    const QString refusal = addReading(m_db, input);
+    if (!refusal.isEmpty()) {
+        info(refusal, this);
+        return;
+    }
+
+    reloadList();
+    refillBuildings();
+    for (QLineEdit *edit : {m_water, m_electricity, m_waterCharge, m_electricityCharge})
+        edit->clear();
+    m_room->clear();
+}
+
+void ReadingsPage::RzBitBtn10Click()
+{
+    if (!m_login.mayDelete()) {
+        info(QStringLiteral("没有删除权限！？"), this);
+        return;
+    }
+    if (info(QStringLiteral("请确认要删除！？"), this) != InfoAnswer::Ok)
+        return;
+    const int row = m_grid->currentSourceRow();
+    if (row >= 0)
+        deleteReading(m_db, sqlInt(m_list->value(row, QStringLiteral("id"))));
+    ensureOpen(m_db);
+    reloadList();
+    refillBuildings();
+}

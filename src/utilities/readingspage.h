@@ -5,6 +5,14 @@
 #include <QSqlDatabase>
 #include <QWidget>
 
+class DataGrid;
+class DatePicker;
+class MemTable;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+// The page "水费电费信息": readings entered room by room in the side panel, listed with totals.
 class ReadingsPage : public QWidget
 {
     Q_OBJECT
@@ -17,7 +25,27 @@ public:
     // Reloads the page's list alone, first row current.
     void reloadList();
 
+    void RzBitBtn9Click();
+    void RzBitBtn10Click();
+    void RzComboBox2Change();
+    void RzComboBox6Change();
+
 private:
+    QWidget *buildInputPanel();
+    void refillBuildings();
+
     QSqlDatabase m_db;
     const LoginState &m_login;
+    QComboBox *m_building = nullptr;
+    QComboBox *m_floor = nullptr;
+    QComboBox *m_room = nullptr;
+    QLineEdit *m_water = nullptr;
+    QLineEdit *m_electricity = nullptr;
+    QLineEdit *m_waterCharge = nullptr;
+    QLineEdit *m_electricityCharge = nullptr;
+    DatePicker *m_date = nullptr;
+    QPushButton *m_save = nullptr;
+    QPushButton *m_delete = nullptr;
+    MemTable *m_list = nullptr;
+    DataGrid *m_grid = nullptr;
 };

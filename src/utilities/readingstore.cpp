@@ -1,0 +1,102 @@
+#include "utilities/readingstore.h"
+
+#include "db/sql.h"
+
+#include <QRegularExpression>
+
+QString readingsListStatement()
+{
+    return QStringLiteral("select a.id,a.fj_id,a.sfpcrq,a.sf,a.df,a.csbz,a.czy,\n"
+                          "shuifeijine,dianfeijine,\n"
+                          "b.louceng,b.fangjianhao,b.louhao\n"
+                          "from shuidianfei as a ,fjset  as b\n"
+                          " on a.fj_id=b.id");
+}
+
+std::optional<QString> storedAmount(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return QString();
+    // Plain decimals, or thousands grouped by commas in threes.
+    static const QRegularExpression number(
+        QStringLiteral("^[+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+|[0-9]{1,3}(?:,[0-9]{3})+(?:\\.[0-9]*)?)$"));
+    if (!number.match(trimmed).hasMatch())
+        return std::nullopt;
+    QString plain = trimmed;
+    plain.remove(QLatin1Char(','));
+    return plain;
+}
+
+std::optional<int> findRoom(const QSqlDatabase &db, const QString &louhao, const QString &louceng,
+                            const QString &fangjianhao)
+{
+    QSqlQuery query = runSelect(
+        db,
+        QStringLiteral(
+            "select id from fjset where  louhao=:louhao and louceng=:louceng and fangjianhao=:fangjianhao"),
+        {{QStringLiteral("louhao"), louhao.trimmed()},
+         {QStringLiteral("louceng"), louceng.trimmed()},
+         {QStringLiteral("fangjianhao"), fangjianhao.trimmed()}});
+    if (!query.next())
+        return std::nullopt;
+    return readInt(query, QStringLiteral("id"));
+}
+
+QString missingRoomPart(const QString &louhao, const QString &louceng, const QString &fangjianhao)
+{
+    // The room is tested first and the building last, as operators are used to.
+    if (fangjianhao.trimmed().isEmpty())
+        return QStringLiteral("房间号没有输入");
+    if (louceng.trimmed().isEmpty())
+        return QStringLiteral("楼层号没有输入");
+    if (louhao.trimmed().isEmpty())
+        return QStringLiteral("楼号没有输入");
+    return QString();
+}
+
+QString addReading(const QSqlDatabase &db, const ReadingInput &input)
+{
+    const QString missing = missingRoomPart(input.louhao, input.louceng, input.fangjianhao);
+    if (!missing.isEmpty())
+        return missing;
+
+    const struct
+    {
+        const QString &text;
+        QString label;
+    } amounts[] = {
+        {input.sf, QStringLiteral("水量")},
+        {input.df, QStringLiteral("电量")},
+        {input.shuifeijine, QStringLiteral("水费金额")},
+        {input.dianfeijine, QStringLiteral("电费金额")},
+    };
+    QString stored[4];
+    for (int i = 0; i < 4; ++i) {
+        const std::optional<QString> value = storedAmount(amounts[i].text);
+        if (!value)
+            return amounts[i].label + QStringLiteral("必须是数字！");
+        stored[i] = *value;
+    }
+
+    const std::optional<int> room = findRoom(db, input.louhao, input.louceng, input.fangjianhao);
+    if (!room)
+        return QStringLiteral("没有该房间号！");
+
+    runChange(db,
+              QStringLiteral("insert into shuidianfei(fj_id, sfpcrq, sf, df, shuifeijine,dianfeijine,czy)\n"
+                             "values(:fj_id, :sfpcrq, :sf, :df,  :shuifeijine,:dianfeijine,:czy)"),
+              {{QStringLiteral("fj_id"), *room},
+               {QStringLiteral("sfpcrq"), QDateTime(input.sfpcrq.date(), QTime(0, 0))},
+               {QStringLiteral("sf"), stored[0]},
+               {QStringLiteral("df"), stored[1]},
+               {QStringLiteral("shuifeijine"), stored[2]},
+               {QStringLiteral("dianfeijine"), stored[3]},
+               {QStringLiteral("czy"), input.czy}});
+    return QString();
+}
+
+void deleteReading(const QSqlDatabase &db, int id)
+{
+    runChange(db, QStringLiteral("delete from shuidianfei\nwhere id=:id"), {{QStringLiteral("id"), id}});
+}

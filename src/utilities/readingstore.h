@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+#include <optional>
+
+// The readings list: every reading joined to its room, so a reading whose room is gone is not listed.
+QString readingsListStatement();
+
+// What the readings form holds when 保存 is pressed; texts as typed.
+struct ReadingInput
+{
+    QString louhao;
+    QString louceng;
+    QString fangjianhao;
+    QString sf;
+    QString df;
+    QString shuifeijine;
+    QString dianfeijine;
+    QDateTime sfpcrq;
+    QString czy;
+};
+
+// A quantity or charge as it is stored: trimmed, thousands separators dropped ("12,345" -> "12345").
+// An empty or blank text gives the empty text (stored as NULL); a text that is no number gives nullopt.
+std::optional<QString> storedAmount(const QString &text);
+
+// The room's key, or nullopt when no room has that building, floor and room number.
+std::optional<int> findRoom(const QSqlDatabase &db, const QString &louhao, const QString &louceng,
+                            const QString &fangjianhao);
+
+// The message for a room not fully picked, room tested first and building last; empty when all three are
+// given.
+QString missingRoomPart(const QString &louhao, const QString &louceng, const QString &fangjianhao);
+
+// Checks and stores one reading. Returns the message that refuses it (nothing written), or an empty text
+// when the reading was stored.
+QString addReading(const QSqlDatabase &db, const ReadingInput &input);
+
+void deleteReading(const QSqlDatabase &db, int id);
