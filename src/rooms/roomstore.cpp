@@ -35,6 +35,16 @@ QString equipmentPlaceholders()
 
 } // namespace
 
+QStringList roomBuildings(const QSqlDatabase &db)
+{
+    QStringList buildings;
+    QSqlQuery query =
+        runSelect(db, QStringLiteral("select louhao from fjset group by louhao order by louhao"));
+    while (query.next())
+        buildings << readText(query, QStringLiteral("louhao"));
+    return buildings;
+}
+
 QList<RoomPlace> batchRooms(const NumberRange &floors, const NumberRange &rooms)
 {
     QList<RoomPlace> places;

@@ -28,6 +28,9 @@ struct RoomPlace
     bool operator==(const RoomPlace &other) const = default;
 };
 
+// The buildings for the dialog's drop-down, trimmed, in the order the engine sorts them.
+QStringList roomBuildings(const QSqlDatabase &db);
+
 // Above this a batch is refused.
 constexpr qint64 maxBatchRooms = 10000;
 
