@@ -1,9 +1,12 @@
+#include "roombench.h"
+
 #include <QCoreApplication>
 #include <QTextStream>
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QTextStream(stdout) << "quorvel_bench: no benchmarks yet\n";
+    QTextStream out(stdout);
+    runRoomBenchmarks(out);
     return 0;
 }

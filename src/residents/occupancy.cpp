@@ -21,29 +21,36 @@ void shujuhengli(const QSqlDatabase &db)
     runChange(db, QStringLiteral("delete from sgxx"));
     // One row per room of lodged residents, in the order of each room's first resident. A resident whose
     // building, floor or room number is empty stays alone, as an empty text never matches. The names are
-    // joined in identity-number order; empty names leave no gap between the others.
-    runChange(db,
-              QStringLiteral(
-                  "with lodged as (\n"
-                  " select nullif(%1,'') as fj, %2 as lh, %3 as lc, %4 as fh, %5 as nm,\n"
-                  "  row_number() over (order by louhao,louceng,fangjianhao,chuanghao,id) as pos\n"
-                  " from ryxx where tfsj is null or tfsj=''),\n"
-                  "keyed as (\n"
-                  " select *, case when lh='' or lc='' or fh='' then pos else 0 end as alone from lodged),\n"
-                  "ranked as (\n"
-                  " select *, count(*) over room as n, min(pos) over room as firstpos,\n"
-                  "  first_value(fj) over (room order by pos) as firstfj,\n"
-                  "  row_number() over (room order by pos desc) as fromlast,\n"
-                  "  group_concat(nullif(nm,''),'  ') over (room order by pos rows between unbounded "
-                  "preceding and 1 preceding) as earlier\n"
-                  " from keyed window room as (partition by lh,lc,fh,alone))\n"
-                  "insert into sgxx(fj_id,louhao,louceng,fangjianhao,dangqianren,peop)\n"
-                  "select firstfj, nullif(lh,''), nullif(lc,''), nullif(fh,''), n,\n"
-                  " case when n=1 then nullif(nm,'') else coalesce(earlier,'')||'  '||nm end\n"
-                  "from ranked where fromlast=1 order by firstpos")
-                  .arg(trimmed(QStringLiteral("fj_id")), trimmed(QStringLiteral("louhao")),
-                       trimmed(QStringLiteral("louceng")), trimmed(QStringLiteral("fangjianhao")),
-                       trimmed(QStringLiteral("xingming"))));
+    // joined in identity-number order by two blanks; an empty name adds nothing, except as the last one,
+    // which leaves the two blanks, or when all before it were empty ("  name").
+    runChange(
+        db,
+        QStringLiteral(
+            "with lodged as materialized (\n"
+            " select id, louhao, louceng, fangjianhao, chuanghao, %1 as lh, %2 as lc, %3 as fh, %4 as nm\n"
+            " from ryxx where tfsj is null or tfsj=''),\n"
+            // Running over each room's residents in order: a room's last row holds them all.
+            "running as (\n"
+            " select lh, lc, fh, nm, case when lh='' or lc='' or fh='' then id end as alone,\n"
+            "  row_number() over room as rn, first_value(id) over room as firstid,\n"
+            "  group_concat(nullif(nm,''),'  ') over room as names, count(nullif(nm,'')) over room as named\n"
+            " from lodged window room as (partition by lh,lc,fh,case when lh='' or lc='' or fh='' then id "
+            "end\n"
+            "  order by louhao,louceng,fangjianhao,chuanghao,id rows between unbounded preceding and current "
+            "row)),\n"
+            // The other columns come from the row of max(rn), the room's last resident.
+            "rooms as (\n"
+            " select max(rn) as n, lh, lc, fh, nm, names, named, firstid from running group by "
+            "lh,lc,fh,alone)\n"
+            "insert into sgxx(fj_id,louhao,louceng,fangjianhao,dangqianren,peop)\n"
+            "select nullif(%5,''), nullif(lh,''), nullif(lc,''), nullif(fh,''), n,\n"
+            " case when n=1 then nullif(nm,'') when nm='' then coalesce(names,'')||'  '\n"
+            "  when named=1 then '  '||nm else names end\n"
+            "from rooms join ryxx as r on r.id=rooms.firstid\n"
+            "order by r.louhao,r.louceng,r.fangjianhao,r.chuanghao,r.id")
+            .arg(trimmed(QStringLiteral("louhao")), trimmed(QStringLiteral("louceng")),
+                 trimmed(QStringLiteral("fangjianhao")), trimmed(QStringLiteral("xingming")),
+                 trimmed(QStringLiteral("r.fj_id"))));
     // Keys that are NULL are left out: one NULL would make "not in" unknown for every room.
     runChange(db, QStringLiteral("insert into sgxx(louhao,louceng,fangjianhao,dangqianren,biaopeiren,fj_id)\n"
                                  "select louhao,louceng,fangjianhao,0,biaopei,id from fjset\n"
