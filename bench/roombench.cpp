@@ -87,7 +87,7 @@ void rowByRowRebuild(const QSqlDatabase &db)
     rowByRowBzry(db);
 }
 
-void rowByRowRooms(const QSqlDatabase &db, const RoomDetails &details, const QList<RoomPlace> &rooms)
+void rowByRowRoomStatements(const QSqlDatabase &db, const RoomDetails &details, const QList<RoomPlace> &rooms)
 {
     const QStringList &fields = equipmentFields();
     for (const RoomPlace &place : rooms) {
@@ -120,6 +120,11 @@ void rowByRowRooms(const QSqlDatabase &db, const RoomDetails &details, const QLi
                            "values(:fj_id,:ds,:xyj,:kt,:drc,:src,:zz,:yz,:td,:yg,:dh,:scc,:drh)"),
             equipment);
     }
+}
+
+void rowByRowRooms(const QSqlDatabase &db, const RoomDetails &details, const QList<RoomPlace> &rooms)
+{
+    rowByRowRoomStatements(db, details, rooms);
     rowByRowRebuild(db);
 }
 
@@ -274,6 +279,20 @@ void runRoomBenchmarks(QTextStream &out)
         const auto full = [](const QSqlDatabase &db) { fill(db, 100, 100, 12, 0, 0); };
         const auto saveOne = [&](const QSqlDatabase &db) { createRooms(db, details, one); };
         const auto rowByRowOne = [&](const QSqlDatabase &db) { rowByRowRooms(db, details, one); };
+        // What the save does for the room itself: the check for an existing room and the room's rows.
+        const auto statementsOnly = [&](const QSqlDatabase &db) {
+            Transaction transaction(db);
+            if (existingRooms(db, details.louhao, one).isEmpty())
+                insertRooms(db, details, one);
+            transaction.commit();
+        };
+        const auto rowByRowStatements = [&](const QSqlDatabase &db) {
+            rowByRowRoomStatements(db, details, one);
+        };
+        row(out, QStringLiteral("one room, its own rows"), QStringLiteral("empty file"),
+            medianMs(runs, {}, statementsOnly), medianMs(runs, {}, rowByRowStatements), runs, runs);
+        row(out, QStringLiteral("one room, its own rows"), QStringLiteral("10,000 rooms, 120,000 readings"),
+            medianMs(runs, full, statementsOnly), medianMs(runs, full, rowByRowStatements), runs, runs);
         row(out, QStringLiteral("one room, with its rebuild"), QStringLiteral("empty file"),
             medianMs(runs, {}, saveOne), medianMs(runs, {}, rowByRowOne), runs, runs);
         row(out, QStringLiteral("one room, with its rebuild"),

@@ -139,6 +139,7 @@ private slots:
     void existingRoomsQuestion_data();
     void existingRoomsQuestion();
     void failingStatementWritesNothing();
+    void progressOfLargeBlock();
     void amountThatIsNoNumber();
     void editTexts_data();
     void editTexts();
@@ -490,14 +491,18 @@ void TestRooms::hugeBatchRefused()
 void TestRooms::existingRoomsQuestion_data()
 {
     QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("roomRange");
     QTest::addColumn<int>("rooms");
-    QTest::newRow("确定 adds the others") << QStringLiteral("确定") << 24;
-    QTest::newRow("取消 adds none") << QStringLiteral("取消") << 6;
+    QTest::newRow("确定 adds the others") << QStringLiteral("确定") << QStringLiteral("1-6") << 24;
+    QTest::newRow("取消 adds none") << QStringLiteral("取消") << QStringLiteral("1-6") << 6;
+    QTest::newRow("确定, large block") << QStringLiteral("确定") << QStringLiteral("1-24") << 96;
+    QTest::newRow("取消, large block") << QStringLiteral("取消") << QStringLiteral("1-24") << 6;
 }
 
 void TestRooms::existingRoomsQuestion()
 {
     QFETCH(QString, answer);
+    QFETCH(QString, roomRange);
     QFETCH(int, rooms);
     TestFolder folder;
     QSqlDatabase db = folder.db();
@@ -507,7 +512,7 @@ void TestRooms::existingRoomsQuestion()
     OpenDialog open(db);
     fill(open.dialog.get(), {QStringLiteral("1"),
                              QStringLiteral("1-4"),
-                             QStringLiteral("1-6"),
+                             roomRange,
                              QStringLiteral("3"),
                              QStringLiteral("5"),
                              {},
@@ -565,6 +570,19 @@ void TestRooms::failingStatementWritesNothing()
     runChange(db, QStringLiteral("drop trigger fiftieth"));
     open.save();
     QCOMPARE(count(db, QStringLiteral("select count(*) from fjset")), 96);
+}
+
+void TestRooms::progressOfLargeBlock()
+{
+    TestFolder folder;
+    RoomDetails details;
+    details.louhao = QStringLiteral("1");
+    details.readingDate = QDateTime(QDate(2016, 2, 1), QTime(0, 0));
+    QList<qsizetype> reported;
+    createRooms(folder.db(), details, batchRooms({1, 5}, {1, 50}),
+                [&reported](qsizetype done) { reported << done; });
+    QCOMPARE(reported, (QList<qsizetype>{100, 200, 250}));
+    QCOMPARE(count(folder.db(), QStringLiteral("select count(*) from fjset")), 250);
 }
 
 void TestRooms::amountThatIsNoNumber()

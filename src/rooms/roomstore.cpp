@@ -62,13 +62,28 @@ QList<RoomPlace> batchRooms(const NumberRange &floors, const NumberRange &rooms)
 
 QList<RoomPlace> existingRooms(const QSqlDatabase &db, const QString &louhao, const QList<RoomPlace> &rooms)
 {
+    QList<RoomPlace> existing;
+    // A few rooms are looked up one by one through the index; a large block reads the building once.
+    if (rooms.size() <= 64) {
+        for (const RoomPlace &room : rooms) {
+            QSqlQuery query =
+                runSelect(db,
+                          QStringLiteral("select 1 from fjset where louhao=:louhao and "
+                                         "louceng=:louceng and fangjianhao=:fangjianhao limit 1"),
+                          {{QStringLiteral("louhao"), louhao},
+                           {QStringLiteral("louceng"), room.louceng},
+                           {QStringLiteral("fangjianhao"), room.fangjianhao}});
+            if (query.next())
+                existing.append(room);
+        }
+        return existing;
+    }
     QSet<QString> stored;
     QSqlQuery query =
         runSelect(db, QStringLiteral("select louceng,fangjianhao from fjset where louhao=:louhao"),
                   {{QStringLiteral("louhao"), louhao}});
     while (query.next())
         stored.insert(query.value(0).toString() + QLatin1Char('\n') + query.value(1).toString());
-    QList<RoomPlace> existing;
     for (const RoomPlace &room : rooms)
         if (stored.contains(room.louceng + QLatin1Char('\n') + room.fangjianhao))
             existing.append(room);
@@ -92,10 +107,9 @@ QString existingRoomsQuestion(const QList<RoomPlace> &existing, qsizetype batchS
     return text;
 }
 
-void createRooms(const QSqlDatabase &db, const RoomDetails &details, const QList<RoomPlace> &rooms,
+void insertRooms(const QSqlDatabase &db, const RoomDetails &details, const QList<RoomPlace> &rooms,
                  const std::function<void(qsizetype)> &progress)
 {
-    Transaction transaction(db);
     // New rooms get keys above every key there now, so the reading and equipment rows of the whole
     // block are written with one statement each.
     QSqlQuery top = runSelect(db, QStringLiteral("select coalesce(max(id),0) from fjset"));
@@ -133,6 +147,13 @@ void createRooms(const QSqlDatabase &db, const RoomDetails &details, const QList
                              "order by id")
                   .arg(equipmentColumns(), equipmentPlaceholders()),
               newRooms + equipmentParams(details));
+}
+
+void createRooms(const QSqlDatabase &db, const RoomDetails &details, const QList<RoomPlace> &rooms,
+                 const std::function<void(qsizetype)> &progress)
+{
+    Transaction transaction(db);
+    insertRooms(db, details, rooms, progress);
     shujuhengli(db);
     transaction.commit();
     if (progress)

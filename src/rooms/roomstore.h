@@ -43,8 +43,12 @@ QList<RoomPlace> existingRooms(const QSqlDatabase &db, const QString &louhao, co
 // The question that names existing rooms: the first few and how many.
 QString existingRoomsQuestion(const QList<RoomPlace> &existing, qsizetype batchSize);
 
-// Creates the rooms (skipping none) with their initial reading and equipment row, then rebuilds the
-// occupancy table, all in one transaction. progress(done) is called now and then while rooms are inserted.
+// Inserts the rooms (skipping none) with their initial reading and equipment row, inside the caller's
+// transaction. progress(done) is called now and then while rooms are inserted.
+void insertRooms(const QSqlDatabase &db, const RoomDetails &details, const QList<RoomPlace> &rooms,
+                 const std::function<void(qsizetype)> &progress = {});
+
+// insertRooms, then the occupancy rebuild, all in one transaction.
 void createRooms(const QSqlDatabase &db, const RoomDetails &details, const QList<RoomPlace> &rooms,
                  const std::function<void(qsizetype)> &progress = {});
 
