@@ -6,7 +6,7 @@
 int main(int argc, char *argv[])
 {
     // The main window scales itself to the screen; Qt's own scaling would do it a second time.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    TfmForm::turnOffToolkitScaling();
     ReportingApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel宿舍管理系统"));
     loadChineseTranslations(app);

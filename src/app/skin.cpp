@@ -23,3 +23,12 @@ void loadChineseTranslations(QApplication &app)
         QApplication::installTranslator(translator);
     app.setFont(yaheiFont(12));
 }
+
+void initResources()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(resources);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}

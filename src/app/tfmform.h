@@ -6,6 +6,11 @@
 #include <QSize>
 
 // A window laid out for a 1024 × 768 screen that stretches or shrinks itself to the screen it opens on.
+//
+// Controls placed by coordinates get scaled bounds. Controls placed by a layout get their geometry from
+// the layout, so only their fixed extents are scaled (a header's fixed height grows with the screen);
+// one without fixed extents fills what the layout gives it and is left alone. Fonts change only on a
+// QPushButton carrying an icon and on a stand-alone QLineEdit.
 class TfmForm : public QMainWindow
 {
     Q_OBJECT
@@ -15,15 +20,29 @@ public:
     double ScaleX = 1.0;
     double ScaleY = 1.0;
     bool Adapted = false;
+    // Element 0: the window's own bounds before adaptation; element i + 1: the i-th control's.
     QList<QRect> DesignBounds;
 
     // The screen size the adaptation uses; tests set it, the program leaves it to the primary screen.
+    // An invalid size goes back to the primary screen.
     static void setScreenSizeOverride(const QSize &size);
+    static bool screenSizeOverridden();
     static QSize screenSize();
 
+    // Qt's own high-DPI scaling would scale the window a second time. Call before the application object
+    // exists.
+    static void turnOffToolkitScaling();
+
+    // Throws AppError "进行屏幕分辨率自适应调整时出现错误" followed by the cause.
     void AdaptToScreen();
 
 protected:
     // Derived windows call this at the end of their constructor, once every control exists as designed.
     void adaptAfterConstruction();
+
+    // Gives one control its adapted geometry from its designed bounds.
+    virtual void placeControl(QWidget *control, const QRect &designed);
+
+private:
+    QList<QWidget *> collectControls();
 };

@@ -3,6 +3,7 @@
 #include "accounts/accountpanel.h"
 #include "accounts/accountstore.h"
 #include "app/firstaccountdialog.h"
+#include "app/skin.h"
 #include "app/tform2.h"
 #include "db/connection.h"
 #include "db/dateformat.h"
@@ -52,6 +53,7 @@ QLabel *shadowedTitle(QWidget *parent, const char *name, const QString &text, in
 
 TForm1::TForm1(const QString &folder, QWidget *parent) : TfmForm(parent), m_folder(folder)
 {
+    initResources();
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(QStringLiteral("Quorvel宿舍管理系统"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
@@ -139,13 +141,14 @@ QWidget *TForm1::buildHeader()
 
     auto *logo = new QLabel(header);
     logo->setObjectName(QStringLiteral("Image1"));
-    logo->setGeometry(6, 4, 32, 32);
+    logo->setGeometry(4, 6, 28, 28);
     logo->setPixmap(QPixmap(QStringLiteral(":/images/logo.png")));
     logo->setScaledContents(true);
     auto *company = new QLabel(QStringLiteral("Quorvel科技"), header);
     company->setObjectName(QStringLiteral("AALabel1"));
     company->setFont(yaheiFont(24));
-    company->setGeometry(42, 2, 118, 36);
+    // The name may run into the empty left end of the menu strip.
+    company->setGeometry(36, 2, 150, 36);
 
     auto *menu = new QWidget(header);
     menu->setObjectName(QStringLiteral("menuPanel"));

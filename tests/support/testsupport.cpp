@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include "accounts/accountstore.h"
+#include "app/tfmform.h"
 #include "app/tform1.h"
 #include "db/connection.h"
 #include "db/schema.h"
@@ -57,10 +58,17 @@ std::shared_ptr<ModalSeen> answerModal(const QString &buttonText,
 
 void answerModals(const QStringList &buttonTexts, QList<std::shared_ptr<ModalSeen>> *seen)
 {
-    // Each answer after the first waits for a dialog other than the one answered before it.
-    auto texts = std::make_shared<QStringList>(buttonTexts);
+    QList<ModalStep> steps;
+    for (const QString &text : buttonTexts)
+        steps.append({text, {}});
+    answerModals(steps, seen);
+}
+
+void answerModals(const QList<ModalStep> &steps, QList<std::shared_ptr<ModalSeen>> *seen)
+{
+    auto texts = std::make_shared<QList<ModalStep>>(steps);
     auto results = std::make_shared<QList<std::shared_ptr<ModalSeen>>>();
-    for (int i = 0; i < buttonTexts.size(); ++i)
+    for (int i = 0; i < steps.size(); ++i)
         results->append(std::make_shared<ModalSeen>());
     if (seen)
         *seen = *results;
@@ -77,8 +85,10 @@ void answerModals(const QStringList &buttonTexts, QList<std::shared_ptr<ModalSee
         if (auto *box = qobject_cast<QMessageBox *>(modal))
             result->text = box->text();
         QPointer<QWidget> answered = modal;
+        if (texts->at(index).prepare)
+            texts->at(index).prepare(modal);
         for (QAbstractButton *button : modal->findChildren<QAbstractButton *>()) {
-            if (button->text() == texts->at(index)) {
+            if (button->text() == texts->at(index).button) {
                 result->answered = true;
                 if (index + 1 < texts->size())
                     QTimer::singleShot(10, [=] { (*step)(index + 1, answered, 3000); });
@@ -86,6 +96,8 @@ void answerModals(const QStringList &buttonTexts, QList<std::shared_ptr<ModalSee
                 return;
             }
         }
+        qWarning("modal %s has no button '%s'", qPrintable(modal->objectName()),
+                 qPrintable(texts->at(index).button));
     };
     QPointer<QWidget> current = QApplication::activeModalWidget();
     QTimer::singleShot(10, [=] { (*step)(0, current, 3000); });
@@ -109,6 +121,9 @@ int folderNumber = 0;
 
 TestFolder::TestFolder() : m_connection(QStringLiteral("test-folder-%1").arg(++folderNumber))
 {
+    // The offscreen screen is 800 × 600; windows under test keep their designed size.
+    if (!TfmForm::screenSizeOverridden())
+        TfmForm::setScreenSizeOverride(QSize(1024, 768));
     QSqlDatabase connection = openDatabase(databasePath(), m_connection);
     prepareSchema(connection);
 }

@@ -22,7 +22,16 @@ struct ModalSeen
 std::shared_ptr<ModalSeen> answerModal(const QString &buttonText,
                                        const std::function<void(QWidget *)> &prepare = {});
 
-// Answers a chain of modal dialogs in order (each waits for the one before to close).
+// One answer of a chain: fill the dialog, then press the button with that text.
+struct ModalStep
+{
+    QString button;
+    std::function<void(QWidget *)> prepare;
+};
+
+// Answers a chain of modal dialogs in order; each step waits for a dialog other than the one the step
+// before answered (a message opened by that answer, or the dialog shown again after it).
+void answerModals(const QList<ModalStep> &steps, QList<std::shared_ptr<ModalSeen>> *seen = nullptr);
 void answerModals(const QStringList &buttonTexts, QList<std::shared_ptr<ModalSeen>> *seen = nullptr);
 
 // Fills the login dialog when it appears and presses "登 录".
