@@ -298,6 +298,9 @@ void TestRooms::wholeNumberInput()
     other->setFocus();
     QCOMPARE(amount->text(), QStringLiteral("(12,345)"));
     QCOMPARE(amount->value(), -12345);
+    amount->selectAll();
+    amount->insert(QStringLiteral("12abc"));
+    QCOMPARE(amount->text(), QStringLiteral("(12,345)"));
 
     auto *counted = new WholeNumberEdit(&window);
     counted->setDisplayFormat(QStringLiteral("#"));

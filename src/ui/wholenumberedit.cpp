@@ -3,6 +3,7 @@
 #include "ui/displayformat.h"
 
 #include <QKeyEvent>
+#include <QRegularExpressionValidator>
 
 bool readWholeNumber(const QString &text, qlonglong *value)
 {
@@ -33,6 +34,9 @@ bool readWholeNumber(const QString &text, qlonglong *value)
 
 WholeNumberEdit::WholeNumberEdit(QWidget *parent) : QLineEdit(parent)
 {
+    // Pasted text too: digits with one leading sign, or the value as the display format shows it.
+    setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[+-]?[0-9,]*|\\([0-9,]*\\)?")), this));
     connect(this, &QLineEdit::textEdited, this, [this] { emit valueEdited(value()); });
 }
 
