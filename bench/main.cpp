@@ -1,12 +1,18 @@
+#include "gridbench.h"
 #include "roombench.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QTextStream>
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // The grid is a widget; it is timed without a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QTextStream out(stdout);
+    const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    runGridBenchmarks(out, rows > 0 ? rows : 100000);
     runRoomBenchmarks(out);
     return 0;
 }

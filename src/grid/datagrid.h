@@ -58,6 +58,10 @@ public:
 
     // Incremental search and the find dialog (Ctrl+F).
     bool findNext(const QString &text, int column = -1, bool forward = true);
+    void showFindDialog();
+
+    // Recomputes the footers over the shown rows, then raises sumListAfterRecalcAll.
+    void recalcFooters();
 
 signals:
     // Raised after the footers have been recomputed: after a load and after every change of shown rows.
@@ -65,6 +69,14 @@ signals:
     void rowDoubleClicked();
 
 private:
+    void rowsReset();
+    void applyFilter();
+    void applySort();
+    void titleClicked(int column);
+    void fitColumns();
+    void restoreCurrent(int sourceRow);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
     struct Private;
     Private *d;
 };

@@ -33,6 +33,10 @@ public:
     QVariant value(int row, const QString &field) const; // typed
     QString text(int row, const QString &field) const;   // as shown: trimmed text, dates as yyyy-MM-dd
 
+    // Fast access for the grid: the typed value by field index, and whether a field reads as date-times.
+    const QVariant &cell(int row, int column) const { return m_cells.at(row * m_fields.size() + column); }
+    bool isDateTimeField(int column) const;
+
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -44,5 +48,6 @@ signals:
 private:
     QStringList m_fields;
     QSet<QString> m_dateTimeFields;
-    QVector<QVariant> m_cells; // row-major
+    QVector<QVariant> m_cells;  // row-major
+    QVector<bool> m_isDateTime; // by field index
 };

@@ -1,0 +1,7 @@
+#pragma once
+
+class QTextStream;
+
+// Times the grid over a residents table of the given size, built in a temporary file: loading the list,
+// sorting, a filter keystroke and the footer sums, each beside a naive way of doing the same.
+void runGridBenchmarks(QTextStream &out, int rows);

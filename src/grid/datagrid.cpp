@@ -1,0 +1,481 @@
+#include "grid/datagrid.h"
+
+#include "db/errors.h"
+#include "grid/cellvalue.h"
+#include "grid/filterexpression.h"
+#include "grid/filterheader.h"
+#include "grid/finddialog.h"
+#include "grid/griddelegate.h"
+#include "grid/gridfooter.h"
+#include "grid/gridmodel.h"
+#include "grid/gridproxy.h"
+#include "grid/memtable.h"
+#include "ui/displayformat.h"
+#include "ui/errorreport.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHash>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QShortcut>
+#include <QTableView>
+#include <QVBoxLayout>
+
+struct DataGrid::Private
+{
+    QPointer<MemTable> table;
+    GridModel *model = nullptr;
+    GridProxy *proxy = nullptr;
+    QTableView *view = nullptr;
+    FilterHeader *header = nullptr;
+    GridFooter *footer = nullptr;
+    QStringList filterTexts;             // by grid column
+    QHash<QString, QString> expressions; // lower-case field -> SQL expression
+    QList<QPair<int, Qt::SortOrder>> sortKeys;
+    QStringList pageFooterTexts; // Text footers, as the page set them
+    QStringList footerTexts;     // what the footer row shows
+    QPointer<FindDialog> findDialog;
+    bool fitting = false;
+
+    FilterExpression filter() const
+    {
+        FilterExpression f;
+        const QList<GridColumn> columns = model->effectiveColumns();
+        for (int i = 0; i < columns.size() && i < filterTexts.size(); ++i)
+            f.add(columns.at(i).field, filterTexts.at(i));
+        if (table)
+            f.resolve(*table);
+        return f;
+    }
+
+    QStringList titles() const
+    {
+        QStringList list;
+        for (const GridColumn &c : model->effectiveColumns())
+            list << c.title;
+        return list;
+    }
+};
+
+DataGrid::DataGrid(QWidget *parent) : QWidget(parent), d(new Private)
+{
+    d->model = new GridModel(this);
+    d->proxy = new GridProxy(this);
+    d->proxy->setGridModel(d->model);
+
+    d->view = new QTableView(this);
+    d->view->setObjectName(QStringLiteral("view"));
+    d->header = new FilterHeader(d->view);
+    d->header->setObjectName(QStringLiteral("titles"));
+    d->view->setHorizontalHeader(d->header);
+    d->view->setModel(d->proxy);
+    d->view->setItemDelegate(new GridDelegate(d->view));
+    d->view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    d->view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    d->view->setSelectionMode(QAbstractItemView::SingleSelection);
+    d->view->setSortingEnabled(false);
+    d->view->setWordWrap(false);
+    d->view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    d->header->setDefaultAlignment(Qt::AlignCenter);
+    d->header->setMinimumSectionSize(20);
+    QHeaderView *rows = d->view->verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(fontMetrics().height() + 8);
+    rows->setDefaultAlignment(Qt::AlignCenter);
+    rows->setMinimumWidth(36);
+    d->view->viewport()->installEventFilter(this);
+
+    d->footer = new GridFooter(d->view, this);
+    d->footer->setObjectName(QStringLiteral("footer"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(d->view, 1);
+    layout->addWidget(d->footer);
+
+    connect(d->proxy, &QAbstractItemModel::modelReset, this,
+            [this] { runReported([this] { rowsReset(); }); });
+    connect(d->header, &FilterHeader::filterCommitted, this, [this](int column, const QString &text) {
+        runReported([&] {
+            if (column < 0 || column >= d->filterTexts.size() || d->filterTexts.at(column) == text)
+                return;
+            d->filterTexts[column] = text;
+            applyFilter();
+        });
+    });
+    connect(d->header, &QHeaderView::sectionClicked, this,
+            [this](int column) { runReported([&] { titleClicked(column); }); });
+    connect(d->view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            emit rowDoubleClicked();
+    });
+    auto *find = new QShortcut(QKeySequence::Find, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(find, &QShortcut::activated, this, &DataGrid::showFindDialog);
+}
+
+DataGrid::~DataGrid()
+{
+    // The models and the view outlive this object's own members; nothing of theirs may call back in.
+    disconnect(d->proxy, nullptr, this, nullptr);
+    disconnect(d->header, nullptr, this, nullptr);
+    disconnect(d->view, nullptr, this, nullptr);
+    delete d;
+}
+
+void DataGrid::setTable(MemTable *table)
+{
+    d->table = table;
+    d->model->setTable(table);
+    if (d->findDialog)
+        d->findDialog->setTitles(d->titles());
+}
+
+MemTable *DataGrid::table() const
+{
+    return d->table;
+}
+
+void DataGrid::setColumns(const QList<GridColumn> &columns)
+{
+    d->filterTexts = QStringList(columns.size(), QString());
+    d->pageFooterTexts = QStringList(columns.size(), QString());
+    d->sortKeys.clear();
+    d->proxy->setFilter(FilterExpression());
+    d->proxy->setSortKeys({});
+    QList<bool> filterable;
+    for (const GridColumn &c : columns)
+        filterable << c.filterable;
+    d->header->setFilterColumns(filterable);
+    d->model->setColumns(columns); // resets the rows and the footers
+    fitColumns();
+    if (d->findDialog)
+        d->findDialog->setTitles(d->titles());
+}
+
+const QList<GridColumn> &DataGrid::columns() const
+{
+    return d->model->columns();
+}
+
+QTableView *DataGrid::view() const
+{
+    return d->view;
+}
+
+void DataGrid::setSqlExpression(const QString &field, const QString &expression)
+{
+    d->expressions.insert(field.toLower(), expression);
+}
+
+void DataGrid::setFilterRowVisible(bool visible)
+{
+    d->header->setFilterRowVisible(visible);
+}
+
+int DataGrid::shownRowCount() const
+{
+    return d->proxy->rowCount();
+}
+
+int DataGrid::sourceRow(int shownRow) const
+{
+    if (shownRow < 0 || shownRow >= d->proxy->rowCount() || d->proxy->columnCount() == 0)
+        return -1;
+    return d->proxy->mapToSource(d->proxy->index(shownRow, 0)).row();
+}
+
+int DataGrid::currentSourceRow() const
+{
+    const QModelIndex current = d->view->currentIndex();
+    if (!current.isValid())
+        return -1;
+    return d->proxy->mapToSource(current).row();
+}
+
+void DataGrid::setCurrentShownRow(int shownRow)
+{
+    QItemSelectionModel *selection = d->view->selectionModel();
+    if (shownRow < 0 || shownRow >= d->proxy->rowCount() || d->proxy->columnCount() == 0) {
+        selection->clear();
+        return;
+    }
+    const int column = std::max(0, d->view->currentIndex().column());
+    const QModelIndex index = d->proxy->index(shownRow, std::min(column, d->proxy->columnCount() - 1));
+    selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    d->view->scrollTo(index);
+}
+
+QVariant DataGrid::currentValue(const QString &field) const
+{
+    const int row = currentSourceRow();
+    if (row < 0 || !d->table)
+        return QVariant();
+    return d->table->value(row, field);
+}
+
+void DataGrid::setFilterText(int column, const QString &text)
+{
+    if (column < 0 || column >= d->filterTexts.size())
+        return;
+    d->header->setText(column, text);
+    if (d->filterTexts.at(column) == text)
+        return;
+    d->filterTexts[column] = text;
+    applyFilter();
+}
+
+QString DataGrid::filterText(int column) const
+{
+    return d->filterTexts.value(column);
+}
+
+void DataGrid::clearFilters()
+{
+    bool any = false;
+    for (int i = 0; i < d->filterTexts.size(); ++i) {
+        any = any || !d->filterTexts.at(i).isEmpty();
+        d->filterTexts[i].clear();
+        d->header->setText(i, QString());
+    }
+    if (any)
+        applyFilter();
+}
+
+SqlCondition DataGrid::sqlFilter() const
+{
+    const FilterExpression filter = d->filter();
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return filter.toSql([this](const QString &field) {
+        const auto it = d->expressions.constFind(field.toLower());
+        if (it != d->expressions.constEnd())
+            return it.value();
+        if (identifier.match(field).hasMatch())
+            return field;
+        throw AppError(QStringLiteral("列“%1”不能用于筛选条件").arg(field));
+    });
+}
+
+void DataGrid::setSortColumns(const QList<QPair<int, Qt::SortOrder>> &keys)
+{
+    QList<QPair<int, Qt::SortOrder>> valid;
+    for (const auto &key : keys)
+        if (key.first >= 0 && key.first < d->model->columnCount())
+            valid << key;
+    d->sortKeys = valid;
+    applySort();
+}
+
+QList<QPair<int, Qt::SortOrder>> DataGrid::sortColumns() const
+{
+    return d->sortKeys;
+}
+
+QString DataGrid::footerText(int column) const
+{
+    return d->footerTexts.value(column);
+}
+
+void DataGrid::setFooterText(int column, const QString &text)
+{
+    if (column < 0 || column >= d->model->columnCount())
+        return;
+    while (d->pageFooterTexts.size() <= column)
+        d->pageFooterTexts << QString();
+    while (d->footerTexts.size() <= column)
+        d->footerTexts << QString();
+    d->pageFooterTexts[column] = text;
+    d->footerTexts[column] = text;
+    d->footer->setTexts(d->footerTexts);
+}
+
+void DataGrid::setCellTextHook(CellTextHook hook)
+{
+    d->model->setCellTextHook(std::move(hook));
+    d->view->viewport()->update();
+}
+
+bool DataGrid::findNext(const QString &text, int column, bool forward)
+{
+    const int rows = d->proxy->rowCount();
+    const int columns = d->proxy->columnCount();
+    if (text.isEmpty() || rows == 0 || columns == 0)
+        return false;
+    const QModelIndex current = d->view->currentIndex();
+    int start = current.isValid() ? current.row() : (forward ? -1 : rows);
+    for (int k = 1; k <= rows; ++k) {
+        const int row = ((start + (forward ? k : -k)) % rows + rows) % rows;
+        const int source = d->proxy->mapToSource(d->proxy->index(row, 0)).row();
+        const int first = column >= 0 ? column : 0;
+        const int last = column >= 0 ? std::min(column, columns - 1) : columns - 1;
+        for (int c = first; c <= last; ++c) {
+            if (d->model->cellText(source, c).contains(text, Qt::CaseInsensitive)) {
+                const QModelIndex index = d->proxy->index(row, c);
+                d->view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                                      QItemSelectionModel::Rows);
+                d->view->scrollTo(index);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void DataGrid::showFindDialog()
+{
+    if (!d->findDialog)
+        d->findDialog = new FindDialog(this, d->titles(), this);
+    d->findDialog->show();
+    d->findDialog->raise();
+    d->findDialog->activateWindow();
+}
+
+void DataGrid::recalcFooters()
+{
+    const QList<GridColumn> columns = d->model->effectiveColumns();
+    const int rows = d->proxy->rowCount();
+    QList<int> sumColumns;
+    for (int c = 0; c < columns.size(); ++c)
+        if (columns.at(c).footer == GridColumn::Footer::Sum)
+            sumColumns << c;
+    QVector<double> sums(columns.size(), 0.0);
+    if (!sumColumns.isEmpty() && d->table) {
+        QList<int> fields;
+        for (int c : sumColumns)
+            fields << d->model->fieldIndex(c);
+        for (int r = 0; r < rows; ++r) {
+            const int source = d->proxy->mapToSource(d->proxy->index(r, 0)).row();
+            for (int i = 0; i < sumColumns.size(); ++i) {
+                if (fields.at(i) < 0)
+                    continue;
+                double value = 0;
+                if (CellValue::toDouble(d->table->cell(source, fields.at(i)), &value))
+                    sums[sumColumns.at(i)] += value;
+            }
+        }
+    }
+    QStringList texts;
+    for (int c = 0; c < columns.size(); ++c) {
+        const GridColumn &column = columns.at(c);
+        const QString format = column.footerFormat.isEmpty() ? column.displayFormat : column.footerFormat;
+        switch (column.footer) {
+        case GridColumn::Footer::None:
+            texts << QString();
+            break;
+        case GridColumn::Footer::Sum:
+            texts << formatNumber(format, sums.at(c));
+            break;
+        case GridColumn::Footer::Count:
+            texts << formatNumber(format.isEmpty() ? QStringLiteral("0") : format, rows);
+            break;
+        case GridColumn::Footer::Text:
+            texts << d->pageFooterTexts.value(c);
+            break;
+        }
+    }
+    d->footerTexts = texts;
+    d->footer->setTexts(texts);
+    // Pages answer with statements of their own; without a list there is nothing to count.
+    if (d->table)
+        emit sumListAfterRecalcAll();
+}
+
+void DataGrid::rowsReset()
+{
+    setCurrentShownRow(0);
+    recalcFooters();
+}
+
+void DataGrid::applyFilter()
+{
+    const int current = currentSourceRow();
+    d->proxy->setFilter(d->filter());
+    d->proxy->invalidate();
+    restoreCurrent(current);
+    recalcFooters();
+}
+
+void DataGrid::applySort()
+{
+    const int current = currentSourceRow();
+    d->model->clearSortMarks();
+    for (int i = 0; i < d->sortKeys.size(); ++i) {
+        const auto &[column, order] = d->sortKeys.at(i);
+        const QString arrow = order == Qt::AscendingOrder ? QStringLiteral("▲") : QStringLiteral("▼");
+        d->model->setSortMark(column, arrow + QString::number(i + 1));
+    }
+    d->model->refreshTitles();
+    d->proxy->setSortKeys(d->sortKeys);
+    d->proxy->invalidate();
+    restoreCurrent(current);
+}
+
+void DataGrid::titleClicked(int column)
+{
+    const QList<GridColumn> columns = d->model->effectiveColumns();
+    if (column < 0 || column >= columns.size() || !columns.at(column).sortable)
+        return;
+    const bool adding = QGuiApplication::keyboardModifiers() & Qt::ControlModifier;
+    int at = -1;
+    for (int i = 0; i < d->sortKeys.size(); ++i)
+        if (d->sortKeys.at(i).first == column)
+            at = i;
+    auto flipped = [](Qt::SortOrder order) {
+        return order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    };
+    if (adding) {
+        if (at >= 0)
+            d->sortKeys[at].second = flipped(d->sortKeys.at(at).second);
+        else
+            d->sortKeys.append({column, Qt::AscendingOrder});
+    } else {
+        const Qt::SortOrder order = at >= 0 ? flipped(d->sortKeys.at(at).second) : Qt::AscendingOrder;
+        d->sortKeys = {{column, order}};
+    }
+    applySort();
+}
+
+void DataGrid::restoreCurrent(int sourceRow)
+{
+    if (sourceRow >= 0 && sourceRow < d->model->rowCount()) {
+        const QModelIndex shown = d->proxy->mapFromSource(d->model->index(sourceRow, 0));
+        if (shown.isValid()) {
+            setCurrentShownRow(shown.row());
+            return;
+        }
+    }
+    setCurrentShownRow(0);
+}
+
+void DataGrid::fitColumns()
+{
+    if (d->fitting)
+        return;
+    const QList<GridColumn> columns = d->model->effectiveColumns();
+    int total = 0;
+    for (const GridColumn &c : columns)
+        total += std::max(c.width, 1);
+    const int available = d->view->viewport()->width();
+    if (columns.isEmpty() || total <= 0 || available <= 0)
+        return;
+    d->fitting = true;
+    int used = 0;
+    for (int i = 0; i < columns.size(); ++i) {
+        int width = int(std::lround(double(std::max(columns.at(i).width, 1)) * available / total));
+        if (i == columns.size() - 1)
+            width = available - used;
+        width = std::max(width, d->header->minimumSectionSize());
+        d->header->resizeSection(i, width);
+        used += width;
+    }
+    d->fitting = false;
+}
+
+bool DataGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == d->view->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
+    return QWidget::eventFilter(watched, event);
+}

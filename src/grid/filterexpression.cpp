@@ -1,0 +1,189 @@
+#include "grid/filterexpression.h"
+
+#include "grid/cellvalue.h"
+#include "grid/memtable.h"
+
+#include <QDate>
+
+namespace {
+
+bool holds(FilterExpression::Op op, int comparison)
+{
+    switch (op) {
+    case FilterExpression::Op::Equal:
+        return comparison == 0;
+    case FilterExpression::Op::NotEqual:
+        return comparison != 0;
+    case FilterExpression::Op::Greater:
+        return comparison > 0;
+    case FilterExpression::Op::Less:
+        return comparison < 0;
+    case FilterExpression::Op::GreaterEqual:
+        return comparison >= 0;
+    case FilterExpression::Op::LessEqual:
+        return comparison <= 0;
+    case FilterExpression::Op::Contains:
+        break;
+    }
+    return false;
+}
+
+// A date typed as yyyy-M-d, written back as yyyy-MM-dd; empty when it is not a date.
+QString normalisedDate(const QString &text)
+{
+    const QDate date = QDate::fromString(text, QStringLiteral("yyyy-M-d"));
+    if (!date.isValid() || date.year() < 1 || date.year() > 9999)
+        return QString();
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// The text of an expression as the list shows it before formatting: trimmed, NULL as ''.
+QString sqlText(const QString &expression)
+{
+    return QStringLiteral("coalesce(trim(%1,%2),'')").arg(expression, CellValue::sqlBlankChars());
+}
+
+// The date part as the list reads it: a valid yyyy-MM-dd at the start, else the zero date.
+QString sqlDate(const QString &expression)
+{
+    const QString t = QStringLiteral("trim(%1,%2)").arg(expression, CellValue::sqlBlankChars());
+    const QString d = QStringLiteral("substr(%1,1,10)").arg(t);
+    return QStringLiteral(
+               "(case when %1 glob '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' and date(%1,'+0 days')=%1 "
+               "and substr(%1,1,4)<>'0000' then %1 else '1899-12-30' end)")
+        .arg(d);
+}
+
+} // namespace
+
+bool FilterExpression::parseCell(const QString &text, Op *op, QString *operand)
+{
+    const QString t = CellValue::trimBlanks(text);
+    if (t.isEmpty())
+        return false;
+    static const QList<QPair<QString, Op>> operators = {
+        {QStringLiteral(">="), Op::GreaterEqual}, {QStringLiteral("<="), Op::LessEqual},
+        {QStringLiteral("<>"), Op::NotEqual},     {QStringLiteral("="), Op::Equal},
+        {QStringLiteral(">"), Op::Greater},       {QStringLiteral("<"), Op::Less},
+    };
+    for (const auto &[symbol, which] : operators) {
+        if (t.startsWith(symbol)) {
+            *op = which;
+            *operand = CellValue::trimBlanks(t.mid(symbol.size()));
+            return true;
+        }
+    }
+    *op = Op::Contains;
+    *operand = t;
+    return true;
+}
+
+QString FilterExpression::sqlOperator(Op op)
+{
+    switch (op) {
+    case Op::Equal:
+        return QStringLiteral("=");
+    case Op::NotEqual:
+        return QStringLiteral("<>");
+    case Op::Greater:
+        return QStringLiteral(">");
+    case Op::Less:
+        return QStringLiteral("<");
+    case Op::GreaterEqual:
+        return QStringLiteral(">=");
+    case Op::LessEqual:
+        return QStringLiteral("<=");
+    case Op::Contains:
+        break;
+    }
+    return QString();
+}
+
+void FilterExpression::add(const QString &field, const QString &cellText)
+{
+    Condition c;
+    if (!parseCell(cellText, &c.op, &c.typed))
+        return;
+    c.field = field;
+    c.operand = c.typed;
+    if (c.op != Op::Contains)
+        CellValue::parseNumber(c.typed, &c.number);
+    m_conditions << c;
+}
+
+void FilterExpression::resolve(const MemTable &table)
+{
+    for (Condition &c : m_conditions) {
+        c.column = table.fieldIndex(c.field);
+        c.dateField = table.isDateTimeField(c.column);
+        c.operand = c.typed;
+        c.number = QVariant();
+        if (c.op == Op::Contains)
+            continue;
+        if (c.dateField) {
+            const QString date = normalisedDate(c.typed);
+            if (!date.isEmpty())
+                c.operand = date;
+        } else {
+            CellValue::parseNumber(c.typed, &c.number);
+        }
+    }
+}
+
+bool FilterExpression::accepts(const MemTable &table, int row) const
+{
+    static const QVariant null;
+    for (const Condition &c : m_conditions) {
+        const QVariant &value =
+            c.column >= 0 && c.column < table.columnCount() ? table.cell(row, c.column) : null;
+        QString text;
+        if (c.dateField)
+            text = CellValue::dateText(value.toDateTime());
+        else if (c.number.isValid() && CellValue::isNumber(value)) {
+            if (!holds(c.op, CellValue::compareNumbers(value, c.number)))
+                return false;
+            continue;
+        } else
+            text = CellValue::displayText(value);
+        if (c.op == Op::Contains) {
+            if (!text.contains(c.operand, Qt::CaseSensitive))
+                return false;
+        } else if (!holds(c.op, CellValue::compareText(text, c.operand))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+SqlCondition FilterExpression::toSql(const std::function<QString(const QString &field)> &expressionFor) const
+{
+    SqlCondition result;
+    if (m_conditions.isEmpty())
+        return result;
+    QStringList parts;
+    auto bind = [&result](const QVariant &value) {
+        const QString name = QStringLiteral(":gf%1").arg(result.params.size());
+        result.params.append({name, value});
+        return name;
+    };
+    // An empty text would bind as NULL, so the empty operand is written as ''.
+    auto textValue = [&bind](const QString &operand) {
+        return operand.isEmpty() ? QStringLiteral("''") : bind(operand);
+    };
+    for (const Condition &c : m_conditions) {
+        const QString e = QLatin1Char('(') + expressionFor(c.field) + QLatin1Char(')');
+        const QString text = c.dateField ? sqlDate(e) : sqlText(e);
+        if (c.op == Op::Contains) {
+            parts << QStringLiteral("instr(%1,%2)>0").arg(text, bind(c.operand));
+        } else if (!c.dateField && c.number.isValid()) {
+            const QString op = sqlOperator(c.op);
+            parts << QStringLiteral(
+                         "(case when typeof(%1) in ('integer','real') then %1%2%3 else %4%2%5 end)")
+                         .arg(e, op, bind(c.number), text, textValue(c.operand));
+        } else {
+            parts << text + sqlOperator(c.op) + textValue(c.operand);
+        }
+    }
+    result.text = QLatin1Char('(') + parts.join(QStringLiteral(" and ")) + QLatin1Char(')');
+    return result;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "grid/sqlcondition.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+class MemTable;
+
+// The filter cells of a grid, parsed once and rendered two ways: a predicate over the loaded list and an
+// SQL condition over the table's columns with bound values. Both say the same thing for every row.
+//
+// A cell's text: plain text means "contains" (case-sensitive); a leading =, <>, >, <, >= or <= compares.
+// A comparison is numeric when the cell holds a number and the operand reads as one, else it compares
+// texts in code-point order. A NULL cell reads as the empty text. Date-time fields are filtered by their
+// date (yyyy-MM-dd, the zero date for NULL); an operand that reads as a date is compared as one.
+class FilterExpression
+{
+public:
+    enum class Op
+    {
+        Contains,
+        Equal,
+        NotEqual,
+        Greater,
+        Less,
+        GreaterEqual,
+        LessEqual,
+    };
+
+    struct Condition
+    {
+        QString field;
+        Op op = Op::Contains;
+        QString typed; // the operand as typed, trimmed
+        // Set by resolve() against the list:
+        int column = -1; // field index in the list; -1 reads as NULL
+        bool dateField = false;
+        QString operand; // the typed operand, or the date as yyyy-MM-dd
+        QVariant number; // set when the operand reads as a number (not for date fields)
+    };
+
+    // Splits a cell's text into its operator and operand; false when the cell is no condition.
+    static bool parseCell(const QString &text, Op *op, QString *operand);
+    static QString sqlOperator(Op op);
+
+    // Adds the condition of one filter cell (nothing when the text is empty).
+    void add(const QString &field, const QString &cellText);
+    // Finds each field in the list and reads the operands by the field's kind. Unresolved conditions
+    // treat every field as a text field that is NULL.
+    void resolve(const MemTable &table);
+    void clear() { m_conditions.clear(); }
+    bool isEmpty() const { return m_conditions.isEmpty(); }
+    const QList<Condition> &conditions() const { return m_conditions; }
+
+    bool accepts(const MemTable &table, int row) const;
+
+    // expressionFor gives the SQL expression of a field; it throws when a field has none.
+    SqlCondition toSql(const std::function<QString(const QString &field)> &expressionFor) const;
+
+private:
+    QList<Condition> m_conditions;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "grid/gridcolumn.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QPointer>
+#include <functional>
+
+class MemTable;
+
+// The grid's columns over an in-memory list: what each cell shows (display format, the page's cell
+// hook, check boxes), titles with their sort marks, and the typed value for sorting and sums.
+class GridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    using CellTextHook = std::function<QString(int sourceRow, int column, const QString &text)>;
+
+    explicit GridModel(QObject *parent = nullptr);
+
+    void setTable(MemTable *table);
+    MemTable *table() const { return m_table; }
+    // An empty list of columns shows every field of the list under its own name.
+    void setColumns(const QList<GridColumn> &columns);
+    const QList<GridColumn> &columns() const { return m_columns; }
+    QList<GridColumn> effectiveColumns() const;
+    int fieldIndex(int column) const; // the list's field index of a grid column, -1 when absent
+    void setCellTextHook(CellTextHook hook);
+    void setSortMark(int column, const QString &mark);
+    void clearSortMarks();
+    void refreshTitles();
+
+    // What the cell shows, by list row and grid column.
+    QString cellText(int sourceRow, int column) const;
+    const QVariant &rawValue(int sourceRow, int column) const;
+    bool isChecked(int sourceRow, int column) const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    void mapFields();
+
+    QPointer<MemTable> m_table;
+    QList<GridColumn> m_columns;
+    QList<GridColumn> m_shown; // m_columns, or the list's fields when none were given
+    QList<int> m_fieldIndex;
+    QHash<int, QString> m_sortMarks;
+    CellTextHook m_hook;
+    QList<QMetaObject::Connection> m_connections;
+};

@@ -1,0 +1,144 @@
+#include "grid/gridproxy.h"
+
+#include "grid/cellvalue.h"
+#include "grid/gridmodel.h"
+#include "grid/memtable.h"
+
+#include <QColor>
+
+GridProxy::GridProxy(QObject *parent) : QSortFilterProxyModel(parent) {}
+
+void GridProxy::setGridModel(GridModel *model)
+{
+    // Connected before the base class connects its own slots, so the keys are marked stale before the
+    // proxy rebuilds its mapping.
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
+    m_model = model;
+    m_keysStale = true;
+    if (model)
+        connect(model, &QAbstractItemModel::modelReset, this, [this] {
+            m_keysStale = true;
+            m_filterStale = true;
+        });
+    setSourceModel(model);
+    sort(0, Qt::AscendingOrder);
+}
+
+void GridProxy::setSortKeys(const QList<QPair<int, Qt::SortOrder>> &keys)
+{
+    m_sortKeys = keys;
+    m_keysStale = true;
+    if (sortColumn() != 0)
+        sort(0, Qt::AscendingOrder);
+}
+
+void GridProxy::buildKeys() const
+{
+    m_keyColumns.clear();
+    m_keysStale = false;
+    if (!m_model || !m_model->table())
+        return;
+    const MemTable &table = *m_model->table();
+    const int rows = table.rowCount();
+    for (const auto &[column, order] : m_sortKeys) {
+        KeyColumn kc;
+        kc.order = order;
+        kc.keys.resize(rows);
+        const int field = m_model->fieldIndex(column);
+        if (field >= 0) {
+            for (int r = 0; r < rows; ++r) {
+                const QVariant &v = table.cell(r, field);
+                SortKey &k = kc.keys[r];
+                if (v.isNull())
+                    continue;
+                switch (v.typeId()) {
+                case QMetaType::LongLong:
+                case QMetaType::Int:
+                    k.rank = 1;
+                    k.integer = v.toLongLong();
+                    break;
+                case QMetaType::Double:
+                    k.rank = 1;
+                    k.isInteger = false;
+                    k.real = v.toDouble();
+                    break;
+                case QMetaType::QDateTime:
+                    k.rank = 1;
+                    k.integer = CellValue::dateTimeKey(v.toDateTime());
+                    break;
+                default:
+                    k.rank = 2;
+                    k.text = CellValue::displayText(v);
+                    break;
+                }
+            }
+        }
+        m_keyColumns << kc;
+    }
+}
+
+int GridProxy::compare(const SortKey &a, const SortKey &b)
+{
+    if (a.rank != b.rank)
+        return a.rank < b.rank ? -1 : 1;
+    if (a.rank == 0)
+        return 0;
+    if (a.rank == 2)
+        return CellValue::compareText(a.text, b.text);
+    if (a.isInteger && b.isInteger)
+        return a.integer < b.integer ? -1 : (a.integer > b.integer ? 1 : 0);
+    const QVariant x = a.isInteger ? QVariant(a.integer) : QVariant(a.real);
+    const QVariant y = b.isInteger ? QVariant(b.integer) : QVariant(b.real);
+    return CellValue::compareNumbers(x, y);
+}
+
+bool GridProxy::lessThan(const QModelIndex &left, const QModelIndex &right) const
+{
+    if (m_keysStale)
+        buildKeys();
+    const int l = left.row();
+    const int r = right.row();
+    for (const KeyColumn &kc : std::as_const(m_keyColumns)) {
+        if (l >= kc.keys.size() || r >= kc.keys.size())
+            break;
+        const int c = compare(kc.keys.at(l), kc.keys.at(r));
+        if (c != 0)
+            return kc.order == Qt::AscendingOrder ? c < 0 : c > 0;
+    }
+    return l < r; // ties keep the loaded order
+}
+
+bool GridProxy::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+{
+    if (sourceParent.isValid() || m_filter.isEmpty() || !m_model || !m_model->table())
+        return true;
+    if (m_filterStale) {
+        m_filter.resolve(*m_model->table());
+        m_filterStale = false;
+    }
+    return m_filter.accepts(*m_model->table(), sourceRow);
+}
+
+QVariant GridProxy::data(const QModelIndex &index, int role) const
+{
+    if (role == Qt::BackgroundRole && index.isValid()) {
+        // Odd record numbers (1, 3, ...) are tinted.
+        if (index.row() % 2 == 0)
+            return QColor(225, 255, 255);
+        return QVariant();
+    }
+    return QSortFilterProxyModel::data(index, role);
+}
+
+QVariant GridProxy::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical) {
+        if (role == Qt::DisplayRole)
+            return section + 1;
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+        return QVariant();
+    }
+    return QSortFilterProxyModel::headerData(section, orientation, role);
+}

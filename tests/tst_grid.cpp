@@ -1,0 +1,736 @@
+#include "db/dateformat.h"
+#include "db/sql.h"
+#include "grid/datagrid.h"
+#include "grid/filterheader.h"
+#include "grid/gridmodel.h"
+#include "grid/gridproxy.h"
+#include "grid/memtable.h"
+#include "testsupport.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QSqlError>
+#include <QTableView>
+#include <QTest>
+#include <algorithm>
+
+using Keys = QList<QPair<int, Qt::SortOrder>>;
+
+namespace {
+
+// One filter text per grid column; the rest empty.
+QStringList filters(std::initializer_list<QPair<int, QString>> cells)
+{
+    QStringList list(12, QString());
+    for (const auto &[column, text] : cells)
+        list[column] = text;
+    return list;
+}
+
+QVariant null()
+{
+    return QVariant(QMetaType::fromType<QString>());
+}
+
+// Residents with the awkward values: quotes, %, _, NULLs, empty texts, blanks around, numbers stored as
+// text, both stored date forms, unreadable dates, a real and a text in an integer column.
+void fillResidents(const QSqlDatabase &db)
+{
+    const QString insert =
+        QStringLiteral("insert into ryxx(id, xingming, sex, old, moblie, fj_id, louceng, ruzhushijian, tfsj) "
+                       "values(:id, :xingming, :sex, :old, :moblie, :fj_id, :louceng, :ruzhushijian, :tfsj)");
+    struct Row
+    {
+        int id;
+        QVariant xingming, sex, old, moblie, fj_id, louceng, ruzhushijian, tfsj;
+    };
+    const QVariant empty = QStringLiteral("");
+    const QList<Row> rows = {
+        {1, u"张三"_qs, u"男"_qs, u"99"_qs, u"13800000000"_qs, 1, u"2楼"_qs, u"2016-02-13 00:00:00.000"_qs,
+         null()},
+        {2, u"O'Brien"_qs, u"女"_qs, u"100"_qs, null(), 2, u"10楼"_qs, u"2016-02-13"_qs, empty},
+        {3, u"100%"_qs, u"男"_qs, u"7"_qs, empty, 10, u"1楼"_qs, u"2017-05-01 08:30:00.000"_qs,
+         u"2017-06-01 00:00:00.000"_qs},
+        {4, u"a_b"_qs, null(), null(), u"  12  "_qs, null(), null(), null(), u"1899-12-30 00:00:00.000"_qs},
+        {5, u"' or 1=1 --"_qs, u"女"_qs, u"12.5"_qs, u"abc"_qs, 3, u"2楼"_qs, u"garbage"_qs,
+         u"2016-02-30"_qs},
+        {6, u"ab"_qs, u"男"_qs, u"-3"_qs, u"%_"_qs, 20, u"3楼"_qs, u"2016-2-13"_qs, null()},
+        {7, u"x\"y"_qs, empty, u" 99 "_qs, u"12"_qs, 12.5, u"2楼"_qs, u"2016-02-13T09:00:00"_qs, null()},
+        {8, u"abc%d"_qs, u"男"_qs, u"099"_qs, u"1e3"_qs, -4, u"10楼"_qs, empty, u"  "_qs},
+        {9, u"九"_qs, u"男"_qs, u"5"_qs, null(), u"a9"_qs, u"9楼"_qs, u"2018-01-01"_qs, null()},
+    };
+    // Bound directly: the parameter rule would turn the empty texts into NULL.
+    for (const Row &r : rows) {
+        QSqlQuery q(db);
+        QVERIFY(q.prepare(insert));
+        q.bindValue(QStringLiteral(":id"), r.id);
+        q.bindValue(QStringLiteral(":xingming"), r.xingming);
+        q.bindValue(QStringLiteral(":sex"), r.sex);
+        q.bindValue(QStringLiteral(":old"), r.old);
+        q.bindValue(QStringLiteral(":moblie"), r.moblie);
+        q.bindValue(QStringLiteral(":fj_id"), r.fj_id);
+        q.bindValue(QStringLiteral(":louceng"), r.louceng);
+        q.bindValue(QStringLiteral(":ruzhushijian"), r.ruzhushijian);
+        q.bindValue(QStringLiteral(":tfsj"), r.tfsj);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+}
+
+QList<GridColumn> residentColumns()
+{
+    auto column = [](const char *field, const QString &title) {
+        GridColumn c;
+        c.field = QString::fromLatin1(field);
+        c.title = title;
+        return c;
+    };
+    return {
+        column("xingming", u"姓名"_qs),         column("sex", u"性别"_qs),      column("old", u"年龄"_qs),
+        column("moblie", u"手机"_qs),           column("fj_id", u"房间"_qs),    column("louceng", u"楼层"_qs),
+        column("ruzhushijian", u"入住时间"_qs), column("tfsj", u"退房时间"_qs), column("id", u"编号"_qs)};
+}
+
+QList<qlonglong> shownIds(const DataGrid &grid)
+{
+    QList<qlonglong> ids;
+    for (int r = 0; r < grid.shownRowCount(); ++r)
+        ids << grid.table()->value(grid.sourceRow(r), QStringLiteral("id")).toLongLong();
+    return ids;
+}
+
+QList<qlonglong> selectIds(const QSqlDatabase &db, const QString &statement, const SqlParams &params)
+{
+    QList<qlonglong> ids;
+    QSqlQuery q = runSelect(db, statement, params);
+    while (q.next())
+        ids << q.value(0).toLongLong();
+    return ids;
+}
+
+QList<qlonglong> sorted(QList<qlonglong> ids)
+{
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+QStringList columnTexts(const DataGrid &grid, int column)
+{
+    QStringList texts;
+    for (int r = 0; r < grid.shownRowCount(); ++r)
+        texts << grid.view()->model()->index(r, column).data().toString();
+    return texts;
+}
+
+} // namespace
+
+class TestGrid : public QObject
+{
+    Q_OBJECT
+private slots:
+    void memTableKeepsTypedValues();
+    void modelsPassTheTester();
+    void sorting_data();
+    void sorting();
+    void titleClicksSortByOneAndSeveralColumns();
+    void filterAgreesWithSql_data();
+    void filterAgreesWithSql();
+    void sqlFilterBindsEveryValue();
+    void computedColumnFiltersThroughItsExpression();
+    void typedFilterThroughTheLineEdit();
+    void filterRowCanBeHiddenAndSkipsColumns();
+    void footersAndRecalcSignal();
+    void footerTextSetByThePage();
+    void incrementalSearch();
+    void findNextAndPrevious();
+    void findDialogReportsNotFound();
+    void cellHookCheckBoxesAndDoubleClick();
+};
+
+void TestGrid::memTableKeepsTypedValues()
+{
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    fillResidents(db);
+    MemTable table;
+    table.setDateTimeFields({u"ruzhushijian"_qs, u"TFSJ"_qs});
+    QSignalSpy reloaded(&table, &MemTable::reloaded);
+    table.load(db, u"select * from ryxx order by id"_qs);
+    QCOMPARE(reloaded.count(), 1);
+    QCOMPARE(table.rowCount(), 9);
+    QCOMPARE(table.columnCount(), 18);
+    QCOMPARE(table.fieldIndex(u"XINGMING"_qs), 2);
+    QCOMPARE(table.value(0, u"fj_id"_qs).typeId(), QMetaType::LongLong);
+    QCOMPARE(table.value(6, u"fj_id"_qs).typeId(), QMetaType::Double);
+    QCOMPARE(table.text(6, u"fj_id"_qs), u"12.5"_qs);
+    QCOMPARE(table.value(0, u"old"_qs).typeId(), QMetaType::QString); // a text column keeps its text
+    QCOMPARE(table.text(3, u"moblie"_qs), u"12"_qs);                  // trimmed
+    QVERIFY(table.value(1, u"moblie"_qs).isNull());
+    QCOMPARE(table.text(1, u"moblie"_qs), QString());
+    // Both stored forms, and NULL or empty as the zero date.
+    QCOMPARE(table.value(0, u"ruzhushijian"_qs).toDateTime(), QDateTime(QDate(2016, 2, 13), QTime(0, 0)));
+    QCOMPARE(table.value(1, u"ruzhushijian"_qs).toDateTime(), QDateTime(QDate(2016, 2, 13), QTime(0, 0)));
+    QCOMPARE(table.text(1, u"ruzhushijian"_qs), u"2016-02-13"_qs);
+    QCOMPARE(table.text(2, u"ruzhushijian"_qs), u"2017-05-01 08:30:00"_qs);
+    QCOMPARE(table.value(0, u"tfsj"_qs).toDateTime(), zeroDateTime());
+    QCOMPARE(table.text(1, u"tfsj"_qs), u"1899-12-30"_qs);
+    QCOMPARE(table.text(7, u"ruzhushijian"_qs), u"1899-12-30"_qs);
+    // The model's roles.
+    const QModelIndex cell = table.index(6, table.fieldIndex(u"fj_id"_qs));
+    QCOMPARE(cell.data(MemTable::RawRole).toDouble(), 12.5);
+    QCOMPARE(cell.data().toString(), u"12.5"_qs);
+    // Reload: the statement runs again.
+    runChange(db, u"delete from ryxx where id > 2"_qs);
+    table.load(db, u"select * from ryxx order by id"_qs);
+    QCOMPARE(table.rowCount(), 2);
+    QCOMPARE(reloaded.count(), 2);
+}
+
+void TestGrid::modelsPassTheTester()
+{
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    fillResidents(db);
+    MemTable table;
+    table.setDateTimeFields({u"ruzhushijian"_qs, u"tfsj"_qs});
+    QAbstractItemModelTester tableTester(&table, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    DataGrid grid;
+    grid.setColumns(residentColumns());
+    grid.setTable(&table);
+    QAbstractItemModelTester viewTester(grid.view()->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+    auto *proxy = qobject_cast<GridProxy *>(grid.view()->model());
+    QVERIFY(proxy);
+    QAbstractItemModelTester columnsTester(proxy->gridModel(),
+                                           QAbstractItemModelTester::FailureReportingMode::QtTest);
+    table.load(db, u"select * from ryxx"_qs);
+    grid.setSortColumns({{5, Qt::AscendingOrder}, {0, Qt::DescendingOrder}});
+    grid.setFilterText(1, u"男"_qs);
+    QCOMPARE(grid.shownRowCount(), 5);
+    grid.setFilterText(1, QString());
+    grid.setSortColumns({});
+    table.load(db, u"select * from ryxx where id < 3"_qs);
+    QCOMPARE(grid.shownRowCount(), 2);
+    table.clear();
+    QCOMPARE(grid.shownRowCount(), 0);
+}
+
+void TestGrid::sorting_data()
+{
+    QTest::addColumn<Keys>("keys");
+    QTest::addColumn<QList<qlonglong>>("ids");
+    // fj_id: 1, 2, 10, NULL, 3, 20, 12.5, -4, 'a9'
+    QTest::newRow("numbers, NULL first, text last")
+        << Keys{{4, Qt::AscendingOrder}} << QList<qlonglong>{4, 8, 1, 2, 5, 3, 7, 6, 9};
+    QTest::newRow("numbers descending")
+        << Keys{{4, Qt::DescendingOrder}} << QList<qlonglong>{9, 6, 7, 3, 5, 2, 1, 8, 4};
+    // louceng in text order: 10楼 before 1楼 before 2楼; ties keep the loaded order.
+    QTest::newRow("floors in text order")
+        << Keys{{5, Qt::AscendingOrder}} << QList<qlonglong>{4, 2, 8, 3, 1, 5, 7, 6, 9};
+    QTest::newRow("floor then name descending") << Keys{{5, Qt::AscendingOrder}, {0, Qt::DescendingOrder}}
+                                                << QList<qlonglong>{4, 8, 2, 3, 1, 7, 5, 6, 9};
+    QTest::newRow("floor descending then room") << Keys{{5, Qt::DescendingOrder}, {4, Qt::AscendingOrder}}
+                                                << QList<qlonglong>{9, 6, 1, 5, 7, 3, 8, 2, 4};
+    // Dates as dates: zero dates (NULL, empty, unreadable) first, both stored forms equal, times count.
+    QTest::newRow("dates") << Keys{{6, Qt::AscendingOrder}, {8, Qt::DescendingOrder}}
+                           << QList<qlonglong>{8, 6, 5, 4, 2, 1, 7, 3, 9};
+    QTest::newRow("loaded order") << Keys{} << QList<qlonglong>{1, 2, 3, 4, 5, 6, 7, 8, 9};
+}
+
+void TestGrid::sorting()
+{
+    QFETCH(Keys, keys);
+    QFETCH(QList<qlonglong>, ids);
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    fillResidents(db);
+    MemTable table;
+    table.setDateTimeFields({u"ruzhushijian"_qs, u"tfsj"_qs});
+    DataGrid grid;
+    grid.setTable(&table);
+    grid.setColumns(residentColumns());
+    table.load(db, u"select * from ryxx order by id"_qs);
+    grid.setSortColumns(keys);
+    QCOMPARE(grid.sortColumns(), keys);
+    QCOMPARE(shownIds(grid), ids);
+    // A reload keeps the order.
+    table.load(db, u"select * from ryxx order by id"_qs);
+    QCOMPARE(shownIds(grid), ids);
+}
+
+void TestGrid::titleClicksSortByOneAndSeveralColumns()
+{
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    fillResidents(db);
+    MemTable table;
+    DataGrid grid;
+    QList<GridColumn> columns = residentColumns();
+    columns[0].sortable = false;
+    grid.setColumns(columns);
+    grid.setTable(&table);
+    grid.resize(900, 400);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    table.load(db, u"select * from ryxx order by id"_qs);
+    QHeaderView *header = grid.view()->horizontalHeader();
+    auto clickTitle = [header](int column, Qt::KeyboardModifiers modifiers = {}) {
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, 6);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, modifiers, at);
+    };
+    clickTitle(5);
+    QCOMPARE(grid.sortColumns(), (Keys{{5, Qt::AscendingOrder}}));
+    QCOMPARE(grid.view()->model()->headerData(5, Qt::Horizontal).toString(), u"楼层 ▲1"_qs);
+    clickTitle(4, Qt::ControlModifier);
+    QCOMPARE(grid.sortColumns(), (Keys{{5, Qt::AscendingOrder}, {4, Qt::AscendingOrder}}));
+    QCOMPARE(grid.view()->model()->headerData(4, Qt::Horizontal).toString(), u"房间 ▲2"_qs);
+    clickTitle(4, Qt::ControlModifier);
+    QCOMPARE(grid.sortColumns(), (Keys{{5, Qt::AscendingOrder}, {4, Qt::DescendingOrder}}));
+    QCOMPARE(grid.view()->model()->headerData(4, Qt::Horizontal).toString(), u"房间 ▼2"_qs);
+    QCOMPARE(shownIds(grid), (QList<qlonglong>{4, 2, 8, 3, 7, 5, 1, 6, 9}));
+    clickTitle(0); // not sortable
+    QCOMPARE(grid.sortColumns().size(), 2);
+    clickTitle(5); // a plain click keeps only that column, reversed
+    QCOMPARE(grid.sortColumns(), (Keys{{5, Qt::DescendingOrder}}));
+    QCOMPARE(grid.view()->model()->headerData(4, Qt::Horizontal).toString(), u"房间"_qs);
+}
+
+void TestGrid::filterAgreesWithSql_data()
+{
+    QTest::addColumn<QStringList>("cells");
+    QTest::addColumn<QList<qlonglong>>("ids");
+    using L = QList<qlonglong>;
+    QTest::newRow("contains") << filters({{0, u"张"_qs}}) << L{1};
+    QTest::newRow("contains a quote") << filters({{0, u"'"_qs}}) << L{2, 5};
+    QTest::newRow("contains a double quote") << filters({{0, u"\""_qs}}) << L{7};
+    QTest::newRow("contains %") << filters({{0, u"%"_qs}}) << L{3, 8};
+    QTest::newRow("contains _") << filters({{0, u"_"_qs}}) << L{4};
+    QTest::newRow("% and _ are no wildcards") << filters({{3, u"%_"_qs}}) << L{6};
+    QTest::newRow("hostile text") << filters({{0, u"' or 1=1 --"_qs}}) << L{5};
+    QTest::newRow("hostile equality") << filters({{0, u"=' or 1=1 --"_qs}}) << L{5};
+    QTest::newRow("hostile everywhere")
+        << filters({{1, u"' or 1=1 --"_qs}, {3, u"<>x') or ('1'='1"_qs}}) << L{};
+    QTest::newRow("case-sensitive") << filters({{0, u"o'b"_qs}}) << L{};
+    QTest::newRow("blanks only is no condition") << filters({{0, u"   "_qs}}) << L{1, 2, 3, 4, 5, 6, 7, 8, 9};
+    QTest::newRow("equals nothing: NULL and empty") << filters({{1, u"="_qs}}) << L{4, 7};
+    QTest::newRow("not empty") << filters({{1, u"<>"_qs}}) << L{1, 2, 3, 5, 6, 8, 9};
+    QTest::newRow("equals text") << filters({{1, u"=男"_qs}}) << L{1, 3, 6, 8, 9};
+    QTest::newRow("trimmed cell equals") << filters({{3, u"=12"_qs}}) << L{4, 7};
+    QTest::newRow("number stored as text compares as text") << filters({{2, u">5"_qs}}) << L{1, 3, 7};
+    QTest::newRow("text equality of a number text") << filters({{2, u"=99"_qs}}) << L{1, 7};
+    QTest::newRow("number column greater, a text as text") << filters({{4, u">2"_qs}}) << L{3, 5, 6, 7, 9};
+    QTest::newRow("number column: NULL reads as empty text") << filters({{4, u"<3"_qs}}) << L{1, 2, 4, 8};
+    QTest::newRow("real equals") << filters({{4, u"=12.5"_qs}}) << L{7};
+    QTest::newRow("integer against real operand") << filters({{4, u">=12.5"_qs}}) << L{6, 7, 9};
+    QTest::newRow("negative") << filters({{4, u"<=-4"_qs}}) << L{4, 8};
+    QTest::newRow("exponent operand") << filters({{4, u"<1e1"_qs}}) << L{1, 2, 4, 5, 8};
+    QTest::newRow("number column, text operand") << filters({{4, u">a"_qs}}) << L{9};
+    QTest::newRow("number column contains") << filters({{4, u"2"_qs}}) << L{2, 6, 7};
+    QTest::newRow("floors in text order") << filters({{5, u">2楼"_qs}}) << L{6, 9};
+    QTest::newRow("floors up to 2楼") << filters({{5, u"<=2楼"_qs}}) << L{1, 2, 3, 4, 5, 7, 8};
+    QTest::newRow("date equals, both stored forms") << filters({{6, u"=2016-02-13"_qs}}) << L{1, 2, 7};
+    QTest::newRow("date typed short") << filters({{6, u"=2016-2-13"_qs}}) << L{1, 2, 7};
+    QTest::newRow("date after") << filters({{6, u">2016-12-31"_qs}}) << L{3, 9};
+    QTest::newRow("zero dates") << filters({{6, u"<1900-01-01"_qs}}) << L{4, 5, 6, 8};
+    QTest::newRow("date contains") << filters({{6, u"2016"_qs}}) << L{1, 2, 7};
+    QTest::newRow("check-out zero date") << filters({{7, u"=1899-12-30"_qs}}) << L{1, 2, 4, 5, 6, 7, 8, 9};
+    QTest::newRow("checked out") << filters({{7, u"<>1899-12-30"_qs}}) << L{3};
+    QTest::newRow("two columns") << filters({{1, u"男"_qs}, {5, u"楼"_qs}, {4, u"<>1"_qs}}) << L{3, 6, 8, 9};
+    QTest::newRow("key column") << filters({{8, u">=7"_qs}}) << L{7, 8, 9};
+    QTest::newRow("operator without operand") << filters({{0, u">="_qs}}) << L{1, 2, 3, 4, 5, 6, 7, 8, 9};
+    QTest::newRow("doubled operator is text") << filters({{4, u"==5"_qs}}) << L{};
+    QTest::newRow("not equal to '='") << filters({{0, u"<>="_qs}}) << L{1, 2, 3, 4, 5, 6, 7, 8, 9};
+    QTest::newRow("contains 1=1") << filters({{0, u"1=1"_qs}}) << L{5};
+    QTest::newRow("quote, percent and comment") << filters({{0, u"%'--"_qs}, {3, u"<>'"_qs}}) << L{};
+}
+
+void TestGrid::filterAgreesWithSql()
+{
+    QFETCH(QStringList, cells);
+    QFETCH(QList<qlonglong>, ids);
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    fillResidents(db);
+    MemTable table;
+    table.setDateTimeFields({u"ruzhushijian"_qs, u"tfsj"_qs});
+    DataGrid grid;
+    grid.setTable(&table);
+    grid.setColumns(residentColumns());
+    table.load(db, u"select * from ryxx order by id"_qs);
+    for (int c = 0; c < residentColumns().size(); ++c)
+        grid.setFilterText(c, cells.at(c));
+
+    const QList<qlonglong> listed = sorted(shownIds(grid));
+    const SqlCondition condition = grid.sqlFilter();
+    QString statement = u"select id from ryxx where 1=1"_qs;
+    if (!condition.isEmpty())
+        statement += u" and "_qs + condition.text;
+    const QList<qlonglong> selected = sorted(selectIds(db, statement, condition.params));
+    QCOMPARE(listed, selected);
+    QCOMPARE(listed, ids);
+    QCOMPARE(scalar(db, u"select count(*) from ryxx"_qs).toInt(), 9);
+}
+
+void TestGrid::sqlFilterBindsEveryValue()
+{
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    fillResidents(db);
+    MemTable table;
+    DataGrid grid;
+    grid.setTable(&table);
+    grid.setColumns(residentColumns());
+    table.load(db, u"select * from ryxx"_qs);
+    QVERIFY(grid.sqlFilter().isEmpty());
+    const QString hostile = u"'); drop table ryxx; --"_qs;
+    grid.setFilterText(0, hostile);
+    grid.setFilterText(4, u">=2"_qs);
+    const SqlCondition condition = grid.sqlFilter();
+    QVERIFY2(!condition.text.contains(u"drop"_qs), qPrintable(condition.text));
+    QVERIFY(condition.text.startsWith(QLatin1Char('(')) && condition.text.endsWith(QLatin1Char(')')));
+    QVERIFY(condition.text.contains(u":gf0"_qs));
+    QCOMPARE(condition.params.at(0).second.toString(), hostile);
+    QSqlQuery q = runSelect(
+        db,
+        u"select count(id) as sl from ryxx where (tfsj is not null and tfsj<>'') and "_qs + condition.text,
+        condition.params);
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
+    QCOMPARE(scalar(db, u"select count(*) from ryxx"_qs).toInt(), 9);
+}
+
+void TestGrid::computedColumnFiltersThroughItsExpression()
+{
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    runChange(db, u"insert into sgxx(id, louhao, louceng, fangjianhao, dangqianren, biaopeiren) values "
+                  "(1, '1', '1楼', '101', 1, 2), (2, '1', '1楼', '102', 3, 2), (3, '1', '2楼', '201', 0, 4), "
+                  "(4, '2', '1楼', '101', 2, null), (5, '2', '1楼', '102', 2, 2)"_qs);
+    MemTable table;
+    DataGrid grid;
+    GridColumn louhao;
+    louhao.field = u"louhao"_qs;
+    GridColumn kcl;
+    kcl.field = u"kcl"_qs;
+    grid.setColumns({louhao, kcl});
+    grid.setSqlExpression(u"kcl"_qs, u"biaopeiren-dangqianren"_qs);
+    grid.setTable(&table);
+    table.load(db, u"SELECT ID,LOUHAO,LOUCENG,FANGJIANHAO,DANGQIANREN,BIAOPEIREN,PEOP,\n"
+                   "  BIAOPEIREN-DANGQIANREN AS kcl\nFROM SGXX\nORDER BY LOUHAO,LOUCENG"_qs);
+    const QList<QPair<QString, QList<qlonglong>>> cases = {
+        {u"<0"_qs, {2, 4}}, {u">=1"_qs, {1, 3}}, {u"=0"_qs, {5}}, {u"="_qs, {4}}, {u"1"_qs, {1, 2}},
+    };
+    for (const auto &[text, ids] : cases) {
+        grid.setFilterText(1, text);
+        const SqlCondition condition = grid.sqlFilter();
+        QVERIFY(!condition.text.contains(u"kcl"_qs));
+        QCOMPARE(sorted(shownIds(grid)), ids);
+        QCOMPARE(sorted(selectIds(db, u"select id from SGXX where 1=1  and "_qs + condition.text,
+                                  condition.params)),
+                 ids);
+    }
+    // The empty-bed count of the page, over the same rows.
+    grid.setFilterText(1, QString());
+    grid.setFilterText(0, u"=1"_qs);
+    const SqlCondition condition = grid.sqlFilter();
+    QSqlQuery q = runSelect(
+        db, u"select sum(BIAOPEIREN)-sum(DANGQIANREN) as sl from SGXX where 1=1  and "_qs + condition.text,
+        condition.params);
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 4);
+}
+
+void TestGrid::typedFilterThroughTheLineEdit()
+{
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    fillResidents(db);
+    MemTable table;
+    DataGrid grid;
+    QList<GridColumn> columns = residentColumns();
+    columns[8].footer = GridColumn::Footer::Count;
+    columns[8].footerFormat = u"入住：0人"_qs;
+    grid.setColumns(columns);
+    grid.setTable(&table);
+    grid.resize(900, 400);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    table.load(db, u"select * from ryxx order by id"_qs);
+    QCOMPARE(grid.footerText(8), u"入住：9人"_qs);
+    QSignalSpy recalc(&grid, &DataGrid::sumListAfterRecalcAll);
+
+    auto *edit = grid.findChild<QLineEdit *>(u"filter4"_qs);
+    QVERIFY(edit);
+    QVERIFY(edit->isVisible());
+    // The cell lies under its title, in line with the column.
+    QHeaderView *header = grid.view()->horizontalHeader();
+    QCOMPARE(edit->x(), header->sectionViewportPosition(4));
+    QCOMPARE(edit->width(), header->sectionSize(4));
+    QVERIFY(edit->y() > 0);
+
+    edit->setFocus();
+    QTest::keyClicks(edit, u">=10"_qs);
+    QCOMPARE(grid.shownRowCount(), 9); // not before a pause or Enter
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(grid.filterText(4), u">=10"_qs);
+    QCOMPARE(sorted(shownIds(grid)), (QList<qlonglong>{3, 6, 7, 9})); // 'a9' compares as text
+    QCOMPARE(recalc.count(), 1);
+    QCOMPARE(grid.footerText(8), u"入住：4人"_qs);
+    QTest::keyClick(edit, Qt::Key_Return); // unchanged text: nothing new
+    QCOMPARE(recalc.count(), 1);
+
+    // After a pause the text applies by itself.
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTRY_COMPARE(recalc.count(), 2);
+    QCOMPARE(grid.filterText(4), u">="_qs);
+    QCOMPARE(grid.shownRowCount(), 9);
+
+    // Scrolling moves the cells with their columns.
+    grid.resize(300, 400);
+    QTRY_VERIFY(grid.view()->horizontalScrollBar()->maximum() > 0 || header->length() <= 300);
+    grid.view()->horizontalScrollBar()->setValue(grid.view()->horizontalScrollBar()->maximum());
+    QCOMPARE(edit->x(), header->sectionViewportPosition(4));
+}
+
+void TestGrid::filterRowCanBeHiddenAndSkipsColumns()
+{
+    DataGrid grid;
+    QList<GridColumn> columns = residentColumns();
+    columns[2].filterable = false;
+    grid.setColumns(columns);
+    grid.resize(900, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(grid.findChild<QLineEdit *>(u"filter1"_qs));
+    QVERIFY(!grid.findChild<QLineEdit *>(u"filter2"_qs));
+    QHeaderView *header = grid.view()->horizontalHeader();
+    const int withFilters = header->sizeHint().height();
+    grid.setFilterRowVisible(false);
+    QVERIFY(header->sizeHint().height() < withFilters);
+    QVERIFY(!grid.findChild<QLineEdit *>(u"filter1"_qs)->isVisible());
+}
+
+void TestGrid::footersAndRecalcSignal()
+{
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    runChange(db, u"insert into shuidianfei(fj_id, sf, df, shuifeijine, dianfeijine, csbz) values "
+                  "(1, 10, '12.5', 3.4, 1234567, '初始'), (2, 20, 7.5, null, 2, '初始'), "
+                  "(3, 0, 0, 1.2, 3, '')"_qs);
+    MemTable table;
+    DataGrid grid;
+    auto column = [](const char *field, GridColumn::Footer footer, const QString &format,
+                     const QString &display = QString()) {
+        GridColumn c;
+        c.field = QString::fromLatin1(field);
+        c.title = c.field;
+        c.footer = footer;
+        c.footerFormat = format;
+        c.displayFormat = display;
+        return c;
+    };
+    grid.setColumns({column("fj_id", GridColumn::Footer::Count, u"合计:0间房"_qs),
+                     column("sf", GridColumn::Footer::Sum, u"总人数:0人"_qs, u"#"_qs),
+                     column("df", GridColumn::Footer::Sum, u"#"_qs, u"#"_qs),
+                     column("shuifeijine", GridColumn::Footer::Sum, u"￥0"_qs, u"#"_qs),
+                     column("dianfeijine", GridColumn::Footer::Sum, u",#;(,#)"_qs),
+                     column("csbz", GridColumn::Footer::Text, QString())});
+    grid.setTable(&table);
+    QSignalSpy recalc(&grid, &DataGrid::sumListAfterRecalcAll);
+    table.load(db, u"select * from shuidianfei order by id"_qs);
+    QCOMPARE(recalc.count(), 1);
+    QCOMPARE(grid.footerText(0), u"合计:3间房"_qs);
+    QCOMPARE(grid.footerText(1), u"总人数:30人"_qs);
+    QCOMPARE(grid.footerText(2), u"20"_qs);  // 12.5 + 7.5
+    QCOMPARE(grid.footerText(3), u"￥5"_qs); // 4.6 rounds up
+    QCOMPARE(grid.footerText(4), u"1,234,572"_qs);
+    QCOMPARE(grid.footerText(5), QString());
+    // Display formats of the cells: "#" rounds and blanks zero.
+    QCOMPARE(columnTexts(grid, 2), (QStringList{u"13"_qs, u"8"_qs, QString()}));
+    QCOMPARE(columnTexts(grid, 3), (QStringList{u"3"_qs, QString(), u"1"_qs}));
+
+    const int before = recalc.count();
+    grid.setFilterText(5, u"初始"_qs);
+    QCOMPARE(recalc.count(), before + 1);
+    QCOMPARE(grid.footerText(0), u"合计:2间房"_qs);
+    QCOMPARE(grid.footerText(3), u"￥3"_qs);
+    grid.setSortColumns({{1, Qt::DescendingOrder}}); // same rows: no recalculation
+    QCOMPARE(recalc.count(), before + 1);
+    grid.setFilterText(5, u"=nothing"_qs);
+    QCOMPARE(recalc.count(), before + 2);
+    QCOMPARE(grid.footerText(0), u"合计:0间房"_qs);
+    QCOMPARE(grid.footerText(2), QString());
+    QCOMPARE(grid.footerText(4), QString());
+}
+
+void TestGrid::footerTextSetByThePage()
+{
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    fillResidents(db);
+    MemTable table;
+    table.setDateTimeFields({u"ruzhushijian"_qs, u"tfsj"_qs});
+    DataGrid grid;
+    QList<GridColumn> columns = residentColumns();
+    columns[7].footer = GridColumn::Footer::Text;
+    grid.setColumns(columns);
+    grid.setTable(&table);
+    // The page's handler: the checked-out count under the grid's filter, written after each recalculation.
+    connect(&grid, &DataGrid::sumListAfterRecalcAll, &grid, [&] {
+        const SqlCondition condition = grid.sqlFilter();
+        QString statement = u"select count(id) as sl from ryxx where (tfsj is not null and tfsj<>'')"_qs;
+        if (!condition.isEmpty())
+            statement += u" and "_qs + condition.text;
+        QSqlQuery q = runSelect(db, statement, condition.params);
+        if (q.next())
+            grid.setFooterText(7, u"退房人数:"_qs + readText(q, u"sl"_qs));
+    });
+    table.load(db, u"select * from ryxx"_qs);
+    QCOMPARE(grid.footerText(7), u"退房人数:4"_qs); // rows 3, 4, 5 and 8 (blanks are not '')
+    grid.setFilterText(1, u"男"_qs);
+    QCOMPARE(grid.footerText(7), u"退房人数:2"_qs);
+}
+
+void TestGrid::incrementalSearch()
+{
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    fillResidents(db);
+    MemTable table;
+    DataGrid grid;
+    grid.setColumns(residentColumns());
+    grid.setTable(&table);
+    grid.resize(900, 400);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    table.load(db, u"select * from ryxx order by id"_qs);
+    QCOMPARE(grid.currentSourceRow(), 0);
+    grid.view()->setFocus();
+    QTest::keyClicks(grid.view(), u"ab"_qs);
+    QCOMPARE(grid.currentValue(u"id"_qs).toInt(), 6); // "ab", the first row starting with "ab"
+    QTest::keyClicks(grid.view(), u"c"_qs);
+    QCOMPARE(grid.currentValue(u"id"_qs).toInt(), 8); // "abc%d"
+    QTest::qWait(QApplication::keyboardInputInterval() + 100);
+    QTest::keyClicks(grid.view(), u"a"_qs); // a pause starts a new search, after the current row
+    QCOMPARE(grid.currentValue(u"id"_qs).toInt(), 4);
+}
+
+void TestGrid::findNextAndPrevious()
+{
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    fillResidents(db);
+    MemTable table;
+    DataGrid grid;
+    grid.setColumns(residentColumns());
+    grid.setTable(&table);
+    table.load(db, u"select * from ryxx order by id"_qs);
+    QVERIFY(grid.findNext(u"2楼"_qs, 5));
+    QCOMPARE(grid.currentValue(u"id"_qs).toInt(), 5);
+    QVERIFY(grid.findNext(u"2楼"_qs, 5));
+    QCOMPARE(grid.currentValue(u"id"_qs).toInt(), 7);
+    QVERIFY(grid.findNext(u"2楼"_qs, 5)); // wraps
+    QCOMPARE(grid.currentValue(u"id"_qs).toInt(), 1);
+    QVERIFY(grid.findNext(u"2楼"_qs, 5, false));
+    QCOMPARE(grid.currentValue(u"id"_qs).toInt(), 7);
+    QVERIFY(grid.findNext(u"O'B"_qs)); // all columns, any case
+    QCOMPARE(grid.currentValue(u"id"_qs).toInt(), 2);
+    QVERIFY(grid.findNext(u"abc"_qs, -1));
+    QCOMPARE(grid.currentValue(u"id"_qs).toInt(), 5); // 手机 "abc"
+    QVERIFY(!grid.findNext(u"nowhere"_qs));
+    QVERIFY(!grid.findNext(u"2楼"_qs, 0)); // not in that column
+    QCOMPARE(grid.currentValue(u"id"_qs).toInt(), 5);
+    // Only the rows shown.
+    grid.setFilterText(1, u"=女"_qs);
+    QVERIFY(!grid.findNext(u"张三"_qs));
+}
+
+void TestGrid::findDialogReportsNotFound()
+{
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    fillResidents(db);
+    MemTable table;
+    DataGrid grid;
+    grid.setColumns(residentColumns());
+    grid.setTable(&table);
+    grid.resize(900, 400);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    table.load(db, u"select * from ryxx order by id"_qs);
+    grid.view()->setFocus();
+    QTest::keySequence(grid.view(), QKeySequence::Find);
+    auto *dialog = grid.findChild<QDialog *>(u"findDialog"_qs);
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isVisible());
+    QCOMPARE(dialog->windowTitle(), u"查找"_qs);
+    auto *text = dialog->findChild<QLineEdit *>(u"findText"_qs);
+    auto *column = dialog->findChild<QComboBox *>(u"findColumn"_qs);
+    auto *next = dialog->findChild<QPushButton *>(u"findNextButton"_qs);
+    QVERIFY(text && column && next);
+    QCOMPARE(column->itemText(0), u"全部列"_qs);
+    QCOMPARE(column->itemText(6), u"楼层"_qs);
+    text->setText(u"10楼"_qs);
+    column->setCurrentIndex(6);
+    next->click();
+    QCOMPARE(grid.currentValue(u"id"_qs).toInt(), 2);
+    text->setText(u"没有"_qs);
+    auto seen = answerModal(u"确定"_qs);
+    next->click();
+    QTRY_VERIFY(seen->answered);
+    QVERIFY2(seen->text.contains(u"没有"_qs), qPrintable(seen->text));
+    QCOMPARE(grid.currentValue(u"id"_qs).toInt(), 2);
+}
+
+void TestGrid::cellHookCheckBoxesAndDoubleClick()
+{
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    runChange(
+        db, u"insert into zhanghao(zhanghao, mima, del, rygl) values ('a', 'x', 1, 0), ('b', 'y', 0, 1)"_qs);
+    MemTable table;
+    DataGrid grid;
+    GridColumn name;
+    name.field = u"zhanghao"_qs;
+    GridColumn del;
+    del.field = u"del"_qs;
+    del.checkBox = true;
+    grid.setColumns({name, del});
+    grid.setTable(&table);
+    grid.setCellTextHook([](int, int column, const QString &text) {
+        return column == 0 && text == u"b"_qs ? QString() : text;
+    });
+    grid.resize(400, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    table.load(db, u"select * from zhanghao order by id"_qs);
+    QAbstractItemModel *model = grid.view()->model();
+    QCOMPARE(model->index(0, 0).data().toString(), u"a"_qs);
+    QCOMPARE(model->index(1, 0).data().toString(), QString());
+    QCOMPARE(model->index(0, 1).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QCOMPARE(model->index(1, 1).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    QCOMPARE(model->index(0, 1).data().toString(), QString());
+    QCOMPARE(model->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(225, 255, 255));
+    QVERIFY(!model->index(1, 0).data(Qt::BackgroundRole).isValid());
+    QCOMPARE(model->headerData(1, Qt::Vertical).toInt(), 2);
+    QSignalSpy doubleClicked(&grid, &DataGrid::rowDoubleClicked);
+    QTableView *view = grid.view();
+    const QRect second = view->visualRect(model->index(1, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, second.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, second.center());
+    QCOMPARE(doubleClicked.count(), 1);
+    QCOMPARE(grid.currentSourceRow(), 1);
+    // Columns fill the width, in the proportions of their widths.
+    QHeaderView *header = view->horizontalHeader();
+    QCOMPARE(header->sectionSize(0) + header->sectionSize(1), view->viewport()->width());
+}
+
+QTEST_MAIN(TestGrid)
+#include "tst_grid.moc"
