@@ -23,12 +23,3 @@ void loadChineseTranslations(QApplication &app)
         QApplication::installTranslator(translator);
     app.setFont(yaheiFont(12));
 }
-
-void initResources()
-{
-    static const bool registered = [] {
-        Q_INIT_RESOURCE(resources);
-        return true;
-    }();
-    Q_UNUSED(registered);
-}

@@ -8,8 +8,5 @@ class QApplication;
 // default look and says nothing.
 void loadSkin(QApplication &app, const QString &folder);
 
-// Registers the pictures compiled into the program's library (needed once for a static library).
-void initResources();
-
 // Qt's own dialog texts in Chinese, and the program's fonts.
 void loadChineseTranslations(QApplication &app);

@@ -3,7 +3,6 @@
 #include "accounts/accountpanel.h"
 #include "accounts/accountstore.h"
 #include "app/firstaccountdialog.h"
-#include "app/skin.h"
 #include "app/tform2.h"
 #include "db/connection.h"
 #include "db/dateformat.h"
@@ -53,7 +52,6 @@ QLabel *shadowedTitle(QWidget *parent, const char *name, const QString &text, in
 
 TForm1::TForm1(const QString &folder, QWidget *parent) : TfmForm(parent), m_folder(folder)
 {
-    initResources();
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(QStringLiteral("Quorvel宿舍管理系统"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |

@@ -69,7 +69,6 @@ int main(int argc, char *argv[])
 {
     ReportingApplication app(argc, argv);
     loadChineseTranslations(app);
-    initResources();
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(out);
     loadSkin(app, QStringLiteral(QUORVEL_SOURCE_DIR "/resources"));
