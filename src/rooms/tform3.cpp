@@ -1,7 +1,6 @@
 #include "rooms/tform3.h"
 
 #include "db/errors.h"
-#include "db/sql.h"
 #include "rooms/roomstore.h"
 #include "ui/datepicker.h"
 #include "ui/errorreport.h"
