@@ -1,4 +1,5 @@
 #include "gridbench.h"
+#include "roombench.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -12,5 +13,6 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     runGridBenchmarks(out, rows > 0 ? rows : 100000);
+    runRoomBenchmarks(out);
     return 0;
 }

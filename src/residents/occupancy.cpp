@@ -3,43 +3,54 @@
 #include "db/sql.h"
 #include "db/transaction.h"
 
+namespace {
+
+// The blanks QString::trimmed() removes, so texts group here as they are compared when read one by one.
+const QString blanks = QStringLiteral("char(32,9,10,11,12,13,133,160,5760,8192,8193,8194,8195,8196,8197,8198,"
+                                      "8199,8200,8201,8202,8232,8233,8239,8287,12288)");
+
+QString trimmed(const QString &column)
+{
+    return QStringLiteral("trim(coalesce(%1,''),%2)").arg(column, blanks);
+}
+
+} // namespace
+
 void shujuhengli(const QSqlDatabase &db)
 {
     runChange(db, QStringLiteral("delete from sgxx"));
-    QSqlQuery residents = runSelect(db, QStringLiteral("select * from ryxx where tfsj is null or tfsj='' "
-                                                       "order by louhao,louceng,fangjianhao,chuanghao,id"));
-    while (residents.next()) {
-        const QString fjId = readText(residents, QStringLiteral("fj_id"));
-        const QString louhao = readText(residents, QStringLiteral("louhao"));
-        const QString louceng = readText(residents, QStringLiteral("louceng"));
-        const QString fangjianhao = readText(residents, QStringLiteral("fangjianhao"));
-        const QString name = readText(residents, QStringLiteral("xingming"));
-        const SqlParams room = {{QStringLiteral("louhao"), louhao},
-                                {QStringLiteral("louceng"), louceng},
-                                {QStringLiteral("fangjianhao"), fangjianhao}};
-        QSqlQuery existing = runSelect(db,
-                                       QStringLiteral("select id,peop from sgxx where louhao=:louhao and "
-                                                      "louceng=:louceng and fangjianhao=:fangjianhao"),
-                                       room);
-        if (existing.next()) {
-            const int id = readInt(existing, QStringLiteral("id"));
-            const QString peop = readText(existing, QStringLiteral("peop"));
-            existing.finish();
-            runChange(db,
-                      QStringLiteral(
-                          "update sgxx\nset louhao=:louhao ,louceng=:louceng ,fangjianhao=:fangjianhao \n"
-                          ",dangqianren=dangqianren+1 ,peop=:peop\nwhere id=:id"),
-                      room + SqlParams{{QStringLiteral("peop"), peop + QStringLiteral("  ") + name},
-                                       {QStringLiteral("id"), id}});
-        } else {
-            existing.finish();
-            runChange(db,
-                      QStringLiteral("insert into sgxx\n(fj_id,louhao,louceng,fangjianhao,dangqianren,peop)\n"
-                                     "values\n(:fj_id,:louhao,:louceng,:fangjianhao,1,:peop)"),
-                      room + SqlParams{{QStringLiteral("fj_id"), fjId}, {QStringLiteral("peop"), name}});
-        }
-    }
-    residents.finish();
+    // One row per room of lodged residents, in the order of each room's first resident. A resident whose
+    // building, floor or room number is empty stays alone, as an empty text never matches. The names are
+    // joined in identity-number order by two blanks; an empty name adds nothing, except as the last one,
+    // which leaves the two blanks, or when all before it were empty ("  name").
+    runChange(
+        db,
+        QStringLiteral(
+            "with lodged as materialized (\n"
+            " select id, louhao, louceng, fangjianhao, chuanghao, %1 as lh, %2 as lc, %3 as fh, %4 as nm\n"
+            " from ryxx where tfsj is null or tfsj=''),\n"
+            // Running over each room's residents in order: a room's last row holds them all.
+            "running as (\n"
+            " select lh, lc, fh, nm, case when lh='' or lc='' or fh='' then id end as alone,\n"
+            "  row_number() over room as rn, first_value(id) over room as firstid,\n"
+            "  group_concat(nullif(nm,''),'  ') over room as names, count(nullif(nm,'')) over room as named\n"
+            " from lodged window room as (partition by lh,lc,fh,case when lh='' or lc='' or fh='' then id "
+            "end\n"
+            "  order by louhao,louceng,fangjianhao,chuanghao,id rows between unbounded preceding and current "
+            "row)),\n"
+            // The other columns come from the row of max(rn), the room's last resident.
+            "rooms as (\n"
+            " select max(rn) as n, lh, lc, fh, nm, names, named, firstid from running group by "
+            "lh,lc,fh,alone)\n"
+            "insert into sgxx(fj_id,louhao,louceng,fangjianhao,dangqianren,peop)\n"
+            "select nullif(%5,''), nullif(lh,''), nullif(lc,''), nullif(fh,''), n,\n"
+            " case when n=1 then nullif(nm,'') when nm='' then coalesce(names,'')||'  '\n"
+            "  when named=1 then '  '||nm else names end\n"
+            "from rooms join ryxx as r on r.id=rooms.firstid\n"
+            "order by r.louhao,r.louceng,r.fangjianhao,r.chuanghao,r.id")
+            .arg(trimmed(QStringLiteral("louhao")), trimmed(QStringLiteral("louceng")),
+                 trimmed(QStringLiteral("fangjianhao")), trimmed(QStringLiteral("xingming")),
+                 trimmed(QStringLiteral("r.fj_id"))));
     // Keys that are NULL are left out: one NULL would make "not in" unknown for every room.
     runChange(db, QStringLiteral("insert into sgxx(louhao,louceng,fangjianhao,dangqianren,biaopeiren,fj_id)\n"
                                  "select louhao,louceng,fangjianhao,0,biaopei,id from fjset\n"
@@ -49,24 +60,12 @@ void shujuhengli(const QSqlDatabase &db)
 
 void bzry(const QSqlDatabase &db)
 {
-    QSqlQuery rows = runSelect(db, QStringLiteral("select * from sgxx order by louhao,louceng"));
-    QList<QPair<int, SqlParams>> work;
-    while (rows.next())
-        work.append({readInt(rows, QStringLiteral("id")),
-                     {{QStringLiteral("louhao"), readText(rows, QStringLiteral("louhao"))},
-                      {QStringLiteral("louceng"), readText(rows, QStringLiteral("louceng"))},
-                      {QStringLiteral("fangjianhao"), readText(rows, QStringLiteral("fangjianhao"))}}});
-    rows.finish();
-    for (const auto &[id, room] : work) {
-        QSqlQuery capacity = runSelect(db,
-                                       QStringLiteral("select biaopei from fjset where louhao=:louhao and "
-                                                      "louceng=:louceng and fangjianhao=:fangjianhao"),
-                                       room);
-        const int biaopei = capacity.next() ? readInt(capacity, QStringLiteral("biaopei")) : 0;
-        capacity.finish();
-        runChange(db, QStringLiteral("update sgxx set biaopeiren=:biaopeiren where id=:id"),
-                  {{QStringLiteral("biaopeiren"), biaopei}, {QStringLiteral("id"), id}});
-    }
+    // The capacity of the first room with the same (trimmed) texts, 0 when there is none.
+    runChange(db, QStringLiteral("update sgxx set biaopeiren=coalesce((select f.biaopei from fjset as f\n"
+                                 " where f.louhao=nullif(%1,'') and f.louceng=nullif(%2,'')\n"
+                                 " and f.fangjianhao=nullif(%3,'') order by f.id limit 1),0)")
+                      .arg(trimmed(QStringLiteral("sgxx.louhao")), trimmed(QStringLiteral("sgxx.louceng")),
+                           trimmed(QStringLiteral("sgxx.fangjianhao"))));
 }
 
 void rebuildOccupancy(const QSqlDatabase &db)

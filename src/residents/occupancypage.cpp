@@ -1,10 +1,84 @@
 #include "residents/occupancypage.h"
 
-OccupancyPage::OccupancyPage(const QSqlDatabase &db, QWidget *parent) : QWidget(parent), m_db(db)
+#include "db/connection.h"
+#include "db/sql.h"
+#include "grid/datagrid.h"
+#include "grid/memtable.h"
+#include "ui/errorreport.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const int emptyBedColumn = 5;
+
+} // namespace
+
+OccupancyPage::OccupancyPage(const QSqlDatabase &db, QWidget *parent)
+    : QWidget(parent), m_db(db), m_list(new MemTable(this)), m_grid(new DataGrid(this))
 {
     setObjectName(QStringLiteral("occupancyPage"));
+    m_list->setObjectName(QStringLiteral("MemTableEh1"));
+    m_grid->setObjectName(QStringLiteral("DBGridEh15"));
+    auto column = [](const char *field, const QString &title, int width) {
+        GridColumn c;
+        c.field = QString::fromLatin1(field);
+        c.title = title;
+        c.width = width;
+        return c;
+    };
+    GridColumn dangqianren = column("dangqianren", QStringLiteral("当前人数"), 100);
+    dangqianren.displayFormat = QStringLiteral("#");
+    dangqianren.footer = GridColumn::Footer::Sum;
+    dangqianren.footerFormat = QStringLiteral("总人数:0人");
+    GridColumn biaopeiren = column("biaopeiren", QStringLiteral("标配人数"), 100);
+    biaopeiren.footer = GridColumn::Footer::Sum;
+    biaopeiren.footerFormat = QStringLiteral("标配总数:0人");
+    GridColumn kcl = column("kcl", QStringLiteral("空床量"), 81);
+    kcl.footer = GridColumn::Footer::Text;
+    m_grid->setColumns({column("louhao", QStringLiteral("楼号"), 100),
+                        column("louceng", QStringLiteral("楼层"), 100),
+                        column("fangjianhao", QStringLiteral("房间号"), 100), dangqianren, biaopeiren, kcl,
+                        column("peop", QStringLiteral("房间人员"), 100)});
+    m_grid->setSqlExpression(QStringLiteral("kcl"), QStringLiteral("biaopeiren-dangqianren"));
+    m_grid->setTable(m_list);
+
+    // Never shown: the grid's footer event is what runs it.
+    auto *button2 = new QPushButton(this);
+    button2->setObjectName(QStringLiteral("Button2"));
+    button2->hide();
+    connect(button2, &QPushButton::clicked, this, reported([this] { Button2Click(); }));
+    connect(m_grid, &DataGrid::sumListAfterRecalcAll, this, reported([this] { Button2Click(); }));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_grid);
 }
 
-void OccupancyPage::open() {}
+void OccupancyPage::open()
+{
+    ensureOpen(m_db);
+    reloadList();
+}
 
-void OccupancyPage::reloadList() {}
+void OccupancyPage::reloadList()
+{
+    m_list->load(m_db, QStringLiteral("SELECT ID,LOUHAO,LOUCENG,FANGJIANHAO,DANGQIANREN,BIAOPEIREN,PEOP,\n"
+                                      "  BIAOPEIREN-DANGQIANREN AS kcl\nFROM SGXX\nORDER BY LOUHAO,LOUCENG"));
+    m_grid->setCurrentShownRow(0);
+}
+
+void OccupancyPage::Button2Click()
+{
+    if (!m_db.isOpen())
+        return;
+    const SqlCondition filter = m_grid->sqlFilter();
+    QString statement = QStringLiteral("select sum(BIAOPEIREN)-sum(DANGQIANREN) as sl from SGXX where 1=1 ");
+    if (!filter.isEmpty())
+        statement += QStringLiteral(" and ") + filter.text;
+    QSqlQuery query = runSelect(m_db, statement, filter.params);
+    if (query.next())
+        m_grid->setFooterText(emptyBedColumn,
+                              QStringLiteral("空床人数:") + readText(query, QStringLiteral("sl")));
+}

@@ -1,11 +1,167 @@
 #include "rooms/roomlistpanel.h"
 
+#include "db/connection.h"
+#include "db/sql.h"
+#include "grid/datagrid.h"
+#include "grid/memtable.h"
+#include "rooms/roomstore.h"
+#include "rooms/tform3.h"
+#include "ui/errorreport.h"
+#include "ui/fonts.h"
+#include "ui/info.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <memory>
+
 RoomListPanel::RoomListPanel(const QSqlDatabase &db, const LoginState &login, QWidget *parent)
-    : QWidget(parent), m_db(db), m_login(login)
+    : QWidget(parent), m_db(db), m_login(login), m_list(new MemTable(this)), m_grid(new DataGrid(this))
 {
     setObjectName(QStringLiteral("roomListPanel"));
+    m_list->setObjectName(QStringLiteral("MemTableEh3"));
+    m_grid->setObjectName(QStringLiteral("DBGridEh3"));
+
+    auto column = [](const char *field, const QString &title, int width) {
+        GridColumn c;
+        c.field = QString::fromLatin1(field);
+        c.title = title;
+        c.width = width;
+        return c;
+    };
+    GridColumn fangjianhao = column("fangjianhao", QStringLiteral("房间号"), 100);
+    fangjianhao.footer = GridColumn::Footer::Count;
+    fangjianhao.footerFormat = QStringLiteral("合计:0间房");
+    GridColumn biaopei = column("biaopei", QStringLiteral("标配人数"), 100);
+    biaopei.footer = GridColumn::Footer::Sum;
+    biaopei.footerFormat = QStringLiteral("合计:0人");
+    m_grid->setColumns({column("louhao", QStringLiteral("楼号"), 100),
+                        column("louceng", QStringLiteral("楼层"), 100), fangjianhao, biaopei,
+                        column("sf", QStringLiteral("总水量"), 135),
+                        column("df", QStringLiteral("总电量"), 89)});
+    m_grid->setTable(m_list);
+    connect(m_grid, &DataGrid::rowDoubleClicked, this, reported([this] { RzBitBtn8Click(); }));
+
+    auto *frame = new QGroupBox(QStringLiteral("房间设置"), this);
+    frame->setObjectName(QStringLiteral("suiTitlePanel1"));
+    frame->setFont(yaheiFont(13, true));
+    auto *buttons = new QHBoxLayout;
+    const struct
+    {
+        const char *name;
+        QString caption;
+        void (RoomListPanel::*handler)();
+    } actions[] = {
+        {"RzBitBtn1", QStringLiteral("添加"), &RoomListPanel::RzBitBtn1Click},
+        {"RzBitBtn8", QStringLiteral("修改"), &RoomListPanel::RzBitBtn8Click},
+        {"RzBitBtn2", QStringLiteral("删除"), &RoomListPanel::RzBitBtn2Click},
+        {"RzBitBtn11", QStringLiteral("删除全部数据"), &RoomListPanel::RzBitBtn11Click},
+    };
+    for (const auto &a : actions) {
+        auto *button = new QPushButton(a.caption, frame);
+        button->setObjectName(QString::fromLatin1(a.name));
+        button->setFont(yaheiFont(12));
+        button->setAutoDefault(false);
+        const auto handler = a.handler;
+        connect(button, &QPushButton::clicked, this, reported([this, handler] { (this->*handler)(); }));
+        buttons->addWidget(button);
+    }
+    buttons->addStretch(1);
+    auto *inner = new QVBoxLayout(frame);
+    inner->addLayout(buttons);
+    inner->addWidget(m_grid, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(frame);
 }
 
-void RoomListPanel::open() {}
+void RoomListPanel::open()
+{
+    ensureOpen(m_db);
+    reloadList();
+}
 
-void RoomListPanel::reloadList() {}
+void RoomListPanel::reloadList()
+{
+    m_list->load(m_db, QStringLiteral("select id,louhao,louceng,fangjianhao,biaopei,\n"
+                                      "(select sum(sf) from shuidianfei as b where fj_id=a.id ) as sf,\n"
+                                      "(select sum(df) from shuidianfei as b where fj_id=a.id ) as df\n"
+                                      "from fjset as a\norder by louhao,louceng,fangjianhao"));
+    m_grid->setCurrentShownRow(0);
+}
+
+void RoomListPanel::fjsz(const QString &mode, const QString &id)
+{
+    auto dialog = std::make_unique<TForm3>(m_db, m_login, window());
+    dialog->setMode(mode);
+    dialog->setRoomId(id);
+    if (mode == QStringLiteral("edit")) {
+        const int row = m_grid->currentSourceRow();
+        const QString louceng = m_list->text(row, QStringLiteral("louceng"));
+        // Raises the conversion error before the dialog is shown when the room part is not a number.
+        dialog->setRoom(m_list->text(row, QStringLiteral("louhao")), floorInput(louceng),
+                        roomInput(louceng, m_list->text(row, QStringLiteral("fangjianhao"))),
+                        m_list->text(row, QStringLiteral("biaopei")));
+        const SqlParams room = {{QStringLiteral("fj_id"), id}};
+        QSqlQuery reading =
+            runSelect(m_db, QStringLiteral("select * from shuidianfei where fj_id=:fj_id"), room);
+        if (reading.next())
+            dialog->setReading(readDateTime(reading, QStringLiteral("sfpcrq")),
+                               readText(reading, QStringLiteral("sf")),
+                               readText(reading, QStringLiteral("df")));
+        reading.finish();
+        QSqlQuery equipment =
+            runSelect(m_db, QStringLiteral("select * from fangjianshebei where fj_id=:fj_id"), room);
+        if (equipment.next()) {
+            QStringList counts;
+            for (const QString &field : equipmentFields())
+                counts << readText(equipment, field);
+            dialog->setCounts(counts);
+        }
+    }
+    dialog->exec();
+    dialog.reset();
+    reloadList();
+}
+
+void RoomListPanel::RzBitBtn1Click()
+{
+    fjsz(QStringLiteral("add"), QStringLiteral("0"));
+}
+
+void RoomListPanel::RzBitBtn8Click()
+{
+    if (m_grid->currentSourceRow() < 0)
+        return;
+    fjsz(QStringLiteral("edit"), m_list->text(m_grid->currentSourceRow(), QStringLiteral("id")));
+}
+
+void RoomListPanel::RzBitBtn2Click()
+{
+    if (!m_login.mayDelete()) {
+        info(QStringLiteral("没有删除权限！？"), this);
+        return;
+    }
+    if (info(QStringLiteral("请确认要删除！？"), this) != InfoAnswer::Ok)
+        return;
+    const int row = m_grid->currentSourceRow();
+    deleteRoom(m_db, row < 0 ? 0 : sqlInt(m_list->value(row, QStringLiteral("id"))));
+    reloadList();
+}
+
+void RoomListPanel::RzBitBtn11Click()
+{
+    if (!m_login.mayDelete()) {
+        info(QStringLiteral("没有删除权限！？"), this);
+        return;
+    }
+    if (info(QStringLiteral("请确认要删除全部数据，重新初始化设置！？"), this) != InfoAnswer::Ok)
+        return;
+    if (info(QStringLiteral("请再次确认确认要删除全部数据，重新初始化设置！？"), this) != InfoAnswer::Ok)
+        return;
+    deleteAllData(m_db);
+    m_db.close();
+    ensureOpen(m_db);
+    emit allDataDeleted();
+}

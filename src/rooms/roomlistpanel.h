@@ -5,6 +5,12 @@
 #include <QSqlDatabase>
 #include <QWidget>
 
+class DataGrid;
+class MemTable;
+class QPushButton;
+
+// The rooms panel of the settings page: every room with its beds and water and electricity totals, and
+// the buttons that add, modify, delete rooms and wipe all dormitory data.
 class RoomListPanel : public QWidget
 {
     Q_OBJECT
@@ -17,10 +23,22 @@ public:
     // Reloads the page's list alone, first row current.
     void reloadList();
 
+    // Opens the room setup dialog; "edit" fills it from the current row.
+    void fjsz(const QString &mode, const QString &id);
+
+    void RzBitBtn1Click();
+    void RzBitBtn8Click();
+    void RzBitBtn2Click();
+    void RzBitBtn11Click();
+
+    DataGrid *grid() const { return m_grid; }
+
 signals:
     void allDataDeleted();
 
 private:
     QSqlDatabase m_db;
     const LoginState &m_login;
+    MemTable *m_list;
+    DataGrid *m_grid;
 };

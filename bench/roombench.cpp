@@ -1,0 +1,303 @@
+#include "roombench.h"
+
+#include "db/connection.h"
+#include "db/schema.h"
+#include "db/sql.h"
+#include "db/transaction.h"
+#include "residents/occupancy.h"
+#include "rooms/roomstore.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+// ---- The row-by-row way: every statement on its own, each committed by the engine. ----
+
+void rowByRowBzry(const QSqlDatabase &db)
+{
+    QSqlQuery rows = runSelect(db, QStringLiteral("select * from sgxx order by louhao,louceng"));
+    QList<QPair<int, SqlParams>> work;
+    while (rows.next())
+        work.append({readInt(rows, QStringLiteral("id")),
+                     {{QStringLiteral("louhao"), readText(rows, QStringLiteral("louhao"))},
+                      {QStringLiteral("louceng"), readText(rows, QStringLiteral("louceng"))},
+                      {QStringLiteral("fangjianhao"), readText(rows, QStringLiteral("fangjianhao"))}}});
+    rows.finish();
+    for (const auto &[id, room] : work) {
+        QSqlQuery capacity = runSelect(db,
+                                       QStringLiteral("select biaopei from fjset where louhao=:louhao and "
+                                                      "louceng=:louceng and fangjianhao=:fangjianhao"),
+                                       room);
+        const int biaopei = capacity.next() ? readInt(capacity, QStringLiteral("biaopei")) : 0;
+        capacity.finish();
+        runChange(db, QStringLiteral("update sgxx set biaopeiren=:biaopeiren where id=:id"),
+                  {{QStringLiteral("biaopeiren"), biaopei}, {QStringLiteral("id"), id}});
+    }
+}
+
+void rowByRowRebuild(const QSqlDatabase &db)
+{
+    runChange(db, QStringLiteral("delete from sgxx"));
+    QSqlQuery residents = runSelect(db, QStringLiteral("select * from ryxx where tfsj is null or tfsj='' "
+                                                       "order by louhao,louceng,fangjianhao,chuanghao,id"));
+    // Read whole first: the per-row statements commit one by one while this select would hold a read lock.
+    QList<QStringList> lodged;
+    while (residents.next())
+        lodged.append({readText(residents, QStringLiteral("fj_id")),
+                       readText(residents, QStringLiteral("louhao")),
+                       readText(residents, QStringLiteral("louceng")),
+                       readText(residents, QStringLiteral("fangjianhao")),
+                       readText(residents, QStringLiteral("xingming"))});
+    residents.finish();
+    for (const QStringList &r : std::as_const(lodged)) {
+        const SqlParams room = {{QStringLiteral("louhao"), r.at(1)},
+                                {QStringLiteral("louceng"), r.at(2)},
+                                {QStringLiteral("fangjianhao"), r.at(3)}};
+        QSqlQuery existing = runSelect(db,
+                                       QStringLiteral("select id,peop from sgxx where louhao=:louhao and "
+                                                      "louceng=:louceng and fangjianhao=:fangjianhao"),
+                                       room);
+        if (existing.next()) {
+            const int id = readInt(existing, QStringLiteral("id"));
+            const QString peop = readText(existing, QStringLiteral("peop"));
+            existing.finish();
+            runChange(db,
+                      QStringLiteral(
+                          "update sgxx\nset louhao=:louhao ,louceng=:louceng ,fangjianhao=:fangjianhao \n"
+                          ",dangqianren=dangqianren+1 ,peop=:peop\nwhere id=:id"),
+                      room + SqlParams{{QStringLiteral("peop"), peop + QStringLiteral("  ") + r.at(4)},
+                                       {QStringLiteral("id"), id}});
+        } else {
+            existing.finish();
+            runChange(db,
+                      QStringLiteral("insert into sgxx\n(fj_id,louhao,louceng,fangjianhao,dangqianren,peop)\n"
+                                     "values\n(:fj_id,:louhao,:louceng,:fangjianhao,1,:peop)"),
+                      room +
+                          SqlParams{{QStringLiteral("fj_id"), r.at(0)}, {QStringLiteral("peop"), r.at(4)}});
+        }
+    }
+    runChange(db, QStringLiteral("insert into sgxx(louhao,louceng,fangjianhao,dangqianren,biaopeiren,fj_id)\n"
+                                 "select louhao,louceng,fangjianhao,0,biaopei,id from fjset\n"
+                                 "where id not in (select fj_id from sgxx where fj_id is not null)"));
+    rowByRowBzry(db);
+}
+
+void rowByRowRoomStatements(const QSqlDatabase &db, const RoomDetails &details, const QList<RoomPlace> &rooms)
+{
+    const QStringList &fields = equipmentFields();
+    for (const RoomPlace &place : rooms) {
+        const SqlParams texts = {{QStringLiteral("louhao"), details.louhao},
+                                 {QStringLiteral("louceng"), place.louceng},
+                                 {QStringLiteral("fangjianhao"), place.fangjianhao}};
+        runChange(db,
+                  QStringLiteral("insert into fjset(louhao,louceng,fangjianhao,biaopei)\n"
+                                 "values(:louhao,:louceng,:fangjianhao,:biaopei)"),
+                  texts + SqlParams{{QStringLiteral("biaopei"), details.biaopei}});
+        QSqlQuery id =
+            runSelect(db,
+                      QStringLiteral("select id from fjset where louhao=:louhao and louceng=:louceng "
+                                     "and fangjianhao=:fangjianhao"),
+                      texts);
+        if (!id.next())
+            continue;
+        const QString fjId = readText(id, QStringLiteral("id"));
+        id.finish();
+        sdf(db, fjId, details.readingDate, details.sf, details.df, QStringLiteral("初始"),
+            details.operatorName);
+        runChange(db, QStringLiteral("delete from fangjianshebei where fj_id=:fj_id"),
+                  {{QStringLiteral("fj_id"), fjId}});
+        SqlParams equipment = {{QStringLiteral("fj_id"), fjId}};
+        for (int i = 0; i < fields.size(); ++i)
+            equipment.append({fields.at(i), QString::number(details.counts.value(i))});
+        runChange(
+            db,
+            QStringLiteral("insert into fangjianshebei(fj_id,ds,xyj,kt,drc,src,zz,yz,td,yg,dh,scc,drh)\n"
+                           "values(:fj_id,:ds,:xyj,:kt,:drc,:src,:zz,:yz,:td,:yg,:dh,:scc,:drh)"),
+            equipment);
+    }
+}
+
+void rowByRowRooms(const QSqlDatabase &db, const RoomDetails &details, const QList<RoomPlace> &rooms)
+{
+    rowByRowRoomStatements(db, details, rooms);
+    rowByRowRebuild(db);
+}
+
+// ---- Data ----
+
+int connectionNumber = 0;
+
+struct BenchFile
+{
+    QTemporaryDir dir;
+    QSqlDatabase db;
+    QString name;
+    BenchFile()
+    {
+        name = QStringLiteral("bench-%1").arg(++connectionNumber);
+        db = openDatabase(QDir(dir.path()).filePath(databaseFileName()), name);
+        prepareSchema(db);
+    }
+    ~BenchFile()
+    {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
+};
+
+RoomDetails sampleDetails()
+{
+    RoomDetails details;
+    details.louhao = QStringLiteral("1");
+    details.biaopei = 2;
+    details.readingDate = QDateTime(QDate(2016, 2, 1), QTime(0, 0));
+    details.sf = QStringLiteral("120");
+    details.df = QStringLiteral("340");
+    details.counts = {1, 0, 1, 2, 0, 1, 2, 1, 2, 0, 0, 1};
+    details.operatorName = QStringLiteral("admin");
+    return details;
+}
+
+// Rooms in building "2" (floors x rooms), readings per room, lodged and checked-out residents.
+void fill(const QSqlDatabase &db, int floors, int roomsPerFloor, int readingsPerRoom, int lodged,
+          int checkedOut)
+{
+    Transaction transaction(db);
+    RoomDetails details = sampleDetails();
+    details.louhao = QStringLiteral("2");
+    const QList<RoomPlace> places = batchRooms({1, floors}, {1, roomsPerFloor});
+    QSqlQuery room(db);
+    room.prepare(QStringLiteral("insert into fjset(louhao,louceng,fangjianhao,biaopei) values('2',?,?,?)"));
+    QSqlQuery reading(db);
+    reading.prepare(QStringLiteral("insert into shuidianfei(fj_id,sfpcrq,sf,df,csbz,czy) "
+                                   "values(?,'2016-03-01 00:00:00.000',10,20,?,'admin')"));
+    QSqlQuery resident(db);
+    resident.prepare(
+        QStringLiteral("insert into ryxx(fj_id,xingming,louhao,louceng,fangjianhao,chuanghao,tfsj) "
+                       "values(?,?,'2',?,?,?,?)"));
+    QRandomGenerator random(42);
+    QList<qint64> ids;
+    for (const RoomPlace &place : places) {
+        room.addBindValue(place.louceng);
+        room.addBindValue(place.fangjianhao);
+        room.addBindValue(int(random.bounded(1, 7)));
+        room.exec();
+        const qint64 id = room.lastInsertId().toLongLong();
+        ids.append(id);
+        for (int r = 0; r < readingsPerRoom; ++r) {
+            reading.addBindValue(id);
+            reading.addBindValue(r == 0 ? QStringLiteral("初始") : QStringLiteral("月度"));
+            reading.exec();
+        }
+    }
+    for (int i = 0; i < lodged + checkedOut; ++i) {
+        const int index = int(random.bounded(qint64(places.size())));
+        resident.addBindValue(ids.at(index));
+        resident.addBindValue(QStringLiteral("住户%1").arg(i));
+        resident.addBindValue(places.at(index).louceng);
+        resident.addBindValue(places.at(index).fangjianhao);
+        resident.addBindValue(QStringLiteral("1101%1").arg(random.bounded(1000000), 6, 10, QLatin1Char('0')));
+        resident.addBindValue(i < lodged ? QVariant() : QVariant(QStringLiteral("2016-06-01 00:00:00.000")));
+        resident.exec();
+    }
+    transaction.commit();
+}
+
+// ---- Timing ----
+
+// Median milliseconds of runs, each on a fresh file prepared outside the timing.
+double medianMs(int runs, const std::function<void(const QSqlDatabase &)> &prepare,
+                const std::function<void(const QSqlDatabase &)> &operation)
+{
+    QList<double> times;
+    for (int i = 0; i < runs; ++i) {
+        BenchFile file;
+        if (prepare)
+            prepare(file.db);
+        QElapsedTimer timer;
+        timer.start();
+        operation(file.db);
+        times.append(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times.at(times.size() / 2);
+}
+
+void row(QTextStream &out, const QString &operation, const QString &size, double ours, double baseline,
+         int runs, int baselineRuns)
+{
+    out << operation.leftJustified(44) << size.leftJustified(36)
+        << QString::number(ours, 'f', 1).rightJustified(10)
+        << QString::number(baseline, 'f', 1).rightJustified(16)
+        << (QString::number(baseline / ours, 'f', 0) + QLatin1Char('x')).rightJustified(9)
+        << QStringLiteral("   %1/%2").arg(runs).arg(baselineRuns) << Qt::endl;
+}
+
+} // namespace
+
+void runRoomBenchmarks(QTextStream &out)
+{
+    const int runs = 5;
+    const int slowRuns = 3;
+    out << "Rooms and occupancy: median milliseconds over fresh temporary files" << Qt::endl;
+    out << QStringLiteral("operation").leftJustified(44) << QStringLiteral("data").leftJustified(36)
+        << QStringLiteral("ours").rightJustified(10) << QStringLiteral("row-by-row").rightJustified(16)
+        << QStringLiteral("ratio").rightJustified(9) << QStringLiteral("   runs") << Qt::endl;
+
+    const RoomDetails details = sampleDetails();
+    const auto block = [&details](int floors, int rooms) { return batchRooms({1, floors}, {1, rooms}); };
+
+    {
+        const QList<RoomPlace> places = block(24, 100);
+        row(out, QStringLiteral("block of rooms, with its rebuild"),
+            QStringLiteral("2,400 rooms, empty file"),
+            medianMs(runs, {}, [&](const QSqlDatabase &db) { createRooms(db, details, places); }),
+            medianMs(slowRuns, {}, [&](const QSqlDatabase &db) { rowByRowRooms(db, details, places); }), runs,
+            slowRuns);
+    }
+    {
+        const QList<RoomPlace> places = block(100, 100);
+        row(out, QStringLiteral("block of rooms, with its rebuild"),
+            QStringLiteral("10,000 rooms, empty file"),
+            medianMs(runs, {}, [&](const QSqlDatabase &db) { createRooms(db, details, places); }),
+            medianMs(1, {}, [&](const QSqlDatabase &db) { rowByRowRooms(db, details, places); }), runs, 1);
+    }
+    {
+        const auto prepare = [](const QSqlDatabase &db) { fill(db, 100, 100, 0, 17500, 2500); };
+        row(out, QStringLiteral("occupancy rebuild"), QStringLiteral("10,000 rooms, 17,500 lodged"),
+            medianMs(runs, prepare, [](const QSqlDatabase &db) { rebuildOccupancy(db); }),
+            medianMs(1, prepare, [](const QSqlDatabase &db) { rowByRowRebuild(db); }), runs, 1);
+    }
+    {
+        const QList<RoomPlace> one = {{QStringLiteral("1楼"), QStringLiteral("101")}};
+        const auto full = [](const QSqlDatabase &db) { fill(db, 100, 100, 12, 0, 0); };
+        const auto saveOne = [&](const QSqlDatabase &db) { createRooms(db, details, one); };
+        const auto rowByRowOne = [&](const QSqlDatabase &db) { rowByRowRooms(db, details, one); };
+        // What the save does for the room itself: the check for an existing room and the room's rows.
+        const auto statementsOnly = [&](const QSqlDatabase &db) {
+            Transaction transaction(db);
+            if (existingRooms(db, details.louhao, one).isEmpty())
+                insertRooms(db, details, one);
+            transaction.commit();
+        };
+        const auto rowByRowStatements = [&](const QSqlDatabase &db) {
+            rowByRowRoomStatements(db, details, one);
+        };
+        row(out, QStringLiteral("one room, its own rows"), QStringLiteral("empty file"),
+            medianMs(runs, {}, statementsOnly), medianMs(runs, {}, rowByRowStatements), runs, runs);
+        row(out, QStringLiteral("one room, its own rows"), QStringLiteral("10,000 rooms, 120,000 readings"),
+            medianMs(runs, full, statementsOnly), medianMs(runs, full, rowByRowStatements), runs, runs);
+        row(out, QStringLiteral("one room, with its rebuild"), QStringLiteral("empty file"),
+            medianMs(runs, {}, saveOne), medianMs(runs, {}, rowByRowOne), runs, runs);
+        row(out, QStringLiteral("one room, with its rebuild"),
+            QStringLiteral("10,000 rooms, 120,000 readings"), medianMs(runs, full, saveOne),
+            medianMs(slowRuns, full, rowByRowOne), runs, slowRuns);
+    }
+    out << Qt::endl;
+}

@@ -1,0 +1,219 @@
+#include "rooms/roomstore.h"
+
+#include "db/sql.h"
+#include "db/transaction.h"
+#include "residents/occupancy.h"
+
+#include <QSet>
+
+namespace {
+
+QVariant countValue(const RoomDetails &details, int index)
+{
+    const int count = index < details.counts.size() ? details.counts.at(index) : 0;
+    return count == 0 ? QVariant() : QVariant(count);
+}
+
+SqlParams equipmentParams(const RoomDetails &details)
+{
+    SqlParams params;
+    const QStringList &fields = equipmentFields();
+    for (int i = 0; i < fields.size(); ++i)
+        params.append({fields.at(i), countValue(details, i)});
+    return params;
+}
+
+QString equipmentColumns()
+{
+    return equipmentFields().join(QLatin1Char(','));
+}
+
+QString equipmentPlaceholders()
+{
+    return QLatin1Char(':') + equipmentFields().join(QStringLiteral(",:"));
+}
+
+} // namespace
+
+QStringList roomBuildings(const QSqlDatabase &db)
+{
+    QStringList buildings;
+    QSqlQuery query =
+        runSelect(db, QStringLiteral("select louhao from fjset group by louhao order by louhao"));
+    while (query.next())
+        buildings << readText(query, QStringLiteral("louhao"));
+    return buildings;
+}
+
+QList<RoomPlace> batchRooms(const NumberRange &floors, const NumberRange &rooms)
+{
+    QList<RoomPlace> places;
+    if (floors.size() * rooms.size() > maxBatchRooms)
+        return places;
+    places.reserve(floors.size() * rooms.size());
+    for (qint64 f = floors.first; f <= floors.last; ++f) {
+        const QString floor = QString::number(f);
+        const QString louceng = floorText(floor);
+        for (qint64 r = rooms.first; r <= rooms.last; ++r)
+            places.append({louceng, roomNumberText(floor, QString::number(r))});
+    }
+    return places;
+}
+
+QList<RoomPlace> existingRooms(const QSqlDatabase &db, const QString &louhao, const QList<RoomPlace> &rooms)
+{
+    QList<RoomPlace> existing;
+    // A few rooms are looked up one by one through the index; a large block reads the building once.
+    if (rooms.size() <= 64) {
+        for (const RoomPlace &room : rooms) {
+            QSqlQuery query =
+                runSelect(db,
+                          QStringLiteral("select 1 from fjset where louhao=:louhao and "
+                                         "louceng=:louceng and fangjianhao=:fangjianhao limit 1"),
+                          {{QStringLiteral("louhao"), louhao},
+                           {QStringLiteral("louceng"), room.louceng},
+                           {QStringLiteral("fangjianhao"), room.fangjianhao}});
+            if (query.next())
+                existing.append(room);
+        }
+        return existing;
+    }
+    QSet<QString> stored;
+    QSqlQuery query =
+        runSelect(db, QStringLiteral("select louceng,fangjianhao from fjset where louhao=:louhao"),
+                  {{QStringLiteral("louhao"), louhao}});
+    while (query.next())
+        stored.insert(query.value(0).toString() + QLatin1Char('\n') + query.value(1).toString());
+    for (const RoomPlace &room : rooms)
+        if (stored.contains(room.louceng + QLatin1Char('\n') + room.fangjianhao))
+            existing.append(room);
+    return existing;
+}
+
+QString existingRoomsQuestion(const QList<RoomPlace> &existing, qsizetype batchSize)
+{
+    QStringList named;
+    for (qsizetype i = 0; i < existing.size() && i < 5; ++i)
+        named << existing.at(i).louceng + QLatin1Char(' ') + existing.at(i).fangjianhao;
+    QString text = QStringLiteral("以下房间已经存在：%1").arg(named.join(QStringLiteral("、")));
+    if (existing.size() > named.size())
+        text += QStringLiteral(" 等");
+    text += QStringLiteral("，共%1间。\n").arg(existing.size());
+    const qsizetype missing = batchSize - existing.size();
+    if (missing > 0)
+        text += QStringLiteral("确定：只添加其余%1间房；取消：不添加任何房间。").arg(missing);
+    else
+        text += QStringLiteral("没有需要添加的房间。");
+    return text;
+}
+
+void insertRooms(const QSqlDatabase &db, const RoomDetails &details, const QList<RoomPlace> &rooms,
+                 const std::function<void(qsizetype)> &progress)
+{
+    // New rooms get keys above every key there now, so the reading and equipment rows of the whole
+    // block are written with one statement each.
+    QSqlQuery top = runSelect(db, QStringLiteral("select coalesce(max(id),0) from fjset"));
+    const qint64 before = top.next() ? top.value(0).toLongLong() : 0;
+    top.finish();
+
+    const QString insertText = QStringLiteral("insert into fjset(louhao,louceng,fangjianhao,biaopei)\n"
+                                              "values(:louhao,:louceng,:fangjianhao,:biaopei)");
+    for (qsizetype i = 0; i < rooms.size(); ++i) {
+        runChange(db, insertText,
+                  {{QStringLiteral("louhao"), details.louhao},
+                   {QStringLiteral("louceng"), rooms.at(i).louceng},
+                   {QStringLiteral("fangjianhao"), rooms.at(i).fangjianhao},
+                   {QStringLiteral("biaopei"), details.biaopei}});
+        if (progress && i % 100 == 99)
+            progress(i + 1);
+    }
+
+    const SqlParams newRooms = {{QStringLiteral("before"), before}};
+    const QString roomsAfter = QStringLiteral("(select id from fjset where id>:before)");
+    runChange(db, QStringLiteral("delete from shuidianfei where csbz='初始' and fj_id in ") + roomsAfter,
+              newRooms);
+    runChange(
+        db,
+        QStringLiteral("insert into shuidianfei(fj_id, sfpcrq, sf, df, csbz,czy)\n"
+                       "select id, :sfpcrq, :sf, :df, :csbz, :czy from fjset where id>:before order by id"),
+        newRooms + SqlParams{{QStringLiteral("sfpcrq"), details.readingDate},
+                             {QStringLiteral("sf"), details.sf},
+                             {QStringLiteral("df"), details.df},
+                             {QStringLiteral("csbz"), QStringLiteral("初始")},
+                             {QStringLiteral("czy"), details.operatorName}});
+    runChange(db, QStringLiteral("delete from fangjianshebei where fj_id in ") + roomsAfter, newRooms);
+    runChange(db,
+              QStringLiteral("insert into fangjianshebei(fj_id,%1)\nselect id,%2 from fjset where id>:before "
+                             "order by id")
+                  .arg(equipmentColumns(), equipmentPlaceholders()),
+              newRooms + equipmentParams(details));
+}
+
+void createRooms(const QSqlDatabase &db, const RoomDetails &details, const QList<RoomPlace> &rooms,
+                 const std::function<void(qsizetype)> &progress)
+{
+    Transaction transaction(db);
+    insertRooms(db, details, rooms, progress);
+    shujuhengli(db);
+    transaction.commit();
+    if (progress)
+        progress(rooms.size());
+}
+
+void saveRoom(const QSqlDatabase &db, int id, const RoomDetails &details, const RoomPlace &place)
+{
+    Transaction transaction(db);
+    const SqlParams texts = {{QStringLiteral("louhao"), details.louhao},
+                             {QStringLiteral("louceng"), place.louceng},
+                             {QStringLiteral("fangjianhao"), place.fangjianhao},
+                             {QStringLiteral("id"), id}};
+    runChange(db,
+              QStringLiteral("update fjset \nset louhao=:louhao,louceng=:louceng ,fangjianhao=:fangjianhao "
+                             ",biaopei=:biaopei  \nwhere id=:id"),
+              texts + SqlParams{{QStringLiteral("biaopei"), details.biaopei}});
+    // The residents follow their room, so the occupancy keeps listing them under it.
+    runChange(db,
+              QStringLiteral("update ryxx set louhao=:louhao,louceng=:louceng,fangjianhao=:fangjianhao "
+                             "where fj_id=:id"),
+              texts);
+    const QString fjId = QString::number(id);
+    sdf(db, fjId, details.readingDate, details.sf, details.df, QStringLiteral("初始"), details.operatorName);
+    runChange(db, QStringLiteral("delete from fangjianshebei where fj_id=:fj_id"),
+              {{QStringLiteral("fj_id"), fjId}});
+    runChange(db,
+              QStringLiteral("insert into fangjianshebei(fj_id,%1)\nvalues(:fj_id,%2)")
+                  .arg(equipmentColumns(), equipmentPlaceholders()),
+              SqlParams{{QStringLiteral("fj_id"), fjId}} + equipmentParams(details));
+    shujuhengli(db);
+    transaction.commit();
+}
+
+void sdf(const QSqlDatabase &db, const QString &fjId, const QDateTime &sfpcrq, const QString &sf,
+         const QString &df, const QString &csbz, const QString &czy)
+{
+    if (csbz == QStringLiteral("初始"))
+        runChange(db, QStringLiteral("delete from shuidianfei where fj_id=:fj_id and csbz='初始'"),
+                  {{QStringLiteral("fj_id"), fjId}});
+    runChange(db,
+              QStringLiteral("insert into shuidianfei(fj_id, sfpcrq, sf, df, csbz,czy)\n"
+                             "values(:fj_id, :sfpcrq, :sf, :df, :csbz,:czy)"),
+              {{QStringLiteral("fj_id"), fjId},
+               {QStringLiteral("sfpcrq"), sfpcrq},
+               {QStringLiteral("sf"), sf},
+               {QStringLiteral("df"), df},
+               {QStringLiteral("csbz"), csbz},
+               {QStringLiteral("czy"), czy}});
+}
+
+void deleteRoom(const QSqlDatabase &db, int id)
+{
+    runChange(db, QStringLiteral("delete from fjset\nwhere id=:id"), {{QStringLiteral("id"), id}});
+}
+
+void deleteAllData(const QSqlDatabase &db)
+{
+    Transaction transaction(db);
+    for (const char *table : {"fjset", "fangjianshebei", "ryxx", "sgxx", "shuidianfei"})
+        runChange(db, QStringLiteral("delete from ") + QString::fromLatin1(table));
+    transaction.commit();
+}

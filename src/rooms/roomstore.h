@@ -1,0 +1,67 @@
+#pragma once
+
+#include "rooms/roomtexts.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+
+// What every room of one save of the room dialog gets.
+struct RoomDetails
+{
+    QString louhao; // trimmed
+    int biaopei = 0;
+    QDateTime readingDate;
+    QString sf = QStringLiteral("0"); // amounts as numbers in text
+    QString df = QStringLiteral("0");
+    QList<int> counts; // the twelve equipment counts; 0 is stored as NULL
+    QString operatorName;
+};
+
+// A room within its building: floor text and room number text.
+struct RoomPlace
+{
+    QString louceng;
+    QString fangjianhao;
+    bool operator==(const RoomPlace &other) const = default;
+};
+
+// The buildings for the dialog's drop-down, trimmed, in the order the engine sorts them.
+QStringList roomBuildings(const QSqlDatabase &db);
+
+// Above this a batch is refused.
+constexpr qint64 maxBatchRooms = 10000;
+
+// Every room of a block, floor by floor, rooms ascending within a floor.
+QList<RoomPlace> batchRooms(const NumberRange &floors, const NumberRange &rooms);
+
+// The rooms of the list that already exist in the building, in list order.
+QList<RoomPlace> existingRooms(const QSqlDatabase &db, const QString &louhao, const QList<RoomPlace> &rooms);
+
+// The question that names existing rooms: the first few and how many.
+QString existingRoomsQuestion(const QList<RoomPlace> &existing, qsizetype batchSize);
+
+// Inserts the rooms (skipping none) with their initial reading and equipment row, inside the caller's
+// transaction. progress(done) is called now and then while rooms are inserted.
+void insertRooms(const QSqlDatabase &db, const RoomDetails &details, const QList<RoomPlace> &rooms,
+                 const std::function<void(qsizetype)> &progress = {});
+
+// insertRooms, then the occupancy rebuild, all in one transaction.
+void createRooms(const QSqlDatabase &db, const RoomDetails &details, const QList<RoomPlace> &rooms,
+                 const std::function<void(qsizetype)> &progress = {});
+
+// Rewrites one room, carries its new texts to its residents, replaces its initial reading and equipment
+// row and rebuilds the occupancy table, in one transaction.
+void saveRoom(const QSqlDatabase &db, int id, const RoomDetails &details, const RoomPlace &place);
+
+// Replaces (csbz "初始") or adds a reading row. Runs inside the caller's transaction.
+void sdf(const QSqlDatabase &db, const QString &fjId, const QDateTime &sfpcrq, const QString &sf,
+         const QString &df, const QString &csbz, const QString &czy);
+
+// Deletes the room's row of fjset only.
+void deleteRoom(const QSqlDatabase &db, int id);
+
+// Empties every table but the accounts, in one transaction.
+void deleteAllData(const QSqlDatabase &db);

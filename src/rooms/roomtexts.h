@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// A floor or room range as typed: "3" or "1-4".
+struct NumberRange
+{
+    int first = 0;
+    int last = 0;
+
+    qint64 size() const { return last < first ? 0 : qint64(last) - first + 1; }
+};
+
+// Reads "a-b" (the end taken from at most ten characters after the first "-") or a single number.
+// Throws ConversionError for a side that is not a whole number.
+NumberRange parseRange(const QString &text);
+
+// "3" -> "3楼".
+QString floorText(const QString &floorPart);
+
+// Floor part followed by the room part right-aligned in two places, blanks as "0": (3, 5) -> 305,
+// (10, 5) -> 1005, (1, 100) -> 1100, (3, "1 2") -> 3102.
+QString roomNumberText(const QString &floorPart, const QString &roomPart);
+
+// The floor input for a stored floor text: every "楼" removed.
+QString floorInput(const QString &storedFloor);
+
+// The room input for a stored room number: the number minus its floor prefix, read as a whole number and
+// written back in decimal (1005 on 10楼 -> 5). Throws ConversionError when the rest is not a whole number.
+QString roomInput(const QString &storedFloor, const QString &storedRoomNumber);
+
+// An amount as the save writes it: thousands separators dropped, "(12,345)" as -12345, blank as "0".
+// Returns false when the text is not a number.
+bool normaliseAmount(const QString &text, QString *normalised);
+
+// The twelve equipment columns, in input and tab order.
+const QStringList &equipmentFields();

@@ -1,0 +1,271 @@
+#include "rooms/tform3.h"
+
+#include "db/errors.h"
+#include "rooms/roomstore.h"
+#include "ui/datepicker.h"
+#include "ui/errorreport.h"
+#include "ui/fonts.h"
+#include "ui/info.h"
+#include "ui/wholenumberedit.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+
+namespace {
+
+const char *const countCaptions[] = {"电视", "洗衣机", "空调", "单人床", "双人床", "桌子",
+                                     "椅子", "台灯",   "衣柜", "电话",   "双层床", "电热壶"};
+
+QLabel *caption(QWidget *parent, const QString &text, int x, int y, int width = 70)
+{
+    auto *label = new QLabel(text, parent);
+    label->setFont(yaheiFont(13));
+    label->setGeometry(x, y, width, 24);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+template <typename Widget> Widget *named(Widget *widget, const char *name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+} // namespace
+
+TForm3::TForm3(const QSqlDatabase &db, const LoginState &login, QWidget *parent)
+    : QDialog(parent), m_db(db), m_login(login)
+{
+    setObjectName(QStringLiteral("TForm3"));
+    setWindowTitle(QStringLiteral("房间信息设置"));
+    setFixedSize(698, 418);
+    setFont(yaheiFont(12));
+
+    auto *heading = new QLabel(QStringLiteral("房间信息初始化编辑"), this);
+    heading->setObjectName(QStringLiteral("AALabel1"));
+    heading->setFont(yaheiFont(22, true));
+    heading->setStyleSheet(QStringLiteral("color: #ff8000;"));
+    heading->setGeometry(0, 8, 698, 36);
+    heading->setAlignment(Qt::AlignCenter);
+
+    m_zt = named(new QLineEdit(QStringLiteral("add"), this), "zt");
+    m_zt->hide();
+    m_id = named(new QLineEdit(QStringLiteral("0"), this), "id");
+    m_id->hide();
+
+    const int row1 = 60;
+    caption(this, QStringLiteral("楼号"), 0, row1, 50);
+    m_louhao = named(new QComboBox(this), "louhao");
+    m_louhao->setEditable(true);
+    m_louhao->setCompleter(nullptr);
+    m_louhao->setInsertPolicy(QComboBox::NoInsert);
+    m_louhao->setGeometry(56, row1, 100, 24);
+    caption(this, QStringLiteral("楼层"), 160, row1, 50);
+    m_louceng = named(new QLineEdit(this), "louceng");
+    m_louceng->setToolTip(QStringLiteral("直接输入楼层或1-4模式！"));
+    m_louceng->setGeometry(216, row1, 110, 24);
+    caption(this, QStringLiteral("房间"), 330, row1, 50);
+    m_fangjianhao = named(new QLineEdit(this), "fangjianhao");
+    m_fangjianhao->setToolTip(QStringLiteral("直接输入房间号或1-24模式"));
+    m_fangjianhao->setGeometry(386, row1, 110, 24);
+    caption(this, QStringLiteral("标配人数"), 500, row1, 80);
+    m_biaopei = named(new QLineEdit(QStringLiteral("2"), this), "biaopei");
+    m_biaopei->setGeometry(586, row1, 90, 24);
+
+    const int row2 = 110;
+    caption(this, QStringLiteral("初始盘查时间"), 0, row2 + 14, 100);
+    m_sfpd = named(new DatePicker(this), "sfpd");
+    m_sfpd->setGeometry(106, row2 + 14, 140, 24);
+    m_sfpd->setDate(QDate::currentDate());
+    caption(this, QStringLiteral("水量"), 330, row2, 50);
+    m_sf = named(new WholeNumberEdit(this), "sf");
+    m_sf->setDisplayFormat(QStringLiteral(",#;(,#)"));
+    m_sf->setGeometry(386, row2, 150, 24);
+    caption(this, QStringLiteral("电量"), 330, row2 + 30, 50);
+    m_df = named(new WholeNumberEdit(this), "df");
+    m_df->setDisplayFormat(QStringLiteral(",#;(,#)"));
+    m_df->setGeometry(386, row2 + 30, 150, 24);
+
+    auto *group = named(new QGroupBox(QStringLiteral("房间设备"), this), "suiGroupBox1");
+    group->setGeometry(16, 180, 666, 150);
+    const QStringList &fields = equipmentFields();
+    for (int i = 0; i < fields.size(); ++i) {
+        const int column = i / 3;
+        const int line = i % 3;
+        caption(group, QString::fromUtf8(countCaptions[i]), 8 + column * 164, 28 + line * 38, 60);
+        auto *count = new WholeNumberEdit(group);
+        count->setObjectName(fields.at(i));
+        count->setDisplayFormat(QStringLiteral("#"));
+        count->setGeometry(74 + column * 164, 28 + line * 38, 80, 24);
+        m_counts.append(count);
+    }
+
+    m_save = named(new QPushButton(QStringLiteral("保 存"), this), "RzBitBtn1");
+    m_save->setGeometry(220, 356, 100, 34);
+    m_exit = named(new QPushButton(QStringLiteral("退 出"), this), "RzBitBtn2");
+    m_exit->setGeometry(380, 356, 100, 34);
+    m_save->setAutoDefault(false);
+    m_exit->setAutoDefault(false);
+    connect(m_save, &QPushButton::clicked, this, reported([this] { RzBitBtn1Click(); }));
+    connect(m_exit, &QPushButton::clicked, this, &QDialog::reject);
+
+    QList<QWidget *> order = {m_louhao, m_louceng, m_fangjianhao, m_biaopei, m_sfpd, m_sf, m_df};
+    for (WholeNumberEdit *count : std::as_const(m_counts))
+        order.append(count);
+    order << m_save << m_exit;
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
+
+    for (const QString &building : roomBuildings(m_db))
+        m_louhao->addItem(building);
+    m_louhao->setCurrentIndex(-1);
+    m_louhao->setEditText(QString());
+}
+
+void TForm3::setMode(const QString &zt)
+{
+    m_zt->setText(zt);
+}
+
+void TForm3::setRoomId(const QString &id)
+{
+    m_id->setText(id);
+}
+
+void TForm3::setRoom(const QString &louhao, const QString &louceng, const QString &fangjianhao,
+                     const QString &biaopei)
+{
+    m_louhao->setEditText(louhao);
+    m_louceng->setText(louceng);
+    m_fangjianhao->setText(fangjianhao);
+    m_biaopei->setText(biaopei);
+}
+
+void TForm3::setReading(const QDateTime &sfpcrq, const QString &sf, const QString &df)
+{
+    m_sfpd->setDate(sfpcrq.date());
+    m_sf->setText(sf);
+    m_df->setText(df);
+}
+
+void TForm3::setCounts(const QStringList &counts)
+{
+    for (int i = 0; i < m_counts.size() && i < counts.size(); ++i)
+        m_counts.at(i)->setText(counts.at(i));
+}
+
+void TForm3::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    m_sf->showFormatted();
+    m_df->showFormatted();
+    // The focus passes over the counts, each then shown in its format, and stays on the last.
+    for (WholeNumberEdit *count : std::as_const(m_counts)) {
+        count->setFocus();
+        count->showFormatted();
+    }
+}
+
+bool TForm3::readAmount(const WholeNumberEdit *input, const QString &caption, QString *amount)
+{
+    if (normaliseAmount(input->text(), amount))
+        return true;
+    info(QStringLiteral("%1“%2”不是有效的数字！").arg(caption, input->text().trimmed()), this);
+    return false;
+}
+
+void TForm3::RzBitBtn1Click()
+{
+    if (m_louhao->currentText().trimmed().isEmpty()) {
+        info(QStringLiteral("楼号没有输入"), this);
+        return;
+    }
+    if (m_louceng->text().trimmed().isEmpty()) {
+        info(QStringLiteral("楼层没有输入"), this);
+        return;
+    }
+    if (m_fangjianhao->text().trimmed().isEmpty()) {
+        info(QStringLiteral("房间号没有输入"), this);
+        return;
+    }
+    if (m_biaopei->text().trimmed().isEmpty()) {
+        info(QStringLiteral("房间标配人数没有输入"), this);
+        return;
+    }
+    if (m_zt->text().trimmed() == QStringLiteral("add"))
+        createBatch();
+    else
+        saveEdit();
+}
+
+void TForm3::createBatch()
+{
+    RoomDetails details;
+    if (!readAmount(m_sf, QStringLiteral("水量"), &details.sf) ||
+        !readAmount(m_df, QStringLiteral("电量"), &details.df))
+        return;
+    // Both ranges are read before anything is written.
+    const NumberRange floors = parseRange(m_louceng->text());
+    const NumberRange rooms = parseRange(m_fangjianhao->text());
+    if (floors.first > floors.last || rooms.last < rooms.first) {
+        info(QStringLiteral("楼层或房间号设置错误！"), this);
+        return;
+    }
+    details.louhao = m_louhao->currentText().trimmed();
+    details.biaopei = toWholeNumber(m_biaopei->text().trimmed());
+    details.readingDate = m_sfpd->dateTime();
+    details.operatorName = m_login.account;
+    for (const WholeNumberEdit *count : std::as_const(m_counts))
+        details.counts.append(int(count->value()));
+
+    const qint64 size = floors.size() * rooms.size();
+    if (size > maxBatchRooms) {
+        info(QStringLiteral("一次最多添加%1间房，这次是%2间，请分批添加！").arg(maxBatchRooms).arg(size),
+             this);
+        return;
+    }
+    QList<RoomPlace> places = batchRooms(floors, rooms);
+    const QList<RoomPlace> existing = existingRooms(m_db, details.louhao, places);
+    if (!existing.isEmpty()) {
+        if (info(existingRoomsQuestion(existing, places.size()), this) != InfoAnswer::Ok)
+            return;
+        places.removeIf([&existing](const RoomPlace &place) { return existing.contains(place); });
+        if (places.isEmpty()) {
+            accept();
+            return;
+        }
+    }
+
+    QProgressDialog progress(QStringLiteral("正在添加房间……"), QString(), 0, int(places.size()) + 1, this);
+    progress.setObjectName(QStringLiteral("roomProgress"));
+    progress.setWindowTitle(QStringLiteral("房间信息设置"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(400);
+    progress.setValue(0);
+    createRooms(m_db, details, places, [&progress](qsizetype done) { progress.setValue(int(done)); });
+    progress.setValue(progress.maximum());
+    accept();
+}
+
+void TForm3::saveEdit()
+{
+    RoomDetails details;
+    if (!readAmount(m_sf, QStringLiteral("水量"), &details.sf) ||
+        !readAmount(m_df, QStringLiteral("电量"), &details.df))
+        return;
+    const int id = toWholeNumber(m_id->text().trimmed());
+    details.louhao = m_louhao->currentText().trimmed();
+    details.biaopei = toWholeNumber(m_biaopei->text().trimmed());
+    details.readingDate = m_sfpd->dateTime();
+    details.operatorName = m_login.account;
+    for (const WholeNumberEdit *count : std::as_const(m_counts))
+        details.counts.append(int(count->value()));
+    // No ranges here: the texts are written as typed.
+    const QString floor = m_louceng->text().trimmed();
+    saveRoom(m_db, id, details, {floorText(floor), roomNumberText(floor, m_fangjianhao->text().trimmed())});
+    accept();
+}

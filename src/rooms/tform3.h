@@ -1,0 +1,56 @@
+#pragma once
+
+#include "accounts/loginstate.h"
+
+#include <QDateTime>
+#include <QDialog>
+#include <QList>
+#include <QSqlDatabase>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class DatePicker;
+class WholeNumberEdit;
+
+// The room setup dialog: creates one room or a whole block ("add"), or rewrites one room ("edit").
+class TForm3 : public QDialog
+{
+    Q_OBJECT
+public:
+    TForm3(const QSqlDatabase &db, const LoginState &login, QWidget *parent = nullptr);
+
+    void setMode(const QString &zt);
+    void setRoomId(const QString &id);
+    // The edit fill: texts as the inputs show them.
+    void setRoom(const QString &louhao, const QString &louceng, const QString &fangjianhao,
+                 const QString &biaopei);
+    void setReading(const QDateTime &sfpcrq, const QString &sf, const QString &df);
+    void setCounts(const QStringList &counts);
+
+    // "保 存": checks, then the batch or the edit; a successful save closes the dialog.
+    void RzBitBtn1Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    bool readAmount(const WholeNumberEdit *input, const QString &caption, QString *amount);
+    void createBatch();
+    void saveEdit();
+
+    QSqlDatabase m_db;
+    const LoginState &m_login;
+    QLineEdit *m_zt;
+    QLineEdit *m_id;
+    QComboBox *m_louhao;
+    QLineEdit *m_louceng;
+    QLineEdit *m_fangjianhao;
+    QLineEdit *m_biaopei;
+    DatePicker *m_sfpd;
+    WholeNumberEdit *m_sf;
+    WholeNumberEdit *m_df;
+    QList<WholeNumberEdit *> m_counts;
+    QPushButton *m_save;
+    QPushButton *m_exit;
+};

@@ -1,0 +1,409 @@
+#include "app/tform1.h"
+#include "db/errors.h"
+#include "db/sql.h"
+#include "db/transaction.h"
+#include "grid/datagrid.h"
+#include "grid/memtable.h"
+#include "residents/occupancy.h"
+#include "testsupport.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// The rebuild as it was first written: two statements per lodged resident and two per occupancy row.
+// The set-based rebuild must leave exactly the same rows.
+void referenceBzry(const QSqlDatabase &db)
+{
+    QSqlQuery rows = runSelect(db, QStringLiteral("select * from sgxx order by louhao,louceng"));
+    QList<QPair<int, SqlParams>> work;
+    while (rows.next())
+        work.append({readInt(rows, QStringLiteral("id")),
+                     {{QStringLiteral("louhao"), readText(rows, QStringLiteral("louhao"))},
+                      {QStringLiteral("louceng"), readText(rows, QStringLiteral("louceng"))},
+                      {QStringLiteral("fangjianhao"), readText(rows, QStringLiteral("fangjianhao"))}}});
+    rows.finish();
+    for (const auto &[id, room] : work) {
+        QSqlQuery capacity = runSelect(db,
+                                       QStringLiteral("select biaopei from fjset where louhao=:louhao and "
+                                                      "louceng=:louceng and fangjianhao=:fangjianhao"),
+                                       room);
+        const int biaopei = capacity.next() ? readInt(capacity, QStringLiteral("biaopei")) : 0;
+        capacity.finish();
+        runChange(db, QStringLiteral("update sgxx set biaopeiren=:biaopeiren where id=:id"),
+                  {{QStringLiteral("biaopeiren"), biaopei}, {QStringLiteral("id"), id}});
+    }
+}
+
+void referenceShujuhengli(const QSqlDatabase &db)
+{
+    runChange(db, QStringLiteral("delete from sgxx"));
+    QSqlQuery residents = runSelect(db, QStringLiteral("select * from ryxx where tfsj is null or tfsj='' "
+                                                       "order by louhao,louceng,fangjianhao,chuanghao,id"));
+    while (residents.next()) {
+        const QString fjId = readText(residents, QStringLiteral("fj_id"));
+        const QString louhao = readText(residents, QStringLiteral("louhao"));
+        const QString louceng = readText(residents, QStringLiteral("louceng"));
+        const QString fangjianhao = readText(residents, QStringLiteral("fangjianhao"));
+        const QString name = readText(residents, QStringLiteral("xingming"));
+        const SqlParams room = {{QStringLiteral("louhao"), louhao},
+                                {QStringLiteral("louceng"), louceng},
+                                {QStringLiteral("fangjianhao"), fangjianhao}};
+        QSqlQuery existing = runSelect(db,
+                                       QStringLiteral("select id,peop from sgxx where louhao=:louhao and "
+                                                      "louceng=:louceng and fangjianhao=:fangjianhao"),
+                                       room);
+        if (existing.next()) {
+            const int id = readInt(existing, QStringLiteral("id"));
+            const QString peop = readText(existing, QStringLiteral("peop"));
+            existing.finish();
+            runChange(db,
+                      QStringLiteral(
+                          "update sgxx\nset louhao=:louhao ,louceng=:louceng ,fangjianhao=:fangjianhao \n"
+                          ",dangqianren=dangqianren+1 ,peop=:peop\nwhere id=:id"),
+                      room + SqlParams{{QStringLiteral("peop"), peop + QStringLiteral("  ") + name},
+                                       {QStringLiteral("id"), id}});
+        } else {
+            existing.finish();
+            runChange(db,
+                      QStringLiteral("insert into sgxx\n(fj_id,louhao,louceng,fangjianhao,dangqianren,peop)\n"
+                                     "values\n(:fj_id,:louhao,:louceng,:fangjianhao,1,:peop)"),
+                      room + SqlParams{{QStringLiteral("fj_id"), fjId}, {QStringLiteral("peop"), name}});
+        }
+    }
+    residents.finish();
+    runChange(db, QStringLiteral("insert into sgxx(louhao,louceng,fangjianhao,dangqianren,biaopeiren,fj_id)\n"
+                                 "select louhao,louceng,fangjianhao,0,biaopei,id from fjset\n"
+                                 "where id not in (select fj_id from sgxx where fj_id is not null)"));
+    referenceBzry(db);
+}
+
+QVariant textOrNull(const QString &text)
+{
+    return text.isNull() ? QVariant() : QVariant(text);
+}
+
+// Rooms and residents with the awkward cases mixed in: repeated rooms, blanks around texts, empty texts,
+// residents without a room key or with texts of no room, checked-out residents, empty names.
+void fillGenerated(const QSqlDatabase &db, quint32 seed, int roomCount, int residentCount)
+{
+    QRandomGenerator random(seed);
+    auto pick = [&random](int n) { return int(random.bounded(n)); };
+    Transaction transaction(db);
+    const QStringList buildings = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("A"),
+                                   QStringLiteral(" 1"), QStringLiteral("东区")};
+    struct Room
+    {
+        int id;
+        QString louhao, louceng, fangjianhao;
+    };
+    QList<Room> rooms;
+    for (int i = 0; i < roomCount; ++i) {
+        Room room;
+        room.louhao = buildings.at(pick(buildings.size()));
+        const int floor = 1 + pick(6);
+        room.louceng = QStringLiteral("%1楼").arg(floor);
+        room.fangjianhao = QStringLiteral("%1%2").arg(floor).arg(1 + pick(12), 2, 10, QLatin1Char('0'));
+        const int beds = pick(6);
+        runChange(db,
+                  QStringLiteral("insert into fjset(louhao,louceng,fangjianhao,biaopei) "
+                                 "values(:louhao,:louceng,:fangjianhao,:biaopei)"),
+                  {{QStringLiteral("louhao"), room.louhao},
+                   {QStringLiteral("louceng"), room.louceng},
+                   {QStringLiteral("fangjianhao"), room.fangjianhao},
+                   {QStringLiteral("biaopei"), beds == 5 ? QVariant() : QVariant(beds)}});
+        room.id = scalar(db, QStringLiteral("select last_insert_rowid()")).toInt();
+        rooms.append(room);
+    }
+    for (int i = 0; i < residentCount; ++i) {
+        QString louhao, louceng, fangjianhao;
+        QVariant fjId;
+        const int kind = pick(100);
+        if (kind < 85 && !rooms.isEmpty()) {
+            const Room &room = rooms.at(pick(int(rooms.size())));
+            louhao = room.louhao;
+            louceng = room.louceng;
+            fangjianhao = room.fangjianhao;
+            fjId = kind < 80 ? QVariant(room.id) : QVariant();
+            if (pick(10) == 0)
+                fangjianhao = QLatin1Char(' ') + fangjianhao + QLatin1Char(' ');
+        } else if (kind < 95) {
+            louhao = QStringLiteral("9");
+            louceng = QStringLiteral("1楼");
+            fangjianhao = QStringLiteral("10%1").arg(pick(3));
+            fjId = 100000 + pick(3);
+        } else {
+            louhao = pick(2) ? QString() : QStringLiteral(" ");
+            louceng = QStringLiteral("2楼");
+            fangjianhao = QStringLiteral("201");
+        }
+        QString name = QStringLiteral("人%1").arg(i);
+        if (pick(30) == 0)
+            name = pick(2) ? QString() : QStringLiteral("  ");
+        else if (pick(20) == 0)
+            name = QLatin1Char(' ') + name;
+        const int out = pick(10);
+        const QVariant tfsj = out < 7   ? QVariant()
+                              : out < 8 ? QVariant(QStringLiteral(""))
+                                        : QVariant(QStringLiteral("2016-03-01 00:00:00.000"));
+        const QVariant chuanghao =
+            pick(15) == 0 ? QVariant()
+                          : QVariant(QStringLiteral("1101%1").arg(pick(100000), 6, 10, QLatin1Char('0')));
+        QSqlQuery insert(db);
+        insert.prepare(
+            QStringLiteral("insert into ryxx(fj_id,xingming,louhao,louceng,fangjianhao,chuanghao,tfsj) "
+                           "values(?,?,?,?,?,?,?)"));
+        insert.addBindValue(fjId);
+        insert.addBindValue(textOrNull(name));
+        insert.addBindValue(textOrNull(louhao));
+        insert.addBindValue(louceng);
+        insert.addBindValue(fangjianhao);
+        insert.addBindValue(chuanghao);
+        insert.addBindValue(tfsj);
+        QVERIFY2(insert.exec(), "generated resident");
+    }
+    transaction.commit();
+}
+
+QStringList occupancyRows(const QSqlDatabase &db)
+{
+    QStringList rows;
+    QSqlQuery query =
+        runSelect(db, QStringLiteral("select quote(id)||'|'||quote(fj_id)||'|'||quote(louhao)||'|'||"
+                                     "quote(louceng)||'|'||quote(fangjianhao)||'|'||quote(dangqianren)||'|'||"
+                                     "quote(biaopeiren)||'|'||quote(peop) from sgxx order by id"));
+    while (query.next())
+        rows << query.value(0).toString();
+    return rows;
+}
+
+void addRoom(const QSqlDatabase &db, const QString &louhao, const QString &louceng,
+             const QString &fangjianhao, int biaopei)
+{
+    runChange(db,
+              QStringLiteral("insert into fjset(louhao,louceng,fangjianhao,biaopei) "
+                             "values(:louhao,:louceng,:fangjianhao,:biaopei)"),
+              {{QStringLiteral("louhao"), louhao},
+               {QStringLiteral("louceng"), louceng},
+               {QStringLiteral("fangjianhao"), fangjianhao},
+               {QStringLiteral("biaopei"), biaopei}});
+}
+
+void addResident(const QSqlDatabase &db, const QString &name, const QString &chuanghao, const QString &louhao,
+                 const QString &louceng, const QString &fangjianhao, const QVariant &tfsj = QVariant())
+{
+    runChange(
+        db,
+        QStringLiteral("insert into ryxx(fj_id,xingming,chuanghao,louhao,louceng,fangjianhao,tfsj) "
+                       "values((select id from fjset where louhao=:louhao and louceng=:louceng and "
+                       "fangjianhao=:fangjianhao),:xingming,:chuanghao,:louhao,:louceng,:fangjianhao,:tfsj)"),
+        {{QStringLiteral("xingming"), name},
+         {QStringLiteral("chuanghao"), chuanghao},
+         {QStringLiteral("louhao"), louhao},
+         {QStringLiteral("louceng"), louceng},
+         {QStringLiteral("fangjianhao"), fangjianhao},
+         {QStringLiteral("tfsj"), tfsj}});
+}
+
+// (fangjianhao, dangqianren, biaopeiren, peop) of every occupancy row, in stored order.
+QStringList summary(const QSqlDatabase &db)
+{
+    QStringList rows;
+    QSqlQuery query = runSelect(db, QStringLiteral("select louhao,louceng,fangjianhao,dangqianren,biaopeiren,"
+                                                   "coalesce(peop,'<null>') from sgxx order by id"));
+    while (query.next())
+        rows << QStringLiteral("%1/%2/%3 %4/%5 %6")
+                    .arg(query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+                         query.value(3).toString(), query.value(4).toString(), query.value(5).toString());
+    return rows;
+}
+
+} // namespace
+
+class TestOccupancy : public QObject
+{
+    Q_OBJECT
+private slots:
+    void sameRowsAsRowByRow_data();
+    void sameRowsAsRowByRow();
+    void rebuildCases();
+    void nullRoomKeyHidesNoEmptyRoom();
+    void failingRebuildLeavesTableAsItWas();
+    void occupancyPageListsAndCounts();
+    void emptyBedFooterFollowsFilter();
+    void emptyBedFooterWithNothing();
+};
+
+void TestOccupancy::sameRowsAsRowByRow_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("rooms");
+    QTest::addColumn<int>("residents");
+    QTest::newRow("empty") << 1u << 0 << 0;
+    QTest::newRow("rooms only") << 2u << 40 << 0;
+    QTest::newRow("residents only") << 3u << 0 << 60;
+    QTest::newRow("crowded") << 4u << 30 << 400;
+    QTest::newRow("sparse") << 5u << 300 << 120;
+    QTest::newRow("larger") << 6u << 800 << 1500;
+}
+
+void TestOccupancy::sameRowsAsRowByRow()
+{
+    QFETCH(quint32, seed);
+    QFETCH(int, rooms);
+    QFETCH(int, residents);
+    TestFolder setBased;
+    TestFolder rowByRow;
+    fillGenerated(setBased.db(), seed, rooms, residents);
+    fillGenerated(rowByRow.db(), seed, rooms, residents);
+    // An earlier table to be thrown away, so the keys of both runs start from the same place.
+    for (TestFolder *folder : {&setBased, &rowByRow})
+        runChange(folder->db(), QStringLiteral("insert into sgxx(louhao,peop) values('old','old')"));
+
+    rebuildOccupancy(setBased.db());
+    {
+        Transaction transaction(rowByRow.db());
+        referenceShujuhengli(rowByRow.db());
+        transaction.commit();
+    }
+    const QStringList expected = occupancyRows(rowByRow.db());
+    const QStringList actual = occupancyRows(setBased.db());
+    QCOMPARE(actual.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        QCOMPARE(actual.at(i), expected.at(i));
+}
+
+void TestOccupancy::rebuildCases()
+{
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    addRoom(db, QStringLiteral("1"), QStringLiteral("3楼"), QStringLiteral("305"), 2);
+    addRoom(db, QStringLiteral("1"), QStringLiteral("3楼"), QStringLiteral("306"), 4);
+    addRoom(db, QStringLiteral("1"), QStringLiteral("3楼"), QStringLiteral("307"), 1);
+    // Two in 305, listed in identity-number order whatever the order of check-in.
+    addResident(db, QStringLiteral("李四"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("3楼"),
+                QStringLiteral("305"));
+    addResident(db, QStringLiteral("张三"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("3楼"),
+                QStringLiteral("305"));
+    // Checked out: in no row and no count.
+    addResident(db, QStringLiteral("王五"), QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("3楼"),
+                QStringLiteral("305"), QStringLiteral("2016-03-01 00:00:00.000"));
+    // Two in a room of one bed.
+    addResident(db, QStringLiteral("赵六"), QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("3楼"),
+                QStringLiteral("307"));
+    addResident(db, QStringLiteral("钱七"), QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("3楼"),
+                QStringLiteral("307"), QStringLiteral(""));
+    // Texts of no room.
+    addResident(db, QStringLiteral("孙八"), QStringLiteral("6"), QStringLiteral("9"), QStringLiteral("1楼"),
+                QStringLiteral("101"));
+    rebuildOccupancy(db);
+    QCOMPARE(
+        summary(db),
+        (QStringList{QStringLiteral("1/3楼/305 2/2 张三  李四"), QStringLiteral("1/3楼/307 2/1 赵六  钱七"),
+                     QStringLiteral("9/1楼/101 1/0 孙八"), QStringLiteral("1/3楼/306 0/4 <null>")}));
+    QCOMPARE(
+        scalar(db, QStringLiteral("select biaopeiren-dangqianren from sgxx where fangjianhao='307'")).toInt(),
+        -1);
+}
+
+void TestOccupancy::nullRoomKeyHidesNoEmptyRoom()
+{
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    addRoom(db, QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("101"), 2);
+    addRoom(db, QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("102"), 2);
+    // An older file's resident without a room key.
+    runChange(db, QStringLiteral("insert into ryxx(xingming,louhao,louceng,fangjianhao) "
+                                 "values('老住户','1','1楼','101')"));
+    rebuildOccupancy(db);
+    QCOMPARE(summary(db),
+             (QStringList{QStringLiteral("1/1楼/101 1/2 老住户"), QStringLiteral("1/1楼/101 0/2 <null>"),
+                          QStringLiteral("1/1楼/102 0/2 <null>")}));
+}
+
+void TestOccupancy::failingRebuildLeavesTableAsItWas()
+{
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    addRoom(db, QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("101"), 2);
+    rebuildOccupancy(db);
+    addRoom(db, QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("102"), 2);
+    runChange(db, QStringLiteral("create trigger refuse before update on sgxx begin "
+                                 "select raise(abort, 'sgxx is locked'); end"));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, rebuildOccupancy(db));
+    QCOMPARE(summary(db), QStringList{QStringLiteral("1/1楼/101 0/2 <null>")});
+}
+
+void TestOccupancy::occupancyPageListsAndCounts()
+{
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    addRoom(db, QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("101"), 2);
+    addRoom(db, QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("102"), 4);
+    addResident(db, QStringLiteral("张三"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1楼"),
+                QStringLiteral("101"));
+    rebuildOccupancy(db);
+    auto window = startMainWindow(folder);
+    QVERIFY(window);
+    QTest::mouseClick(window->findChild<QToolButton *>(QStringLiteral("RzMenuButton1")), Qt::LeftButton);
+    auto *grid = window->findChild<DataGrid *>(QStringLiteral("DBGridEh15"));
+    QVERIFY(grid);
+    QVERIFY(grid->isVisible());
+    QCOMPARE(grid->table()->objectName(), QStringLiteral("MemTableEh1"));
+    QCOMPARE(grid->shownRowCount(), 2);
+    QStringList titles;
+    for (const GridColumn &column : grid->columns())
+        titles << column.title;
+    QCOMPARE(titles, (QStringList{QStringLiteral("楼号"), QStringLiteral("楼层"), QStringLiteral("房间号"),
+                                  QStringLiteral("当前人数"), QStringLiteral("标配人数"),
+                                  QStringLiteral("空床量"), QStringLiteral("房间人员")}));
+    QCOMPARE(grid->columns().at(3).displayFormat, QStringLiteral("#"));
+    QCOMPARE(grid->footerText(3), QStringLiteral("总人数:1人"));
+    QCOMPARE(grid->footerText(4), QStringLiteral("标配总数:6人"));
+    QCOMPARE(grid->footerText(5), QStringLiteral("空床人数:5"));
+}
+
+void TestOccupancy::emptyBedFooterFollowsFilter()
+{
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    addRoom(db, QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("101"), 2);
+    addRoom(db, QStringLiteral("2"), QStringLiteral("1楼"), QStringLiteral("101"), 4);
+    addRoom(db, QStringLiteral("2"), QStringLiteral("1楼"), QStringLiteral("102"), 1);
+    for (const char *name : {"甲", "乙", "丙"})
+        addResident(db, QString::fromUtf8(name), QString::fromUtf8(name), QStringLiteral("2"),
+                    QStringLiteral("1楼"), QStringLiteral("102"));
+    rebuildOccupancy(db);
+    auto window = startMainWindow(folder);
+    QVERIFY(window);
+    QTest::mouseClick(window->findChild<QToolButton *>(QStringLiteral("RzMenuButton1")), Qt::LeftButton);
+    auto *grid = window->findChild<DataGrid *>(QStringLiteral("DBGridEh15"));
+    QVERIFY(grid);
+    // 2 + 4 + 1 beds, 3 lodged: the overfull room nets against the others.
+    QCOMPARE(grid->footerText(5), QStringLiteral("空床人数:4"));
+    grid->setFilterText(0, QStringLiteral("=2"));
+    QCOMPARE(grid->footerText(5), QStringLiteral("空床人数:2"));
+    // A quote in a filter value is bound, never spliced.
+    grid->setFilterText(0, QStringLiteral("=2'"));
+    QCOMPARE(grid->footerText(5), QStringLiteral("空床人数:"));
+    grid->clearFilters();
+    grid->setFilterText(5, QStringLiteral("=-2"));
+    QCOMPARE(grid->footerText(5), QStringLiteral("空床人数:-2"));
+}
+
+void TestOccupancy::emptyBedFooterWithNothing()
+{
+    TestFolder folder;
+    auto window = startMainWindow(folder);
+    QVERIFY(window);
+    QTest::mouseClick(window->findChild<QToolButton *>(QStringLiteral("RzMenuButton1")), Qt::LeftButton);
+    auto *grid = window->findChild<DataGrid *>(QStringLiteral("DBGridEh15"));
+    QVERIFY(grid);
+    QCOMPARE(grid->shownRowCount(), 0);
+    QCOMPARE(grid->footerText(5), QStringLiteral("空床人数:"));
+}
+
+QTEST_MAIN(TestOccupancy)
+#include "tst_occupancy.moc"
