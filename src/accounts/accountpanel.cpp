@@ -5,9 +5,9 @@
 #include "db/sql.h"
 #include "grid/datagrid.h"
 #include "grid/memtable.h"
+#include "ui/deleteconfirmation.h"
 #include "ui/errorreport.h"
 #include "ui/fonts.h"
-#include "ui/info.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -150,11 +150,7 @@ void AccountPanel::RzBitBtn14Click()
 
 void AccountPanel::RzBitBtn15Click()
 {
-    if (!m_login.mayDelete()) {
-        info(QStringLiteral("没有删除权限！？"), this);
-        return;
-    }
-    if (info(QStringLiteral("请确认要删除！？"), this) != InfoAnswer::Ok)
+    if (!confirmDelete(m_login.mayDelete(), this))
         return;
     const int row = m_grid->currentSourceRow();
     if (row < 0)

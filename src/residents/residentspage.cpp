@@ -7,6 +7,7 @@
 #include "residents/reporttemplate.h"
 #include "residents/residentsreport.h"
 #include "ui/datepicker.h"
+#include "ui/deleteconfirmation.h"
 #include "ui/errorreport.h"
 #include "ui/fonts.h"
 #include "ui/info.h"
@@ -328,11 +329,7 @@ void ResidentsPage::RzBitBtn6Click()
 
 void ResidentsPage::RzBitBtn4Click()
 {
-    if (!m_login.mayDelete()) {
-        info(QStringLiteral("没有删除权限！？"), this);
-        return;
-    }
-    if (info(QStringLiteral("请确认要删除！？"), this) != InfoAnswer::Ok)
+    if (!confirmDelete(m_login.mayDelete(), this))
         return;
     deleteResident(m_db, currentId());
     afterChange(false, false);

@@ -6,9 +6,9 @@
 #include "grid/memtable.h"
 #include "rooms/roomstore.h"
 #include "rooms/tform3.h"
+#include "ui/deleteconfirmation.h"
 #include "ui/errorreport.h"
 #include "ui/fonts.h"
-#include "ui/info.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -139,11 +139,7 @@ void RoomListPanel::RzBitBtn8Click()
 
 void RoomListPanel::RzBitBtn2Click()
 {
-    if (!m_login.mayDelete()) {
-        info(QStringLiteral("没有删除权限！？"), this);
-        return;
-    }
-    if (info(QStringLiteral("请确认要删除！？"), this) != InfoAnswer::Ok)
+    if (!confirmDelete(m_login.mayDelete(), this))
         return;
     const int row = m_grid->currentSourceRow();
     deleteRoom(m_db, row < 0 ? 0 : sqlInt(m_list->value(row, QStringLiteral("id"))));
@@ -152,13 +148,9 @@ void RoomListPanel::RzBitBtn2Click()
 
 void RoomListPanel::RzBitBtn11Click()
 {
-    if (!m_login.mayDelete()) {
-        info(QStringLiteral("没有删除权限！？"), this);
-        return;
-    }
-    if (info(QStringLiteral("请确认要删除全部数据，重新初始化设置！？"), this) != InfoAnswer::Ok)
-        return;
-    if (info(QStringLiteral("请再次确认确认要删除全部数据，重新初始化设置！？"), this) != InfoAnswer::Ok)
+    if (!confirmDelete(m_login.mayDelete(), this,
+                       {QStringLiteral("请确认要删除全部数据，重新初始化设置！？"),
+                        QStringLiteral("请再次确认确认要删除全部数据，重新初始化设置！？")}))
         return;
     deleteAllData(m_db);
     m_db.close();

@@ -5,6 +5,7 @@
 #include "grid/datagrid.h"
 #include "grid/memtable.h"
 #include "ui/datepicker.h"
+#include "ui/deleteconfirmation.h"
 #include "ui/errorreport.h"
 #include "ui/fonts.h"
 #include "ui/info.h"
@@ -208,11 +209,7 @@ void ReadingsPage::RzBitBtn9Click()
 
 void ReadingsPage::RzBitBtn10Click()
 {
-    if (!m_login.mayDelete()) {
-        info(QStringLiteral("没有删除权限！？"), this);
-        return;
-    }
-    if (info(QStringLiteral("请确认要删除！？"), this) != InfoAnswer::Ok)
+    if (!confirmDelete(m_login.mayDelete(), this))
         return;
     const int row = m_grid->currentSourceRow();
     if (row >= 0)
