@@ -60,6 +60,7 @@ private slots:
     void firstRunCancelledEndsProgram();
     void halfFileIsRefusedUntouched();
     void errorInHandlerIsReported();
+    void pageErrorIsReportedAndProgramGoesOn();
     void qtDialogsSpeakChinese();
 };
 
@@ -265,6 +266,23 @@ void TestMainWindow::errorInHandlerIsReported()
     QEvent user(QEvent::User);
     QApplication::sendEvent(&target, &user);
     QCOMPARE(seen->text, QStringLiteral("'1-' is not a valid integer value"));
+}
+
+void TestMainWindow::pageErrorIsReportedAndProgramGoesOn()
+{
+    TestFolder folder;
+    auto window = startMainWindow(folder);
+    runChange(folder.db(), QStringLiteral("alter table ryxx rename to ryxx_gone"));
+    auto seen = answerModal(QStringLiteral("确定"));
+    press(*window, "RzMenuButton2");
+    QCOMPARE(seen->objectName, QStringLiteral("errorReport"));
+    QVERIFY2(seen->text.contains(QStringLiteral("no such table")), qPrintable(seen->text));
+    // The page was switched before the failing load, and the window still works.
+    QCOMPARE(currentPage(*window), 2);
+    runChange(folder.db(), QStringLiteral("alter table ryxx_gone rename to ryxx"));
+    press(*window, "RzMenuButton3");
+    QCOMPARE(currentPage(*window), 5);
+    QVERIFY(window->isVisible());
 }
 
 void TestMainWindow::qtDialogsSpeakChinese()
