@@ -1,7 +1,9 @@
 // Takes screenshots of the main window over a small demonstration database:
-//   quorvel_screenshot OUTPUT_FOLDER
+//   quorvel_screenshot OUTPUT_FOLDER [WIDTHxHEIGHT]
+// The size is the screen the main window adapts to (default: the screen it runs on).
 // Run it under Xvfb (xvfb-run -a -s "-screen 0 1024x768x24") or with QT_QPA_PLATFORM=offscreen.
 #include "app/skin.h"
+#include "app/tfmform.h"
 #include "app/tform1.h"
 #include "db/sql.h"
 #include "residents/occupancy.h"
@@ -71,6 +73,10 @@ int main(int argc, char *argv[])
     loadChineseTranslations(app);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(out);
+    const QStringList size =
+        argc > 2 ? QString::fromLocal8Bit(argv[2]).split(QLatin1Char('x')) : QStringList();
+    TfmForm::setScreenSizeOverride(size.size() == 2 ? QSize(size[0].toInt(), size[1].toInt())
+                                                    : TfmForm::screenSize());
     loadSkin(app, QStringLiteral(QUORVEL_SOURCE_DIR "/resources"));
 
     TestFolder folder;
