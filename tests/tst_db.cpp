@@ -26,6 +26,7 @@ private slots:
     void schemaRefusesHalfFile();
     void schemaReportsUnreadableFile();
     void transactionRollsBackOnError();
+    void busyFileIsReportedAfterWaiting();
     void lookupItems();
     void lookupFiltersAreBound();
 };
@@ -218,6 +219,30 @@ void TestDb::transactionRollsBackOnError()
         transaction.commit();
     }
     QCOMPARE(scalar(db, QStringLiteral("select count(*) from fjset")).toInt(), 1);
+}
+
+void TestDb::busyFileIsReportedAfterWaiting()
+{
+    TestFolder folder;
+    QSqlDatabase other = openDatabase(folder.databasePath(), QStringLiteral("busy-other"));
+    runChange(other, QStringLiteral("BEGIN IMMEDIATE"));
+    runChange(other, QStringLiteral("insert into fjset(louhao) values('other')"));
+    try {
+        Transaction transaction(folder.db());
+        runChange(folder.db(), QStringLiteral("insert into fjset(louhao) values('mine')"));
+        transaction.commit();
+        QFAIL("the locked file was written");
+    } catch (const DatabaseError &e) {
+        QVERIFY2(e.text().contains(QStringLiteral("locked")), qPrintable(e.text()));
+    }
+    runChange(other, QStringLiteral("ROLLBACK"));
+    QCOMPARE(scalar(folder.db(), QStringLiteral("select count(*) from fjset")).toInt(), 0);
+    // Once the other program lets go, the same work goes through.
+    Transaction transaction(folder.db());
+    runChange(folder.db(), QStringLiteral("insert into fjset(louhao) values('mine')"));
+    transaction.commit();
+    QCOMPARE(scalar(folder.db(), QStringLiteral("select louhao from fjset")).toString(),
+             QStringLiteral("mine"));
 }
 
 void TestDb::lookupItems()
