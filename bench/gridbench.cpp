@@ -81,19 +81,14 @@ void fillResidents(const QSqlDatabase &db, int rows)
 
 QList<GridColumn> residentColumns()
 {
-    const char *fields[] = {"xingming",    "sex",       "moblie",       "bumen", "louhao",    "louceng",
-                            "fangjianhao", "chuanghao", "ruzhushijian", "tfsj",  "dengjiren", "fj_id"};
+    const char16_t *fields[] = {u"xingming",     u"sex",     u"moblie",      u"bumen",
+                                u"louhao",       u"louceng", u"fangjianhao", u"chuanghao",
+                                u"ruzhushijian", u"tfsj",    u"dengjiren",   u"fj_id"};
     QList<GridColumn> columns;
-    for (const char *field : fields) {
-        GridColumn c;
-        c.field = QString::fromLatin1(field);
-        c.title = c.field;
-        columns << c;
-    }
-    columns[8].footer = GridColumn::Footer::Count;
-    columns[8].footerFormat = QStringLiteral("入住：0人");
-    columns[11].footer = GridColumn::Footer::Sum;
-    columns[11].footerFormat = QStringLiteral("合计:0");
+    for (const char16_t *field : fields)
+        columns << GridColumn::of(field, field, 100);
+    columns[8].count(u"入住：0人");
+    columns[11].sum(u"合计:0");
     return columns;
 }
 

@@ -85,16 +85,15 @@ void fillResidents(const QSqlDatabase &db)
 
 QList<GridColumn> residentColumns()
 {
-    auto column = [](const char *field, const QString &title) {
-        GridColumn c;
-        c.field = QString::fromLatin1(field);
-        c.title = title;
-        return c;
-    };
-    return {
-        column("xingming", u"姓名"_qs),         column("sex", u"性别"_qs),      column("old", u"年龄"_qs),
-        column("moblie", u"手机"_qs),           column("fj_id", u"房间"_qs),    column("louceng", u"楼层"_qs),
-        column("ruzhushijian", u"入住时间"_qs), column("tfsj", u"退房时间"_qs), column("id", u"编号"_qs)};
+    return {GridColumn::of(u"xingming", u"姓名", 100),
+            GridColumn::of(u"sex", u"性别", 100),
+            GridColumn::of(u"old", u"年龄", 100),
+            GridColumn::of(u"moblie", u"手机", 100),
+            GridColumn::of(u"fj_id", u"房间", 100),
+            GridColumn::of(u"louceng", u"楼层", 100),
+            GridColumn::of(u"ruzhushijian", u"入住时间", 100),
+            GridColumn::of(u"tfsj", u"退房时间", 100),
+            GridColumn::of(u"id", u"编号", 100)};
 }
 
 QList<qlonglong> shownIds(const DataGrid &grid)
@@ -414,11 +413,7 @@ void TestGrid::computedColumnFiltersThroughItsExpression()
                   "(4, '2', '1楼', '101', 2, null), (5, '2', '1楼', '102', 2, 2)"_qs);
     MemTable table;
     DataGrid grid;
-    GridColumn louhao;
-    louhao.field = u"louhao"_qs;
-    GridColumn kcl;
-    kcl.field = u"kcl"_qs;
-    grid.setColumns({louhao, kcl});
+    grid.setColumns({GridColumn::of(u"louhao", {}, 100), GridColumn::of(u"kcl", {}, 100)});
     grid.setSqlExpression(u"kcl"_qs, u"biaopeiren-dangqianren"_qs);
     grid.setTable(&table);
     table.load(db, u"SELECT ID,LOUHAO,LOUCENG,FANGJIANHAO,DANGQIANREN,BIAOPEIREN,PEOP,\n"
@@ -454,8 +449,7 @@ void TestGrid::typedFilterThroughTheLineEdit()
     MemTable table;
     DataGrid grid;
     QList<GridColumn> columns = residentColumns();
-    columns[8].footer = GridColumn::Footer::Count;
-    columns[8].footerFormat = u"入住：0人"_qs;
+    columns[8].count(u"入住：0人");
     grid.setColumns(columns);
     grid.setTable(&table);
     grid.resize(900, 400);
@@ -530,22 +524,14 @@ void TestGrid::footersAndRecalcSignal()
                   "(3, 0, 0, 1.2, 3, ''), (4, 'nan', 'abc', null, null, 'x')"_qs);
     MemTable table;
     DataGrid grid;
-    auto column = [](const char *field, GridColumn::Footer footer, const QString &format,
-                     const QString &display = QString()) {
-        GridColumn c;
-        c.field = QString::fromLatin1(field);
-        c.title = c.field;
-        c.footer = footer;
-        c.footerFormat = format;
-        c.displayFormat = display;
-        return c;
-    };
-    grid.setColumns({column("fj_id", GridColumn::Footer::Count, u"合计:0间房"_qs),
-                     column("sf", GridColumn::Footer::Sum, u"总人数:0人"_qs, u"#"_qs),
-                     column("df", GridColumn::Footer::Sum, u"#"_qs, u"#"_qs),
-                     column("shuifeijine", GridColumn::Footer::Sum, u"￥0"_qs, u"#"_qs),
-                     column("dianfeijine", GridColumn::Footer::Sum, u",#;(,#)"_qs),
-                     column("csbz", GridColumn::Footer::Text, QString())});
+    grid.setColumns({
+        GridColumn::of(u"fj_id", u"fj_id", 100).count(u"合计:0间房"),
+        GridColumn::of(u"sf", u"sf", 100).format(u"#").sum(u"总人数:0人"),
+        GridColumn::of(u"df", u"df", 100).format(u"#").sum(u"#"),
+        GridColumn::of(u"shuifeijine", u"shuifeijine", 100).format(u"#").sum(u"￥0"),
+        GridColumn::of(u"dianfeijine", u"dianfeijine", 100).sum(u",#;(,#)"),
+        GridColumn::of(u"csbz", u"csbz", 100).freeText(),
+    });
     grid.setTable(&table);
     QSignalSpy recalc(&grid, &DataGrid::sumListAfterRecalcAll);
     table.load(db, u"select * from shuidianfei order by id"_qs);
@@ -583,7 +569,7 @@ void TestGrid::footerTextSetByThePage()
     table.setDateTimeFields({u"ruzhushijian"_qs, u"tfsj"_qs});
     DataGrid grid;
     QList<GridColumn> columns = residentColumns();
-    columns[7].footer = GridColumn::Footer::Text;
+    columns[7].freeText();
     grid.setColumns(columns);
     grid.setTable(&table);
     // The page's handler: the checked-out count under the grid's filter, written after each recalculation.
@@ -701,12 +687,7 @@ void TestGrid::cellHookCheckBoxesAndDoubleClick()
         db, u"insert into zhanghao(zhanghao, mima, del, rygl) values ('a', 'x', 1, 0), ('b', 'y', 0, 1)"_qs);
     MemTable table;
     DataGrid grid;
-    GridColumn name;
-    name.field = u"zhanghao"_qs;
-    GridColumn del;
-    del.field = u"del"_qs;
-    del.checkBox = true;
-    grid.setColumns({name, del});
+    grid.setColumns({GridColumn::of(u"zhanghao", {}, 100), GridColumn::of(u"del", {}, 100).checkBoxes()});
     grid.setTable(&table);
     grid.setCellTextHook([](int, int column, const QString &text) {
         return column == 0 && text == u"b"_qs ? QString() : text;

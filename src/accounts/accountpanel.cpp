@@ -23,21 +23,11 @@ const QString maskedPassword = QStringLiteral("******");
 
 QList<GridColumn> accountColumns()
 {
-    auto column = [](const char *field, const QString &title, int width, bool checkBox) {
-        GridColumn c;
-        c.field = QString::fromLatin1(field);
-        c.title = title;
-        c.width = width;
-        c.checkBox = checkBox;
-        c.sortable = false;
-        c.filterable = false;
-        return c;
-    };
     return {
-        column("zhanghao", QStringLiteral("帐号"), 90, false),
-        column("mima", QStringLiteral("密码"), 80, false),
-        column("del", QStringLiteral("删除"), 50, true),
-        column("rygl", QStringLiteral("帐号管理"), 70, true),
+        GridColumn::of(u"zhanghao", u"帐号", 90).unsorted().unfiltered(),
+        GridColumn::of(u"mima", u"密码", 80).unsorted().unfiltered(),
+        GridColumn::of(u"del", u"删除", 50).checkBoxes().unsorted().unfiltered(),
+        GridColumn::of(u"rygl", u"帐号管理", 70).checkBoxes().unsorted().unfiltered(),
     };
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 // One column of a data grid: the field it shows, its title and starting width, display format and footer.
 struct GridColumn
@@ -22,4 +23,50 @@ struct GridColumn
     bool sortable = true;
     bool filterable = true;
     bool checkBox = false; // a right shown as a ticked box when not 0
+
+    // One column a line: GridColumn::of(u"sf", u"水量", 80).format(u"#").sum(u"#")
+    static GridColumn of(QStringView field, QStringView title, int width)
+    {
+        GridColumn c;
+        c.field = field.toString();
+        c.title = title.toString();
+        c.width = width;
+        return c;
+    }
+    GridColumn &format(QStringView display)
+    {
+        displayFormat = display.toString();
+        return *this;
+    }
+    GridColumn &sum(QStringView text) { return withFooter(Footer::Sum, text); }
+    GridColumn &count(QStringView text) { return withFooter(Footer::Count, text); }
+    GridColumn &freeText()
+    {
+        footer = Footer::Text;
+        footerFormat.clear();
+        return *this;
+    }
+    GridColumn &unsorted()
+    {
+        sortable = false;
+        return *this;
+    }
+    GridColumn &unfiltered()
+    {
+        filterable = false;
+        return *this;
+    }
+    GridColumn &checkBoxes()
+    {
+        checkBox = true;
+        return *this;
+    }
+
+private:
+    GridColumn &withFooter(Footer kind, QStringView text)
+    {
+        footer = kind;
+        footerFormat = text.toString();
+        return *this;
+    }
 };

@@ -21,26 +21,15 @@ OccupancyPage::OccupancyPage(const QSqlDatabase &db, QWidget *parent)
     setObjectName(QStringLiteral("occupancyPage"));
     m_list->setObjectName(QStringLiteral("MemTableEh1"));
     m_grid->setObjectName(QStringLiteral("DBGridEh15"));
-    auto column = [](const char *field, const QString &title, int width) {
-        GridColumn c;
-        c.field = QString::fromLatin1(field);
-        c.title = title;
-        c.width = width;
-        return c;
-    };
-    GridColumn dangqianren = column("dangqianren", QStringLiteral("当前人数"), 100);
-    dangqianren.displayFormat = QStringLiteral("#");
-    dangqianren.footer = GridColumn::Footer::Sum;
-    dangqianren.footerFormat = QStringLiteral("总人数:0人");
-    GridColumn biaopeiren = column("biaopeiren", QStringLiteral("标配人数"), 100);
-    biaopeiren.footer = GridColumn::Footer::Sum;
-    biaopeiren.footerFormat = QStringLiteral("标配总数:0人");
-    GridColumn kcl = column("kcl", QStringLiteral("空床量"), 81);
-    kcl.footer = GridColumn::Footer::Text;
-    m_grid->setColumns({column("louhao", QStringLiteral("楼号"), 100),
-                        column("louceng", QStringLiteral("楼层"), 100),
-                        column("fangjianhao", QStringLiteral("房间号"), 100), dangqianren, biaopeiren, kcl,
-                        column("peop", QStringLiteral("房间人员"), 100)});
+    m_grid->setColumns({
+        GridColumn::of(u"louhao", u"楼号", 100),
+        GridColumn::of(u"louceng", u"楼层", 100),
+        GridColumn::of(u"fangjianhao", u"房间号", 100),
+        GridColumn::of(u"dangqianren", u"当前人数", 100).format(u"#").sum(u"总人数:0人"),
+        GridColumn::of(u"biaopeiren", u"标配人数", 100).sum(u"标配总数:0人"),
+        GridColumn::of(u"kcl", u"空床量", 81).freeText(),
+        GridColumn::of(u"peop", u"房间人员", 100),
+    });
     m_grid->setSqlExpression(QStringLiteral("kcl"), QStringLiteral("biaopeiren-dangqianren"));
     m_grid->setTable(m_list);
 

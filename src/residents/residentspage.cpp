@@ -194,29 +194,18 @@ void ResidentsPage::buildGrid()
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
     m_grid->setTable(m_table);
-    using F = GridColumn::Footer;
-    auto column = [](const char *field, const QString &title, int width, F footer = F::None,
-                     const QString &format = QString()) {
-        GridColumn c;
-        c.field = QString::fromLatin1(field);
-        c.title = title;
-        c.width = width;
-        c.footer = footer;
-        c.footerFormat = format;
-        return c;
-    };
     m_grid->setColumns({
-        column("xingming", QStringLiteral("姓名"), 73),
-        column("sex", QStringLiteral("性别"), 44),
-        column("moblie", QStringLiteral("手机"), 80),
-        column("bumen", QStringLiteral("部门"), 80),
-        column("louhao", QStringLiteral("楼号"), 66),
-        column("louceng", QStringLiteral("楼层"), 51),
-        column("fangjianhao", QStringLiteral("房号"), 57),
-        column("chuanghao", QStringLiteral("身份证"), 107),
-        column("ruzhushijian", QStringLiteral("入住时间"), 80, F::Count, QStringLiteral("入住：0人")),
-        column("tfsj", QStringLiteral("退房时间"), 80, F::Text),
-        column("dengjiren", QStringLiteral("登记人"), 56),
+        GridColumn::of(u"xingming", u"姓名", 73),
+        GridColumn::of(u"sex", u"性别", 44),
+        GridColumn::of(u"moblie", u"手机", 80),
+        GridColumn::of(u"bumen", u"部门", 80),
+        GridColumn::of(u"louhao", u"楼号", 66),
+        GridColumn::of(u"louceng", u"楼层", 51),
+        GridColumn::of(u"fangjianhao", u"房号", 57),
+        GridColumn::of(u"chuanghao", u"身份证", 107),
+        GridColumn::of(u"ruzhushijian", u"入住时间", 80).count(u"入住：0人"),
+        GridColumn::of(u"tfsj", u"退房时间", 80).freeText(),
+        GridColumn::of(u"dengjiren", u"登记人", 56),
     });
     m_grid->setCellTextHook([this](int sourceRow, int column, const QString &text) {
         return DBGridEh1DrawColumnCell(sourceRow, column, text);

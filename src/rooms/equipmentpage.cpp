@@ -12,36 +12,24 @@ EquipmentPage::EquipmentPage(const QSqlDatabase &db, QWidget *parent)
     setObjectName(QStringLiteral("equipmentPage"));
     m_list->setObjectName(QStringLiteral("MemTableEh4"));
     m_grid->setObjectName(QStringLiteral("DBGridEh5"));
+    QList<GridColumn> columns = {
+        GridColumn::of(u"louhao", u"楼号", 50).unfiltered(),
+        GridColumn::of(u"louceng", u"楼层", 50).unfiltered(),
+        GridColumn::of(u"fangjianhao", u"房间号", 74).unfiltered(),
+    };
+    // One column per kind of equipment: how many each room has, summed in the footer.
     const struct
     {
-        const char *field;
-        const char *title;
+        const char16_t *field;
+        const char16_t *title;
         int width;
-    } texts[] = {{"louhao", "楼号", 50}, {"louceng", "楼层", 50}, {"fangjianhao", "房间号", 74}},
-      counts[] = {{"ds", "电视", 50},    {"xyj", "洗衣机", 62}, {"kt", "空调", 50},    {"drc", "单人床", 96},
-                  {"src", "双人床", 87}, {"zz", "桌子", 50},    {"yz", "椅子", 50},    {"td", "台灯", 50},
-                  {"yg", "衣柜", 50},    {"dh", "电话", 50},    {"scc", "双层床", 83}, {"drh", "电热壶", 80}};
-    QList<GridColumn> columns;
-    for (const auto &t : texts) {
-        GridColumn c;
-        c.field = QString::fromLatin1(t.field);
-        c.title = QString::fromUtf8(t.title);
-        c.width = t.width;
-        c.filterable = false;
-        columns.append(c);
-    }
-    for (const auto &t : counts) {
-        GridColumn c;
-        c.field = QString::fromLatin1(t.field);
-        c.title = QString::fromUtf8(t.title);
-        c.width = t.width;
-        c.displayFormat = QStringLiteral("#");
-        c.footer = GridColumn::Footer::Sum;
-        c.footerFormat = QStringLiteral("#");
-        c.sortable = false;
-        c.filterable = false;
-        columns.append(c);
-    }
+    } counts[] = {{u"ds", u"电视", 50},    {u"xyj", u"洗衣机", 62}, {u"kt", u"空调", 50},
+                  {u"drc", u"单人床", 96}, {u"src", u"双人床", 87}, {u"zz", u"桌子", 50},
+                  {u"yz", u"椅子", 50},    {u"td", u"台灯", 50},    {u"yg", u"衣柜", 50},
+                  {u"dh", u"电话", 50},    {u"scc", u"双层床", 83}, {u"drh", u"电热壶", 80}};
+    for (const auto &t : counts)
+        columns.append(
+            GridColumn::of(t.field, t.title, t.width).format(u"#").sum(u"#").unsorted().unfiltered());
     m_grid->setColumns(columns);
     m_grid->setFilterRowVisible(false);
     m_grid->setTable(m_list);

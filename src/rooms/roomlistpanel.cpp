@@ -23,23 +23,14 @@ RoomListPanel::RoomListPanel(const QSqlDatabase &db, const LoginState &login, QW
     m_list->setObjectName(QStringLiteral("MemTableEh3"));
     m_grid->setObjectName(QStringLiteral("DBGridEh3"));
 
-    auto column = [](const char *field, const QString &title, int width) {
-        GridColumn c;
-        c.field = QString::fromLatin1(field);
-        c.title = title;
-        c.width = width;
-        return c;
-    };
-    GridColumn fangjianhao = column("fangjianhao", QStringLiteral("房间号"), 100);
-    fangjianhao.footer = GridColumn::Footer::Count;
-    fangjianhao.footerFormat = QStringLiteral("合计:0间房");
-    GridColumn biaopei = column("biaopei", QStringLiteral("标配人数"), 100);
-    biaopei.footer = GridColumn::Footer::Sum;
-    biaopei.footerFormat = QStringLiteral("合计:0人");
-    m_grid->setColumns({column("louhao", QStringLiteral("楼号"), 100),
-                        column("louceng", QStringLiteral("楼层"), 100), fangjianhao, biaopei,
-                        column("sf", QStringLiteral("总水量"), 135),
-                        column("df", QStringLiteral("总电量"), 89)});
+    m_grid->setColumns({
+        GridColumn::of(u"louhao", u"楼号", 100),
+        GridColumn::of(u"louceng", u"楼层", 100),
+        GridColumn::of(u"fangjianhao", u"房间号", 100).count(u"合计:0间房"),
+        GridColumn::of(u"biaopei", u"标配人数", 100).sum(u"合计:0人"),
+        GridColumn::of(u"sf", u"总水量", 135),
+        GridColumn::of(u"df", u"总电量", 89),
+    });
     m_grid->setTable(m_list);
     connect(m_grid, &DataGrid::rowDoubleClicked, this, reported([this] { RzBitBtn8Click(); }));
 

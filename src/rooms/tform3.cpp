@@ -178,6 +178,23 @@ bool TForm3::readAmount(const WholeNumberEdit *input, const QString &caption, QS
     return false;
 }
 
+bool TForm3::readAmounts(RoomDetails &details)
+{
+    return readAmount(m_sf, QStringLiteral("水量"), &details.sf) &&
+           readAmount(m_df, QStringLiteral("电量"), &details.df);
+}
+
+// What a new room and an edited one are both given from the form.
+void TForm3::readFields(RoomDetails &details) const
+{
+    details.louhao = m_louhao->currentText().trimmed();
+    details.biaopei = toWholeNumber(m_biaopei->text().trimmed());
+    details.readingDate = m_sfpd->dateTime();
+    details.operatorName = m_login.account;
+    for (const WholeNumberEdit *count : std::as_const(m_counts))
+        details.counts.append(int(count->value()));
+}
+
 void TForm3::RzBitBtn1Click()
 {
     if (m_louhao->currentText().trimmed().isEmpty()) {
@@ -205,8 +222,7 @@ void TForm3::RzBitBtn1Click()
 void TForm3::createBatch()
 {
     RoomDetails details;
-    if (!readAmount(m_sf, QStringLiteral("水量"), &details.sf) ||
-        !readAmount(m_df, QStringLiteral("电量"), &details.df))
+    if (!readAmounts(details))
         return;
     // Both ranges are read before anything is written.
     const NumberRange floors = parseRange(m_louceng->text());
@@ -215,12 +231,7 @@ void TForm3::createBatch()
         info(QStringLiteral("楼层或房间号设置错误！"), this);
         return;
     }
-    details.louhao = m_louhao->currentText().trimmed();
-    details.biaopei = toWholeNumber(m_biaopei->text().trimmed());
-    details.readingDate = m_sfpd->dateTime();
-    details.operatorName = m_login.account;
-    for (const WholeNumberEdit *count : std::as_const(m_counts))
-        details.counts.append(int(count->value()));
+    readFields(details);
 
     const qint64 size = floors.size() * rooms.size();
     if (size > maxBatchRooms) {
@@ -254,16 +265,10 @@ void TForm3::createBatch()
 void TForm3::saveEdit()
 {
     RoomDetails details;
-    if (!readAmount(m_sf, QStringLiteral("水量"), &details.sf) ||
-        !readAmount(m_df, QStringLiteral("电量"), &details.df))
+    if (!readAmounts(details))
         return;
     const int id = toWholeNumber(m_id->text().trimmed());
-    details.louhao = m_louhao->currentText().trimmed();
-    details.biaopei = toWholeNumber(m_biaopei->text().trimmed());
-    details.readingDate = m_sfpd->dateTime();
-    details.operatorName = m_login.account;
-    for (const WholeNumberEdit *count : std::as_const(m_counts))
-        details.counts.append(int(count->value()));
+    readFields(details);
     // No ranges here: the texts are written as typed.
     const QString floor = m_louceng->text().trimmed();
     saveRoom(m_db, id, details, {floorText(floor), roomNumberText(floor, m_fangjianhao->text().trimmed())});

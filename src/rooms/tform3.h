@@ -12,6 +12,7 @@ class QLineEdit;
 class QPushButton;
 class DatePicker;
 class WholeNumberEdit;
+struct RoomDetails;
 
 // The room setup dialog: creates one room or a whole block ("add"), or rewrites one room ("edit").
 class TForm3 : public QDialog
@@ -36,6 +37,8 @@ protected:
 
 private:
     bool readAmount(const WholeNumberEdit *input, const QString &caption, QString *amount);
+    bool readAmounts(RoomDetails &details);
+    void readFields(RoomDetails &details) const;
     void createBatch();
     void saveEdit();
 

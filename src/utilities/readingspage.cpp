@@ -42,31 +42,17 @@ QLineEdit *amountEdit(QWidget *parent, const char *name)
 
 QList<GridColumn> readingColumns()
 {
-    auto text = [](const char *field, const QString &title, int width) {
-        GridColumn column;
-        column.field = QString::fromLatin1(field);
-        column.title = title;
-        column.width = width;
-        return column;
-    };
-    auto amount = [&](const char *field, const QString &title, const QString &footerFormat) {
-        GridColumn column = text(field, title, 80);
-        column.displayFormat = QStringLiteral("#");
-        column.footer = GridColumn::Footer::Sum;
-        column.footerFormat = footerFormat;
-        return column;
-    };
     return {
-        text("louhao", QStringLiteral("楼号"), 60),
-        text("louceng", QStringLiteral("楼层"), 60),
-        text("fangjianhao", QStringLiteral("房号"), 60),
-        text("sfpcrq", QStringLiteral("盘查日期"), 90),
-        amount("sf", QStringLiteral("水量"), QStringLiteral("#")),
-        amount("df", QStringLiteral("电量"), QStringLiteral("#")),
-        amount("shuifeijine", QStringLiteral("水费金额"), QStringLiteral("￥0")),
-        amount("dianfeijine", QStringLiteral("电费金额"), QStringLiteral("￥0")),
-        text("csbz", QStringLiteral("标识"), 60),
-        text("czy", QStringLiteral("操作人"), 70),
+        GridColumn::of(u"louhao", u"楼号", 60),
+        GridColumn::of(u"louceng", u"楼层", 60),
+        GridColumn::of(u"fangjianhao", u"房号", 60),
+        GridColumn::of(u"sfpcrq", u"盘查日期", 90),
+        GridColumn::of(u"sf", u"水量", 80).format(u"#").sum(u"#"),
+        GridColumn::of(u"df", u"电量", 80).format(u"#").sum(u"#"),
+        GridColumn::of(u"shuifeijine", u"水费金额", 80).format(u"#").sum(u"￥0"),
+        GridColumn::of(u"dianfeijine", u"电费金额", 80).format(u"#").sum(u"￥0"),
+        GridColumn::of(u"csbz", u"标识", 60),
+        GridColumn::of(u"czy", u"操作人", 70),
     };
 }
 
