@@ -767,10 +767,16 @@ void TestResidents::checkInEndToEnd()
                                            "where xingming='张三'"))
                  .toString(),
              QStringLiteral("102/财务部/13800000000"));
-    // The occupancy table is rebuilt; the main window reloads the occupancy page on occupancyChanged
-    // (that page's list is checked with the occupancy page's own tests).
+    // The occupancy table is rebuilt and the main window reloads the occupancy page's list.
     QCOMPARE(occupancy.count(), 1);
     QCOMPARE(occupancyDump(s.db()), QStringLiteral("1/1楼/101:1/2:李四;1/1楼/102:1/2:张三;2/1楼/101:0/2:"));
+    auto *occupancyGrid = s.window->findChild<DataGrid *>(QStringLiteral("DBGridEh15"));
+    QVERIFY(occupancyGrid);
+    QCOMPARE(occupancyGrid->shownRowCount(), 3);
+    QStringList lodged;
+    for (int row = 0; row < occupancyGrid->shownRowCount(); ++row)
+        lodged << occupancyGrid->table()->text(occupancyGrid->sourceRow(row), QStringLiteral("peop"));
+    QVERIFY2(lodged.contains(QStringLiteral("张三")), qPrintable(lodged.join(u',')));
     QCOMPARE(s.grid()->shownRowCount(), 2);
     QCOMPARE(s.grid()->footerText(8), QStringLiteral("入住：2人"));
     QCOMPARE(s.grid()->footerText(9), QStringLiteral("退房人数:0"));
