@@ -6,6 +6,7 @@
 #include "db/transaction.h"
 #include "residents/occupancy.h"
 #include "rooms/roomstore.h"
+#include "rowbyrowoccupancy.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,77 +17,7 @@
 
 namespace {
 
-// ---- The row-by-row way: every statement on its own, each committed by the engine. ----
-
-void rowByRowBzry(const QSqlDatabase &db)
-{
-    QSqlQuery rows = runSelect(db, QStringLiteral("select * from sgxx order by louhao,louceng"));
-    QList<QPair<int, SqlParams>> work;
-    while (rows.next())
-        work.append({readInt(rows, QStringLiteral("id")),
-                     {{QStringLiteral("louhao"), readText(rows, QStringLiteral("louhao"))},
-                      {QStringLiteral("louceng"), readText(rows, QStringLiteral("louceng"))},
-                      {QStringLiteral("fangjianhao"), readText(rows, QStringLiteral("fangjianhao"))}}});
-    rows.finish();
-    for (const auto &[id, room] : work) {
-        QSqlQuery capacity = runSelect(db,
-                                       QStringLiteral("select biaopei from fjset where louhao=:louhao and "
-                                                      "louceng=:louceng and fangjianhao=:fangjianhao"),
-                                       room);
-        const int biaopei = capacity.next() ? readInt(capacity, QStringLiteral("biaopei")) : 0;
-        capacity.finish();
-        runChange(db, QStringLiteral("update sgxx set biaopeiren=:biaopeiren where id=:id"),
-                  {{QStringLiteral("biaopeiren"), biaopei}, {QStringLiteral("id"), id}});
-    }
-}
-
-void rowByRowRebuild(const QSqlDatabase &db)
-{
-    runChange(db, QStringLiteral("delete from sgxx"));
-    QSqlQuery residents = runSelect(db, QStringLiteral("select * from ryxx where tfsj is null or tfsj='' "
-                                                       "order by louhao,louceng,fangjianhao,chuanghao,id"));
-    // Read whole first: the per-row statements commit one by one while this select would hold a read lock.
-    QList<QStringList> lodged;
-    while (residents.next())
-        lodged.append({readText(residents, QStringLiteral("fj_id")),
-                       readText(residents, QStringLiteral("louhao")),
-                       readText(residents, QStringLiteral("louceng")),
-                       readText(residents, QStringLiteral("fangjianhao")),
-                       readText(residents, QStringLiteral("xingming"))});
-    residents.finish();
-    for (const QStringList &r : std::as_const(lodged)) {
-        const SqlParams room = {{QStringLiteral("louhao"), r.at(1)},
-                                {QStringLiteral("louceng"), r.at(2)},
-                                {QStringLiteral("fangjianhao"), r.at(3)}};
-        QSqlQuery existing = runSelect(db,
-                                       QStringLiteral("select id,peop from sgxx where louhao=:louhao and "
-                                                      "louceng=:louceng and fangjianhao=:fangjianhao"),
-                                       room);
-        if (existing.next()) {
-            const int id = readInt(existing, QStringLiteral("id"));
-            const QString peop = readText(existing, QStringLiteral("peop"));
-            existing.finish();
-            runChange(db,
-                      QStringLiteral(
-                          "update sgxx\nset louhao=:louhao ,louceng=:louceng ,fangjianhao=:fangjianhao \n"
-                          ",dangqianren=dangqianren+1 ,peop=:peop\nwhere id=:id"),
-                      room + SqlParams{{QStringLiteral("peop"), peop + QStringLiteral("  ") + r.at(4)},
-                                       {QStringLiteral("id"), id}});
-        } else {
-            existing.finish();
-            runChange(db,
-                      QStringLiteral("insert into sgxx\n(fj_id,louhao,louceng,fangjianhao,dangqianren,peop)\n"
-                                     "values\n(:fj_id,:louhao,:louceng,:fangjianhao,1,:peop)"),
-                      room +
-                          SqlParams{{QStringLiteral("fj_id"), r.at(0)}, {QStringLiteral("peop"), r.at(4)}});
-        }
-    }
-    runChange(db, QStringLiteral("insert into sgxx(louhao,louceng,fangjianhao,dangqianren,biaopeiren,fj_id)\n"
-                                 "select louhao,louceng,fangjianhao,0,biaopei,id from fjset\n"
-                                 "where id not in (select fj_id from sgxx where fj_id is not null)"));
-    rowByRowBzry(db);
-}
-
+// The row-by-row way: every statement on its own, each committed by the engine.
 void rowByRowRoomStatements(const QSqlDatabase &db, const RoomDetails &details, const QList<RoomPlace> &rooms)
 {
     const QStringList &fields = equipmentFields();
@@ -125,7 +56,7 @@ void rowByRowRoomStatements(const QSqlDatabase &db, const RoomDetails &details, 
 void rowByRowRooms(const QSqlDatabase &db, const RoomDetails &details, const QList<RoomPlace> &rooms)
 {
     rowByRowRoomStatements(db, details, rooms);
-    rowByRowRebuild(db);
+    rowByRowShujuhengli(db);
 }
 
 // ---- Data ----
@@ -272,7 +203,7 @@ void runRoomBenchmarks(QTextStream &out)
         const auto prepare = [](const QSqlDatabase &db) { fill(db, 100, 100, 0, 17500, 2500); };
         row(out, QStringLiteral("occupancy rebuild"), QStringLiteral("10,000 rooms, 17,500 lodged"),
             medianMs(runs, prepare, [](const QSqlDatabase &db) { rebuildOccupancy(db); }),
-            medianMs(1, prepare, [](const QSqlDatabase &db) { rowByRowRebuild(db); }), runs, 1);
+            medianMs(1, prepare, [](const QSqlDatabase &db) { rowByRowShujuhengli(db); }), runs, 1);
     }
     {
         const QList<RoomPlace> one = {{QStringLiteral("1楼"), QStringLiteral("101")}};
