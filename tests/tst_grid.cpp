@@ -127,6 +127,33 @@ QStringList columnTexts(const DataGrid &grid, int column)
     return texts;
 }
 
+enum class Dates
+{
+    AsStored,
+    Read
+};
+
+// The nine residents in a list shown by a grid; the test loads it.
+struct ResidentsGrid
+{
+    explicit ResidentsGrid(const QList<GridColumn> &columns = residentColumns(),
+                           Dates dates = Dates::AsStored)
+        : db(folder.db())
+    {
+        fillResidents(db);
+        if (dates == Dates::Read)
+            table.setDateTimeFields({u"ruzhushijian"_qs, u"tfsj"_qs});
+        grid.setColumns(columns);
+        grid.setTable(&table);
+    }
+    void load() { table.load(db, u"select * from ryxx order by id"_qs); }
+
+    TestFolder folder;
+    QSqlDatabase db;
+    MemTable table;
+    DataGrid grid;
+};
+
 } // namespace
 
 class TestGrid : public QObject
@@ -246,58 +273,45 @@ void TestGrid::sorting()
 {
     QFETCH(Keys, keys);
     QFETCH(QList<qlonglong>, ids);
-    TestFolder folder;
-    QSqlDatabase db = folder.db();
-    fillResidents(db);
-    MemTable table;
-    table.setDateTimeFields({u"ruzhushijian"_qs, u"tfsj"_qs});
-    DataGrid grid;
-    grid.setTable(&table);
-    grid.setColumns(residentColumns());
-    table.load(db, u"select * from ryxx order by id"_qs);
-    grid.setSortColumns(keys);
-    QCOMPARE(grid.sortColumns(), keys);
-    QCOMPARE(shownIds(grid), ids);
+    ResidentsGrid f(residentColumns(), Dates::Read);
+    f.load();
+    f.grid.setSortColumns(keys);
+    QCOMPARE(f.grid.sortColumns(), keys);
+    QCOMPARE(shownIds(f.grid), ids);
     // A reload keeps the order.
-    table.load(db, u"select * from ryxx order by id"_qs);
-    QCOMPARE(shownIds(grid), ids);
+    f.load();
+    QCOMPARE(shownIds(f.grid), ids);
 }
 
 void TestGrid::titleClicksSortByOneAndSeveralColumns()
 {
-    TestFolder folder;
-    QSqlDatabase db = folder.db();
-    fillResidents(db);
-    MemTable table;
-    DataGrid grid;
     QList<GridColumn> columns = residentColumns();
     columns[0].sortable = false;
-    grid.setColumns(columns);
-    grid.setTable(&table);
-    grid.resize(900, 400);
-    grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
-    table.load(db, u"select * from ryxx order by id"_qs);
-    QHeaderView *header = grid.view()->horizontalHeader();
+    ResidentsGrid f(columns);
+    f.grid.resize(900, 400);
+    f.grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
+    f.load();
+    QHeaderView *header = f.grid.view()->horizontalHeader();
     auto clickTitle = [header](int column, Qt::KeyboardModifiers modifiers = {}) {
         const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, 6);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, modifiers, at);
     };
     clickTitle(5);
-    QCOMPARE(grid.sortColumns(), (Keys{{5, Qt::AscendingOrder}}));
-    QCOMPARE(grid.view()->model()->headerData(5, Qt::Horizontal).toString(), u"楼层 ▲1"_qs);
+    QCOMPARE(f.grid.sortColumns(), (Keys{{5, Qt::AscendingOrder}}));
+    QCOMPARE(f.grid.view()->model()->headerData(5, Qt::Horizontal).toString(), u"楼层 ▲1"_qs);
     clickTitle(4, Qt::ControlModifier);
-    QCOMPARE(grid.sortColumns(), (Keys{{5, Qt::AscendingOrder}, {4, Qt::AscendingOrder}}));
-    QCOMPARE(grid.view()->model()->headerData(4, Qt::Horizontal).toString(), u"房间 ▲2"_qs);
+    QCOMPARE(f.grid.sortColumns(), (Keys{{5, Qt::AscendingOrder}, {4, Qt::AscendingOrder}}));
+    QCOMPARE(f.grid.view()->model()->headerData(4, Qt::Horizontal).toString(), u"房间 ▲2"_qs);
     clickTitle(4, Qt::ControlModifier);
-    QCOMPARE(grid.sortColumns(), (Keys{{5, Qt::AscendingOrder}, {4, Qt::DescendingOrder}}));
-    QCOMPARE(grid.view()->model()->headerData(4, Qt::Horizontal).toString(), u"房间 ▼2"_qs);
-    QCOMPARE(shownIds(grid), (QList<qlonglong>{4, 2, 8, 3, 7, 5, 1, 6, 9}));
+    QCOMPARE(f.grid.sortColumns(), (Keys{{5, Qt::AscendingOrder}, {4, Qt::DescendingOrder}}));
+    QCOMPARE(f.grid.view()->model()->headerData(4, Qt::Horizontal).toString(), u"房间 ▼2"_qs);
+    QCOMPARE(shownIds(f.grid), (QList<qlonglong>{4, 2, 8, 3, 7, 5, 1, 6, 9}));
     clickTitle(0); // not sortable
-    QCOMPARE(grid.sortColumns().size(), 2);
+    QCOMPARE(f.grid.sortColumns().size(), 2);
     clickTitle(5); // a plain click keeps only that column, reversed
-    QCOMPARE(grid.sortColumns(), (Keys{{5, Qt::DescendingOrder}}));
-    QCOMPARE(grid.view()->model()->headerData(4, Qt::Horizontal).toString(), u"房间"_qs);
+    QCOMPARE(f.grid.sortColumns(), (Keys{{5, Qt::DescendingOrder}}));
+    QCOMPARE(f.grid.view()->model()->headerData(4, Qt::Horizontal).toString(), u"房间"_qs);
 }
 
 void TestGrid::filterAgreesWithSql_data()
@@ -353,55 +367,42 @@ void TestGrid::filterAgreesWithSql()
 {
     QFETCH(QStringList, cells);
     QFETCH(QList<qlonglong>, ids);
-    TestFolder folder;
-    QSqlDatabase db = folder.db();
-    fillResidents(db);
-    MemTable table;
-    table.setDateTimeFields({u"ruzhushijian"_qs, u"tfsj"_qs});
-    DataGrid grid;
-    grid.setTable(&table);
-    grid.setColumns(residentColumns());
-    table.load(db, u"select * from ryxx order by id"_qs);
+    ResidentsGrid f(residentColumns(), Dates::Read);
+    f.load();
     for (int c = 0; c < residentColumns().size(); ++c)
-        grid.setFilterText(c, cells.at(c));
+        f.grid.setFilterText(c, cells.at(c));
 
-    const QList<qlonglong> listed = sorted(shownIds(grid));
-    const SqlCondition condition = grid.sqlFilter();
+    const QList<qlonglong> listed = sorted(shownIds(f.grid));
+    const SqlCondition condition = f.grid.sqlFilter();
     QString statement = u"select id from ryxx where 1=1"_qs;
     if (!condition.isEmpty())
         statement += u" and "_qs + condition.text;
-    const QList<qlonglong> selected = sorted(selectIds(db, statement, condition.params));
+    const QList<qlonglong> selected = sorted(selectIds(f.db, statement, condition.params));
     QCOMPARE(listed, selected);
     QCOMPARE(listed, ids);
-    QCOMPARE(scalar(db, u"select count(*) from ryxx"_qs).toInt(), 9);
+    QCOMPARE(scalar(f.db, u"select count(*) from ryxx"_qs).toInt(), 9);
 }
 
 void TestGrid::sqlFilterBindsEveryValue()
 {
-    TestFolder folder;
-    QSqlDatabase db = folder.db();
-    fillResidents(db);
-    MemTable table;
-    DataGrid grid;
-    grid.setTable(&table);
-    grid.setColumns(residentColumns());
-    table.load(db, u"select * from ryxx"_qs);
-    QVERIFY(grid.sqlFilter().isEmpty());
+    ResidentsGrid f;
+    f.table.load(f.db, u"select * from ryxx"_qs);
+    QVERIFY(f.grid.sqlFilter().isEmpty());
     const QString hostile = u"'); drop table ryxx; --"_qs;
-    grid.setFilterText(0, hostile);
-    grid.setFilterText(4, u">=2"_qs);
-    const SqlCondition condition = grid.sqlFilter();
+    f.grid.setFilterText(0, hostile);
+    f.grid.setFilterText(4, u">=2"_qs);
+    const SqlCondition condition = f.grid.sqlFilter();
     QVERIFY2(!condition.text.contains(u"drop"_qs), qPrintable(condition.text));
     QVERIFY(condition.text.startsWith(QLatin1Char('(')) && condition.text.endsWith(QLatin1Char(')')));
     QVERIFY(condition.text.contains(u":gf0"_qs));
     QCOMPARE(condition.params.at(0).second.toString(), hostile);
     QSqlQuery q = runSelect(
-        db,
+        f.db,
         u"select count(id) as sl from ryxx where (tfsj is not null and tfsj<>'') and "_qs + condition.text,
         condition.params);
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toInt(), 0);
-    QCOMPARE(scalar(db, u"select count(*) from ryxx"_qs).toInt(), 9);
+    QCOMPARE(scalar(f.db, u"select count(*) from ryxx"_qs).toInt(), 9);
 }
 
 void TestGrid::computedColumnFiltersThroughItsExpression()
@@ -443,39 +444,33 @@ void TestGrid::computedColumnFiltersThroughItsExpression()
 
 void TestGrid::typedFilterThroughTheLineEdit()
 {
-    TestFolder folder;
-    QSqlDatabase db = folder.db();
-    fillResidents(db);
-    MemTable table;
-    DataGrid grid;
     QList<GridColumn> columns = residentColumns();
     columns[8].count(u"入住：0人");
-    grid.setColumns(columns);
-    grid.setTable(&table);
-    grid.resize(900, 400);
-    grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
-    table.load(db, u"select * from ryxx order by id"_qs);
-    QCOMPARE(grid.footerText(8), u"入住：9人"_qs);
-    QSignalSpy recalc(&grid, &DataGrid::sumListAfterRecalcAll);
+    ResidentsGrid f(columns);
+    f.grid.resize(900, 400);
+    f.grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
+    f.load();
+    QCOMPARE(f.grid.footerText(8), u"入住：9人"_qs);
+    QSignalSpy recalc(&f.grid, &DataGrid::sumListAfterRecalcAll);
 
-    auto *edit = grid.findChild<QLineEdit *>(u"filter4"_qs);
+    auto *edit = f.grid.findChild<QLineEdit *>(u"filter4"_qs);
     QVERIFY(edit);
     QVERIFY(edit->isVisible());
     // The cell lies under its title, in line with the column.
-    QHeaderView *header = grid.view()->horizontalHeader();
+    QHeaderView *header = f.grid.view()->horizontalHeader();
     QCOMPARE(edit->x(), header->sectionViewportPosition(4));
     QCOMPARE(edit->width(), header->sectionSize(4));
     QVERIFY(edit->y() > 0);
 
     edit->setFocus();
     QTest::keyClicks(edit, u">=10"_qs);
-    QCOMPARE(grid.shownRowCount(), 9); // not before a pause or Enter
+    QCOMPARE(f.grid.shownRowCount(), 9); // not before a pause or Enter
     QTest::keyClick(edit, Qt::Key_Return);
-    QCOMPARE(grid.filterText(4), u">=10"_qs);
-    QCOMPARE(sorted(shownIds(grid)), (QList<qlonglong>{3, 6, 7, 9})); // 'a9' compares as text
+    QCOMPARE(f.grid.filterText(4), u">=10"_qs);
+    QCOMPARE(sorted(shownIds(f.grid)), (QList<qlonglong>{3, 6, 7, 9})); // 'a9' compares as text
     QCOMPARE(recalc.count(), 1);
-    QCOMPARE(grid.footerText(8), u"入住：4人"_qs);
+    QCOMPARE(f.grid.footerText(8), u"入住：4人"_qs);
     QTest::keyClick(edit, Qt::Key_Return); // unchanged text: nothing new
     QCOMPARE(recalc.count(), 1);
 
@@ -483,12 +478,12 @@ void TestGrid::typedFilterThroughTheLineEdit()
     QTest::keyClick(edit, Qt::Key_Backspace);
     QTest::keyClick(edit, Qt::Key_Backspace);
     QTRY_COMPARE(recalc.count(), 2);
-    QCOMPARE(grid.filterText(4), u">="_qs);
-    QCOMPARE(grid.shownRowCount(), 9);
+    QCOMPARE(f.grid.filterText(4), u">="_qs);
+    QCOMPARE(f.grid.shownRowCount(), 9);
 
     // Too narrow for the columns at their least width: scrolling moves the cells with their columns.
-    grid.resize(150, 400);
-    QScrollBar *scroll = grid.view()->horizontalScrollBar();
+    f.grid.resize(150, 400);
+    QScrollBar *scroll = f.grid.view()->horizontalScrollBar();
     QTRY_VERIFY(scroll->maximum() > 0);
     const int before = edit->x();
     scroll->setValue(scroll->maximum());
@@ -562,102 +557,77 @@ void TestGrid::footersAndRecalcSignal()
 
 void TestGrid::footerTextSetByThePage()
 {
-    TestFolder folder;
-    QSqlDatabase db = folder.db();
-    fillResidents(db);
-    MemTable table;
-    table.setDateTimeFields({u"ruzhushijian"_qs, u"tfsj"_qs});
-    DataGrid grid;
     QList<GridColumn> columns = residentColumns();
     columns[7].freeText();
-    grid.setColumns(columns);
-    grid.setTable(&table);
-    // The page's handler: the checked-out count under the grid's filter, written after each recalculation.
-    connect(&grid, &DataGrid::sumListAfterRecalcAll, &grid, [&] {
-        const SqlCondition condition = grid.sqlFilter();
+    ResidentsGrid f(columns, Dates::Read);
+    // The page's handler: the checked-out count under the f.grid's filter, written after each recalculation.
+    connect(&f.grid, &DataGrid::sumListAfterRecalcAll, &f.grid, [&] {
+        const SqlCondition condition = f.grid.sqlFilter();
         QString statement = u"select count(id) as sl from ryxx where (tfsj is not null and tfsj<>'')"_qs;
         if (!condition.isEmpty())
             statement += u" and "_qs + condition.text;
-        QSqlQuery q = runSelect(db, statement, condition.params);
+        QSqlQuery q = runSelect(f.db, statement, condition.params);
         if (q.next())
-            grid.setFooterText(7, u"退房人数:"_qs + readText(q, u"sl"_qs));
+            f.grid.setFooterText(7, u"退房人数:"_qs + readText(q, u"sl"_qs));
     });
-    table.load(db, u"select * from ryxx"_qs);
-    QCOMPARE(grid.footerText(7), u"退房人数:4"_qs); // rows 3, 4, 5 and 8 (blanks are not '')
-    grid.setFilterText(1, u"男"_qs);
-    QCOMPARE(grid.footerText(7), u"退房人数:2"_qs);
+    f.table.load(f.db, u"select * from ryxx"_qs);
+    QCOMPARE(f.grid.footerText(7), u"退房人数:4"_qs); // rows 3, 4, 5 and 8 (blanks are not '')
+    f.grid.setFilterText(1, u"男"_qs);
+    QCOMPARE(f.grid.footerText(7), u"退房人数:2"_qs);
 }
 
 void TestGrid::incrementalSearch()
 {
-    TestFolder folder;
-    QSqlDatabase db = folder.db();
-    fillResidents(db);
-    MemTable table;
-    DataGrid grid;
-    grid.setColumns(residentColumns());
-    grid.setTable(&table);
-    grid.resize(900, 400);
-    grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
-    table.load(db, u"select * from ryxx order by id"_qs);
-    QCOMPARE(grid.currentSourceRow(), 0);
-    grid.view()->setFocus();
-    QTest::keyClicks(grid.view(), u"ab"_qs);
-    QCOMPARE(grid.currentValue(u"id"_qs).toInt(), 6); // "ab", the first row starting with "ab"
-    QTest::keyClicks(grid.view(), u"c"_qs);
-    QCOMPARE(grid.currentValue(u"id"_qs).toInt(), 8); // "abc%d"
+    ResidentsGrid f;
+    f.grid.resize(900, 400);
+    f.grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
+    f.load();
+    QCOMPARE(f.grid.currentSourceRow(), 0);
+    f.grid.view()->setFocus();
+    QTest::keyClicks(f.grid.view(), u"ab"_qs);
+    QCOMPARE(f.grid.currentValue(u"id"_qs).toInt(), 6); // "ab", the first row starting with "ab"
+    QTest::keyClicks(f.grid.view(), u"c"_qs);
+    QCOMPARE(f.grid.currentValue(u"id"_qs).toInt(), 8); // "abc%d"
     QTest::qWait(QApplication::keyboardInputInterval() + 100);
-    QTest::keyClicks(grid.view(), u"a"_qs); // a pause starts a new search, after the current row
-    QCOMPARE(grid.currentValue(u"id"_qs).toInt(), 4);
+    QTest::keyClicks(f.grid.view(), u"a"_qs); // a pause starts a new search, after the current row
+    QCOMPARE(f.grid.currentValue(u"id"_qs).toInt(), 4);
 }
 
 void TestGrid::findNextAndPrevious()
 {
-    TestFolder folder;
-    QSqlDatabase db = folder.db();
-    fillResidents(db);
-    MemTable table;
-    DataGrid grid;
-    grid.setColumns(residentColumns());
-    grid.setTable(&table);
-    table.load(db, u"select * from ryxx order by id"_qs);
-    QVERIFY(grid.findNext(u"2楼"_qs, 5));
-    QCOMPARE(grid.currentValue(u"id"_qs).toInt(), 5);
-    QVERIFY(grid.findNext(u"2楼"_qs, 5));
-    QCOMPARE(grid.currentValue(u"id"_qs).toInt(), 7);
-    QVERIFY(grid.findNext(u"2楼"_qs, 5)); // wraps
-    QCOMPARE(grid.currentValue(u"id"_qs).toInt(), 1);
-    QVERIFY(grid.findNext(u"2楼"_qs, 5, false));
-    QCOMPARE(grid.currentValue(u"id"_qs).toInt(), 7);
-    QVERIFY(grid.findNext(u"O'B"_qs)); // all columns, any case
-    QCOMPARE(grid.currentValue(u"id"_qs).toInt(), 2);
-    QVERIFY(grid.findNext(u"abc"_qs, -1));
-    QCOMPARE(grid.currentValue(u"id"_qs).toInt(), 5); // 手机 "abc"
-    QVERIFY(!grid.findNext(u"nowhere"_qs));
-    QVERIFY(!grid.findNext(u"2楼"_qs, 0)); // not in that column
-    QCOMPARE(grid.currentValue(u"id"_qs).toInt(), 5);
+    ResidentsGrid f;
+    f.load();
+    QVERIFY(f.grid.findNext(u"2楼"_qs, 5));
+    QCOMPARE(f.grid.currentValue(u"id"_qs).toInt(), 5);
+    QVERIFY(f.grid.findNext(u"2楼"_qs, 5));
+    QCOMPARE(f.grid.currentValue(u"id"_qs).toInt(), 7);
+    QVERIFY(f.grid.findNext(u"2楼"_qs, 5)); // wraps
+    QCOMPARE(f.grid.currentValue(u"id"_qs).toInt(), 1);
+    QVERIFY(f.grid.findNext(u"2楼"_qs, 5, false));
+    QCOMPARE(f.grid.currentValue(u"id"_qs).toInt(), 7);
+    QVERIFY(f.grid.findNext(u"O'B"_qs)); // all columns, any case
+    QCOMPARE(f.grid.currentValue(u"id"_qs).toInt(), 2);
+    QVERIFY(f.grid.findNext(u"abc"_qs, -1));
+    QCOMPARE(f.grid.currentValue(u"id"_qs).toInt(), 5); // 手机 "abc"
+    QVERIFY(!f.grid.findNext(u"nowhere"_qs));
+    QVERIFY(!f.grid.findNext(u"2楼"_qs, 0)); // not in that column
+    QCOMPARE(f.grid.currentValue(u"id"_qs).toInt(), 5);
     // Only the rows shown.
-    grid.setFilterText(1, u"=女"_qs);
-    QVERIFY(!grid.findNext(u"张三"_qs));
+    f.grid.setFilterText(1, u"=女"_qs);
+    QVERIFY(!f.grid.findNext(u"张三"_qs));
 }
 
 void TestGrid::findDialogReportsNotFound()
 {
-    TestFolder folder;
-    QSqlDatabase db = folder.db();
-    fillResidents(db);
-    MemTable table;
-    DataGrid grid;
-    grid.setColumns(residentColumns());
-    grid.setTable(&table);
-    grid.resize(900, 400);
-    grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
-    table.load(db, u"select * from ryxx order by id"_qs);
-    grid.view()->setFocus();
-    QTest::keySequence(grid.view(), QKeySequence::Find);
-    auto *dialog = grid.findChild<QDialog *>(u"findDialog"_qs);
+    ResidentsGrid f;
+    f.grid.resize(900, 400);
+    f.grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
+    f.load();
+    f.grid.view()->setFocus();
+    QTest::keySequence(f.grid.view(), QKeySequence::Find);
+    auto *dialog = f.grid.findChild<QDialog *>(u"findDialog"_qs);
     QVERIFY(dialog);
     QTRY_VERIFY(dialog->isVisible());
     QCOMPARE(dialog->windowTitle(), u"查找"_qs);
@@ -670,13 +640,13 @@ void TestGrid::findDialogReportsNotFound()
     text->setText(u"10楼"_qs);
     column->setCurrentIndex(6);
     next->click();
-    QCOMPARE(grid.currentValue(u"id"_qs).toInt(), 2);
+    QCOMPARE(f.grid.currentValue(u"id"_qs).toInt(), 2);
     text->setText(u"没有"_qs);
     auto seen = answerModal(u"确定"_qs);
     next->click();
     QTRY_VERIFY(seen->answered);
     QVERIFY2(seen->text.contains(u"没有"_qs), qPrintable(seen->text));
-    QCOMPARE(grid.currentValue(u"id"_qs).toInt(), 2);
+    QCOMPARE(f.grid.currentValue(u"id"_qs).toInt(), 2);
 }
 
 void TestGrid::cellHookCheckBoxesAndDoubleClick()
