@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (warnings are errors on CI).
+# Configures and builds into build/ (warnings are errors on CI). ccache, where installed, keeps rebuilds short.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_WERROR=$werror >/dev/null
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_WERROR=$werror "${launcher[@]}" >/dev/null
 cmake --build build
