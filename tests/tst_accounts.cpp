@@ -1,6 +1,6 @@
 #include "accounts/accountstore.h"
 #include "accounts/passwordhash.h"
-#include "app/tform1.h"
+#include "app/mainwindow.h"
 #include "db/sql.h"
 #include "grid/datagrid.h"
 #include "grid/memtable.h"

@@ -1,7 +1,7 @@
 #include "app/screenscaling.h"
-#include "app/tfmform.h"
-#include "app/tform1.h"
-#include "db/errors.h"
+#include "app/adaptivewindow.h"
+#include "app/mainwindow.h"
+#include "core/errors.h"
 #include "testsupport.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "db/connection.h"
-#include "db/dateformat.h"
-#include "db/errors.h"
+#include "core/dateformat.h"
+#include "core/errors.h"
 #include "db/lookup.h"
 #include "db/schema.h"
 #include "db/sql.h"

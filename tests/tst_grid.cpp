@@ -1,4 +1,4 @@
-#include "db/dateformat.h"
+#include "core/dateformat.h"
 #include "db/sql.h"
 #include "grid/datagrid.h"
 #include "grid/filterheader.h"

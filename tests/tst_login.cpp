@@ -1,7 +1,7 @@
 #include "accounts/accountstore.h"
 #include "accounts/passwordhash.h"
-#include "app/tform1.h"
-#include "app/tform2.h"
+#include "app/mainwindow.h"
+#include "app/logindialog.h"
 #include "db/sql.h"
 #include "testsupport.h"
 

@@ -1,5 +1,5 @@
-#include "app/tform1.h"
-#include "db/errors.h"
+#include "app/mainwindow.h"
+#include "core/errors.h"
 #include "db/sql.h"
 #include "db/transaction.h"
 #include "grid/datagrid.h"

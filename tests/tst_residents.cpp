@@ -1,5 +1,5 @@
-#include "app/tform1.h"
-#include "db/dateformat.h"
+#include "app/mainwindow.h"
+#include "core/dateformat.h"
 #include "db/sql.h"
 #include "grid/datagrid.h"
 #include "grid/memtable.h"

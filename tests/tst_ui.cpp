@@ -1,5 +1,5 @@
-#include "db/dateformat.h"
-#include "db/errors.h"
+#include "core/dateformat.h"
+#include "core/errors.h"
 #include "db/sql.h"
 #include "testsupport.h"
 #include "ui/datepicker.h"

@@ -1,6 +1,6 @@
 #include "accounts/passwordhash.h"
 
-#include "db/errors.h"
+#include "core/errors.h"
 
 #include <sodium.h>
 

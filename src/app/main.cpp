@@ -1,5 +1,5 @@
 #include "app/skin.h"
-#include "app/tform1.h"
+#include "app/mainwindow.h"
 #include "db/connection.h"
 #include "ui/errorreport.h"
 

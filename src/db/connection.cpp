@@ -1,6 +1,6 @@
 #include "db/connection.h"
 
-#include "db/errors.h"
+#include "core/errors.h"
 
 #include <QCoreApplication>
 #include <QDir>

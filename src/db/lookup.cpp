@@ -1,6 +1,6 @@
 #include "db/lookup.h"
 
-#include "db/errors.h"
+#include "core/errors.h"
 #include "db/sql.h"
 
 #include <QRegularExpression>

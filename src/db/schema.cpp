@@ -1,6 +1,6 @@
 #include "db/schema.h"
 
-#include "db/errors.h"
+#include "core/errors.h"
 #include "db/sql.h"
 #include "db/transaction.h"
 

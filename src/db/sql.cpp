@@ -1,7 +1,7 @@
 #include "db/sql.h"
 
-#include "db/dateformat.h"
-#include "db/errors.h"
+#include "core/dateformat.h"
+#include "core/errors.h"
 
 #include <QMetaType>
 #include <QSqlError>

@@ -1,6 +1,6 @@
 #include "grid/cellvalue.h"
 
-#include "db/dateformat.h"
+#include "core/dateformat.h"
 
 #include <QRegularExpression>
 #include <cmath>

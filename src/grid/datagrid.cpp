@@ -1,6 +1,6 @@
 #include "grid/datagrid.h"
 
-#include "db/errors.h"
+#include "core/errors.h"
 #include "grid/cellvalue.h"
 #include "grid/filterexpression.h"
 #include "grid/filterheader.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "grid/gridcolumn.h"
-#include "grid/sqlcondition.h"
+#include "db/sqlcondition.h"
 
 #include <QList>
 #include <QPair>

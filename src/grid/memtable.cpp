@@ -1,6 +1,6 @@
 #include "grid/memtable.h"
 
-#include "db/dateformat.h"
+#include "core/dateformat.h"
 #include "grid/cellvalue.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "residents/reportrenderer.h"
 
-#include "db/dateformat.h"
+#include "core/dateformat.h"
 #include "ui/fonts.h"
 
 #include <QMarginsF>

@@ -1,7 +1,7 @@
 #include "residents/residentspage.h"
 
 #include "db/connection.h"
-#include "db/dateformat.h"
+#include "core/dateformat.h"
 #include "grid/datagrid.h"
 #include "grid/memtable.h"
 #include "residents/reporttemplate.h"

@@ -1,6 +1,6 @@
 #include "residents/residentsreport.h"
 
-#include "db/dateformat.h"
+#include "core/dateformat.h"
 #include "grid/memtable.h"
 #include "residents/reportrenderer.h"
 #include "ui/errorreport.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "grid/sqlcondition.h"
+#include "db/sqlcondition.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>

@@ -5,7 +5,7 @@
 #include "grid/datagrid.h"
 #include "grid/memtable.h"
 #include "rooms/roomstore.h"
-#include "rooms/tform3.h"
+#include "rooms/roomdialog.h"
 #include "ui/deleteconfirmation.h"
 #include "ui/errorreport.h"
 #include "ui/fonts.h"

@@ -1,6 +1,6 @@
 #include "rooms/roomtexts.h"
 
-#include "db/errors.h"
+#include "core/errors.h"
 
 #include <QRegularExpression>
 

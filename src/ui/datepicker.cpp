@@ -1,6 +1,6 @@
 #include "ui/datepicker.h"
 
-#include "db/dateformat.h"
+#include "core/dateformat.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

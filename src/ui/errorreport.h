@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/errors.h"
+#include "core/errors.h"
 
 #include <QApplication>
 #include <QString>

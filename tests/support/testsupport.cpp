@@ -1,8 +1,8 @@
 #include "testsupport.h"
 
 #include "accounts/accountstore.h"
-#include "app/tfmform.h"
-#include "app/tform1.h"
+#include "app/adaptivewindow.h"
+#include "app/mainwindow.h"
 #include "db/connection.h"
 #include "db/schema.h"
 #include "db/sql.h"

@@ -3,8 +3,8 @@
 // The size is the screen the main window adapts to (default: the screen it runs on).
 // Run it under Xvfb (xvfb-run -a -s "-screen 0 1024x768x24") or with QT_QPA_PLATFORM=offscreen.
 #include "app/skin.h"
-#include "app/tfmform.h"
-#include "app/tform1.h"
+#include "app/adaptivewindow.h"
+#include "app/mainwindow.h"
 #include "db/sql.h"
 #include "residents/occupancy.h"
 #include "testsupport.h"

@@ -1,4 +1,4 @@
-#include "db/errors.h"
+#include "core/errors.h"
 
 ConversionError ConversionError::notInteger(const QString &text)
 {

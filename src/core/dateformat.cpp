@@ -1,4 +1,4 @@
-#include "db/dateformat.h"
+#include "core/dateformat.h"
 
 #include <QLocale>
 #include <QTimeZone>

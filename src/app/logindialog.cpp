@@ -1,4 +1,4 @@
-#include "app/tform2.h"
+#include "app/logindialog.h"
 
 #include "accounts/accountstore.h"
 #include "ui/errorreport.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "accounts/loginstate.h"
-#include "app/tfmform.h"
+#include "app/adaptivewindow.h"
 
 #include <QSqlDatabase>
 

@@ -1,7 +1,7 @@
-#include "app/tfmform.h"
+#include "app/adaptivewindow.h"
 
 #include "app/screenscaling.h"
-#include "db/errors.h"
+#include "core/errors.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>

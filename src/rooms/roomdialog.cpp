@@ -1,6 +1,6 @@
-#include "rooms/tform3.h"
+#include "rooms/roomdialog.h"
 
-#include "db/errors.h"
+#include "core/errors.h"
 #include "rooms/roomstore.h"
 #include "ui/datepicker.h"
 #include "ui/errorreport.h"
