@@ -160,6 +160,15 @@ const QList<GridColumn> &DataGrid::columns() const
     return d->model->columns();
 }
 
+int DataGrid::columnOf(const QString &field) const
+{
+    const QList<GridColumn> &all = columns();
+    for (int i = 0; i < all.size(); ++i)
+        if (all.at(i).field.compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
 QTableView *DataGrid::view() const
 {
     return d->view;

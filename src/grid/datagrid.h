@@ -25,6 +25,8 @@ public:
     MemTable *table() const;
     void setColumns(const QList<GridColumn> &columns);
     const QList<GridColumn> &columns() const;
+    // The grid column showing a field (case-insensitive); -1 when the grid has none.
+    int columnOf(const QString &field) const;
     QTableView *view() const;
 
     // SQL for a field in the filter condition; by default the field's own name (kcl: biaopeiren-dangqianren).
