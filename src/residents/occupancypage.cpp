@@ -10,11 +10,9 @@
 #include <QVBoxLayout>
 
 OccupancyPage::OccupancyPage(const QSqlDatabase &db, QWidget *parent)
-    : QWidget(parent), m_db(db), m_list(new MemTable(this)), m_grid(new DataGrid(this))
+    : ListPage(db, QStringLiteral("MemTableEh1"), QStringLiteral("DBGridEh15"), parent)
 {
     setObjectName(QStringLiteral("occupancyPage"));
-    m_list->setObjectName(QStringLiteral("MemTableEh1"));
-    m_grid->setObjectName(QStringLiteral("DBGridEh15"));
     m_grid->setColumns({
         GridColumn::of(u"louhao", u"楼号", 100),
         GridColumn::of(u"louceng", u"楼层", 100),
@@ -25,7 +23,6 @@ OccupancyPage::OccupancyPage(const QSqlDatabase &db, QWidget *parent)
         GridColumn::of(u"peop", u"房间人员", 100),
     });
     m_grid->setSqlExpression(QStringLiteral("kcl"), QStringLiteral("biaopeiren-dangqianren"));
-    m_grid->setTable(m_list);
 
     // Never shown: the grid's footer event is what runs it.
     auto *button2 = new QPushButton(this);
@@ -39,16 +36,9 @@ OccupancyPage::OccupancyPage(const QSqlDatabase &db, QWidget *parent)
     layout->addWidget(m_grid);
 }
 
-void OccupancyPage::open()
+QString OccupancyPage::listStatement() const
 {
-    ensureOpen(m_db);
-    reloadList();
-}
-
-void OccupancyPage::reloadList()
-{
-    m_list->load(m_db, occupancyListStatement());
-    m_grid->setCurrentShownRow(0);
+    return occupancyListStatement();
 }
 
 void OccupancyPage::Button2Click()

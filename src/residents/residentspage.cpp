@@ -48,7 +48,8 @@ QComboBox *dropDown(QWidget *parent, const char *name, QComboBox *box = nullptr)
 } // namespace
 
 ResidentsPage::ResidentsPage(const QSqlDatabase &db, const LoginState &login, QWidget *parent)
-    : QWidget(parent), m_db(db), m_login(login), m_templateFolder(executableFolder())
+    : ListPage(db, QStringLiteral("MemTableEh2"), QStringLiteral("DBGridEh1"), parent), m_login(login),
+      m_templateFolder(executableFolder())
 {
     setObjectName(QStringLiteral("residentsPage"));
     auto *layout = new QHBoxLayout(this);
@@ -169,12 +170,7 @@ QWidget *ResidentsPage::buildPanel()
 
 void ResidentsPage::buildGrid()
 {
-    m_table = new MemTable(this);
-    m_table->setObjectName(QStringLiteral("MemTableEh2"));
-    m_table->setDateTimeFields({QStringLiteral("ruzhushijian"), QStringLiteral("tfsj")});
-    m_grid = new DataGrid(this);
-    m_grid->setObjectName(QStringLiteral("DBGridEh1"));
-    m_grid->setTable(m_table);
+    m_list->setDateTimeFields({QStringLiteral("ruzhushijian"), QStringLiteral("tfsj")});
     m_grid->setColumns({
         GridColumn::of(u"xingming", u"姓名", 73),
         GridColumn::of(u"sex", u"性别", 44),
@@ -195,22 +191,17 @@ void ResidentsPage::buildGrid()
     connect(m_grid, &DataGrid::rowDoubleClicked, this, reported([this] { DBGridEh1DblClick(); }));
 }
 
-void ResidentsPage::open()
+QString ResidentsPage::listStatement() const
 {
-    ensureOpen(m_db);
-    reloadList();
+    return residentsListStatement();
+}
+
+void ResidentsPage::opened()
+{
     m_picker->refillBuildings();
     xlk_info(m_db, QStringLiteral("ryxx"), QStringLiteral("bumen"), {}, m_department);
     m_checkIn->setDate(QDate::currentDate());
     m_checkOut->reset();
-}
-
-void ResidentsPage::reloadList()
-{
-    ensureOpen(m_db);
-    m_table->load(m_db, residentsListStatement());
-    if (m_grid->shownRowCount() > 0)
-        m_grid->setCurrentShownRow(0);
 }
 
 void ResidentsPage::qikong()
@@ -306,7 +297,7 @@ void ResidentsPage::RzBitBtn4Click()
 int ResidentsPage::currentId() const
 {
     const int row = m_grid->currentSourceRow();
-    return row < 0 ? 0 : m_table->value(row, QStringLiteral("id")).toInt();
+    return row < 0 ? 0 : m_list->value(row, QStringLiteral("id")).toInt();
 }
 
 void ResidentsPage::DBGridEh1DblClick()
@@ -314,7 +305,7 @@ void ResidentsPage::DBGridEh1DblClick()
     const int row = m_grid->currentSourceRow();
     if (row < 0)
         return;
-    auto text = [&](const char *field) { return m_table->text(row, QString::fromLatin1(field)); };
+    auto text = [&](const char *field) { return m_list->text(row, QString::fromLatin1(field)); };
     m_name->setText(text("xingming"));
     m_sex->setEditText(text("sex"));
     m_mobile->setText(text("moblie"));
@@ -323,15 +314,15 @@ void ResidentsPage::DBGridEh1DblClick()
     m_floor->setEditText(text("louceng"));
     m_room->setEditText(text("fangjianhao"));
     m_identity->setPlainText(text("chuanghao"));
-    m_checkIn->setDate(m_table->value(row, QStringLiteral("ruzhushijian")).toDateTime().date());
-    const QDateTime checkOut = m_table->value(row, QStringLiteral("tfsj")).toDateTime();
+    m_checkIn->setDate(m_list->value(row, QStringLiteral("ruzhushijian")).toDateTime().date());
+    const QDateTime checkOut = m_list->value(row, QStringLiteral("tfsj")).toDateTime();
     if (!isZeroDate(checkOut)) {
         m_checkOut->setChecked(true);
         m_checkOut->setDateTime(checkOut);
     } else {
         m_checkOut->reset();
     }
-    m_loadedId = m_table->value(row, QStringLiteral("id")).toInt();
+    m_loadedId = m_list->value(row, QStringLiteral("id")).toInt();
     m_picker->refillBuildings();
     RzComboBox1Change();
     RzComboBox3Change();
@@ -341,8 +332,7 @@ void ResidentsPage::DBGridEh1DblClick()
 QString ResidentsPage::DBGridEh1DrawColumnCell(int sourceRow, int column, const QString &text) const
 {
     // A lodged resident's check-out date reads as the zero date: its cell stays empty.
-    if (column == checkOutColumn &&
-        isZeroDate(m_table->value(sourceRow, QStringLiteral("tfsj")).toDateTime()))
+    if (column == checkOutColumn && isZeroDate(m_list->value(sourceRow, QStringLiteral("tfsj")).toDateTime()))
         return QString();
     return text;
 }
@@ -371,7 +361,7 @@ void ResidentsPage::RzBitBtn5Click()
     const QString path = QDir(m_templateFolder).filePath(templateFileName);
     if (!QFile::exists(path))
         return;
-    const ReportTemplateResult loaded = loadReportTemplate(path, m_table->fieldNames());
+    const ReportTemplateResult loaded = loadReportTemplate(path, m_list->fieldNames());
     if (!loaded.ok) {
         info(reportTemplateMessage(templateFileName, loaded), this);
         return;
@@ -380,5 +370,5 @@ void ResidentsPage::RzBitBtn5Click()
     QList<int> rows;
     for (int i = 0; i < shown; ++i)
         rows << m_grid->sourceRow(i);
-    showReportPreview(loaded.report, reportRows(loaded.report, *m_table, rows), this);
+    showReportPreview(loaded.report, reportRows(loaded.report, *m_list, rows), this);
 }

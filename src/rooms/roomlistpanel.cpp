@@ -17,11 +17,9 @@
 #include <memory>
 
 RoomListPanel::RoomListPanel(const QSqlDatabase &db, const LoginState &login, QWidget *parent)
-    : QWidget(parent), m_db(db), m_login(login), m_list(new MemTable(this)), m_grid(new DataGrid(this))
+    : ListPage(db, QStringLiteral("MemTableEh3"), QStringLiteral("DBGridEh3"), parent), m_login(login)
 {
     setObjectName(QStringLiteral("roomListPanel"));
-    m_list->setObjectName(QStringLiteral("MemTableEh3"));
-    m_grid->setObjectName(QStringLiteral("DBGridEh3"));
 
     m_grid->setColumns({
         GridColumn::of(u"louhao", u"楼号", 100),
@@ -31,7 +29,6 @@ RoomListPanel::RoomListPanel(const QSqlDatabase &db, const LoginState &login, QW
         GridColumn::of(u"sf", u"总水量", 135),
         GridColumn::of(u"df", u"总电量", 89),
     });
-    m_grid->setTable(m_list);
     connect(m_grid, &DataGrid::rowDoubleClicked, this, reported([this] { RzBitBtn8Click(); }));
 
     auto *frame = new QGroupBox(QStringLiteral("房间设置"), this);
@@ -67,16 +64,9 @@ RoomListPanel::RoomListPanel(const QSqlDatabase &db, const LoginState &login, QW
     layout->addWidget(frame);
 }
 
-void RoomListPanel::open()
+QString RoomListPanel::listStatement() const
 {
-    ensureOpen(m_db);
-    reloadList();
-}
-
-void RoomListPanel::reloadList()
-{
-    m_list->load(m_db, roomsListStatement());
-    m_grid->setCurrentShownRow(0);
+    return roomsListStatement();
 }
 
 void RoomListPanel::fjsz(const QString &mode, const QString &id)

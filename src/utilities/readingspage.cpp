@@ -50,19 +50,14 @@ QList<GridColumn> readingColumns()
 } // namespace
 
 ReadingsPage::ReadingsPage(const QSqlDatabase &db, const LoginState &login, QWidget *parent)
-    : QWidget(parent), m_db(db), m_login(login)
+    : ListPage(db, QStringLiteral("MemTableEh5"), QStringLiteral("DBGridEh4"), parent), m_login(login)
 {
     setObjectName(QStringLiteral("readingsPage"));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(buildInputPanel());
 
-    m_list = new MemTable(this);
-    m_list->setObjectName(QStringLiteral("MemTableEh5"));
     m_list->setDateTimeFields({QStringLiteral("sfpcrq")});
-    m_grid = new DataGrid(this);
-    m_grid->setObjectName(QStringLiteral("DBGridEh4"));
-    m_grid->setTable(m_list);
     m_grid->setColumns(readingColumns());
     layout->addWidget(m_grid, 1);
 
@@ -114,19 +109,15 @@ QWidget *ReadingsPage::buildInputPanel()
     return panel;
 }
 
-void ReadingsPage::open()
+QString ReadingsPage::listStatement() const
 {
-    ensureOpen(m_db);
-    reloadList();
-    refillBuildings();
-    m_date->setDate(QDate::currentDate());
+    return readingsListStatement();
 }
 
-void ReadingsPage::reloadList()
+void ReadingsPage::opened()
 {
-    m_list->load(m_db, readingsListStatement());
-    if (m_grid->shownRowCount() > 0)
-        m_grid->setCurrentShownRow(0);
+    refillBuildings();
+    m_date->setDate(QDate::currentDate());
 }
 
 void ReadingsPage::refillBuildings()
