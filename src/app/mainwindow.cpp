@@ -50,7 +50,9 @@ QLabel *shadowedTitle(QWidget *parent, const char *name, const QString &text, in
 
 } // namespace
 
-TForm1::TForm1(const QString &folder, QWidget *parent) : TfmForm(parent), m_folder(folder)
+TForm1::TForm1(const QString &folder, QWidget *parent) : TForm1(portableFolders(folder), parent) {}
+
+TForm1::TForm1(const DataFolders &folders, QWidget *parent) : TfmForm(parent), m_folder(folders.data)
 {
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(QStringLiteral("Quorvel宿舍管理系统"));
@@ -72,6 +74,7 @@ TForm1::TForm1(const QString &folder, QWidget *parent) : TfmForm(parent), m_fold
     m_pages->setDocumentMode(true);
     m_occupancy = new OccupancyPage(m_db, m_pages);
     m_residents = new ResidentsPage(m_db, m_login, m_pages);
+    m_residents->setTemplateFolder(folders.folderToRead(QStringLiteral("ryb.apt")));
     m_readings = new ReadingsPage(m_db, m_login, m_pages);
     m_equipment = new EquipmentPage(m_db, m_pages);
     connect(m_residents, &ResidentsPage::occupancyChanged, this,
@@ -100,6 +103,12 @@ TForm1::TForm1(const QString &folder, QWidget *parent) : TfmForm(parent), m_fold
     statusBar()->setObjectName(QStringLiteral("suiStatusBar1"));
     statusBar()->setFixedHeight(23);
     statusBar()->setSizeGripEnabled(false);
+    auto *fileLabel =
+        new QLabel(QStringLiteral("数据库文件：") +
+                   QDir::toNativeSeparators(QDir(m_folder).absoluteFilePath(databaseFileName())));
+    fileLabel->setObjectName(QStringLiteral("databaseFileLabel"));
+    fileLabel->setContentsMargins(0, 0, 6, 0);
+    statusBar()->addPermanentWidget(fileLabel);
 
     connect(m_pages->tabBar(), &QTabBar::tabBarClicked, this,
             [this](int index) { runReported([&] { RzPageControl1TabClick(index); }); });

@@ -2,6 +2,7 @@
 
 #include "accounts/loginstate.h"
 #include "app/adaptivewindow.h"
+#include "app/datafolders.h"
 
 #include <QSqlDatabase>
 
@@ -20,7 +21,10 @@ class TForm1 : public TfmForm
 {
     Q_OBJECT
 public:
-    // The database file is looked for in the folder (the executable's folder in the program).
+    // The database file is kept in folders.data; the report templates are read from folders.data when
+    // the office keeps its own copy there, from folders.shipped otherwise.
+    explicit TForm1(const DataFolders &folders, QWidget *parent = nullptr);
+    // Everything in one folder, as in a portable copy.
     explicit TForm1(const QString &folder, QWidget *parent = nullptr);
     ~TForm1() override;
 
