@@ -1,8 +1,8 @@
 #include "app/mainwindow.h"
 #include "db/sql.h"
 #include "grid/datagrid.h"
-#include "residents/reportrenderer.h"
-#include "residents/reporttemplate.h"
+#include "report/reportrenderer.h"
+#include "report/reporttemplate.h"
 #include "residents/residentspage.h"
 #include "testsupport.h"
 

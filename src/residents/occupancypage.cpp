@@ -3,7 +3,9 @@
 #include "db/connection.h"
 #include "db/sql.h"
 #include "grid/datagrid.h"
+#include "grid/gridexporter.h"
 #include "grid/memtable.h"
+#include "report/gridreport.h"
 #include "ui/errorreport.h"
 
 #include <QPushButton>
@@ -32,6 +34,8 @@ OccupancyPage::OccupancyPage(const QSqlDatabase &db, QWidget *parent)
     });
     m_grid->setSqlExpression(QStringLiteral("kcl"), QStringLiteral("biaopeiren-dangqianren"));
     m_grid->setTable(m_list);
+    m_grid->exporter()->setTitle(QStringLiteral("房间信息"));
+    m_grid->addAction((new GridPrint(m_grid, QStringLiteral("fjxx.apt"), this))->action());
 
     // Never shown: the grid's footer event is what runs it.
     auto *button2 = new QPushButton(this);

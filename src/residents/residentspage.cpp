@@ -3,9 +3,9 @@
 #include "db/connection.h"
 #include "core/dateformat.h"
 #include "grid/datagrid.h"
+#include "grid/gridexporter.h"
 #include "grid/memtable.h"
-#include "residents/reporttemplate.h"
-#include "residents/residentsreport.h"
+#include "report/gridreport.h"
 #include "ui/datepicker.h"
 #include "ui/deleteconfirmation.h"
 #include "ui/errorreport.h"
@@ -170,6 +170,12 @@ QWidget *ResidentsPage::buildPanel()
     pair2->addWidget(modifyButton);
     pair2->addWidget(printButton);
     outer->addLayout(pair2);
+    QPushButton *excelButton = button("exportExcelButton", QStringLiteral("导出Excel"));
+    QPushButton *csvButton = button("exportCsvButton", QStringLiteral("导出CSV"));
+    auto *pair3 = new QHBoxLayout;
+    pair3->addWidget(excelButton);
+    pair3->addWidget(csvButton);
+    outer->addLayout(pair3);
     outer->addStretch(1);
 
     connect(newButton, &QPushButton::clicked, this, reported([this] { RzBitBtn13Click(); }));
@@ -177,6 +183,10 @@ QWidget *ResidentsPage::buildPanel()
     connect(deleteButton, &QPushButton::clicked, this, reported([this] { RzBitBtn4Click(); }));
     connect(modifyButton, &QPushButton::clicked, this, reported([this] { RzBitBtn6Click(); }));
     connect(printButton, &QPushButton::clicked, this, reported([this] { RzBitBtn5Click(); }));
+    connect(excelButton, &QPushButton::clicked, this,
+            reported([this] { m_grid->exporter()->exportFile(ExportFormat::Xlsx); }));
+    connect(csvButton, &QPushButton::clicked, this,
+            reported([this] { m_grid->exporter()->exportFile(ExportFormat::Csv); }));
 
     // The cascade follows the operator only: a pick or an edit, never a refill from code.
     connect(m_building, &QComboBox::textActivated, this, reported([this] { RzComboBox1Change(); }));
@@ -193,6 +203,7 @@ void ResidentsPage::buildGrid()
     m_table->setDateTimeFields({QStringLiteral("ruzhushijian"), QStringLiteral("tfsj")});
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
+    m_grid->exporter()->setTitle(QStringLiteral("人员信息"));
     m_grid->setTable(m_table);
     m_grid->setColumns({
         GridColumn::of(u"xingming", u"姓名", 73),
@@ -390,20 +401,5 @@ void ResidentsPage::RzComboBox3Change()
 
 void ResidentsPage::RzBitBtn5Click()
 {
-    const int shown = m_grid->shownRowCount();
-    if (shown == 0)
-        return;
-    const QString path = QDir(m_templateFolder).filePath(templateFileName);
-    if (!QFile::exists(path))
-        return;
-    const ReportTemplateResult loaded = loadReportTemplate(path, m_table->fieldNames());
-    if (!loaded.ok) {
-        info(reportTemplateMessage(templateFileName, loaded), this);
-        return;
-    }
-    // The list as the operator sees it: filtered and sorted on screen.
-    QList<int> rows;
-    for (int i = 0; i < shown; ++i)
-        rows << m_grid->sourceRow(i);
-    showReportPreview(loaded.report, reportRows(loaded.report, *m_table, rows), this);
+    printShownRows(*m_grid, m_templateFolder, templateFileName, this);
 }

@@ -2,7 +2,9 @@
 
 #include "db/connection.h"
 #include "grid/datagrid.h"
+#include "grid/gridexporter.h"
 #include "grid/memtable.h"
+#include "report/gridreport.h"
 
 #include <QVBoxLayout>
 
@@ -33,6 +35,8 @@ EquipmentPage::EquipmentPage(const QSqlDatabase &db, QWidget *parent)
     m_grid->setColumns(columns);
     m_grid->setFilterRowVisible(false);
     m_grid->setTable(m_list);
+    m_grid->exporter()->setTitle(QStringLiteral("房间设备信息"));
+    m_grid->addAction((new GridPrint(m_grid, QStringLiteral("fjsb.apt"), this))->action());
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -30,6 +30,8 @@ public:
     void RzBitBtn8Click();
     void RzBitBtn2Click();
     void RzBitBtn11Click();
+    void exportExcel();
+    void exportCsv();
 
     DataGrid *grid() const { return m_grid; }
 

@@ -7,6 +7,7 @@
 
 class DataGrid;
 class DatePicker;
+class GridPrint;
 class MemTable;
 class QComboBox;
 class QLineEdit;
@@ -48,4 +49,5 @@ private:
     QPushButton *m_delete = nullptr;
     MemTable *m_list = nullptr;
     DataGrid *m_grid = nullptr;
+    GridPrint *m_print = nullptr;
 };
