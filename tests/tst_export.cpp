@@ -1,4 +1,4 @@
-#include "app/tform1.h"
+#include "app/mainwindow.h"
 #include "db/sql.h"
 #include "grid/csvexport.h"
 #include "grid/datagrid.h"

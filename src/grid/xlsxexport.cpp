@@ -3,7 +3,9 @@
 #include "grid/pendingfile.h"
 
 #include <QHash>
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <xlsxwriter.h>
 
 namespace {
