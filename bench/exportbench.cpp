@@ -11,31 +11,53 @@
 #include "gridbench.h"
 #include "residents/residentspage.h"
 
+#include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
+#include <ctime>
 #include <functional>
 
 namespace {
 
 constexpr int runs = 3;
 
-double medianMs(const std::function<void()> &work)
+double processCpuMs()
 {
-    QList<double> times;
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Median wall-clock and processor milliseconds of several runs. On a machine shared with other work the
+// processor time is what the same run takes when it has the machine to itself.
+struct Timing
+{
+    double wall = 0;
+    double cpu = 0;
+};
+
+Timing medianMs(const std::function<void()> &work)
+{
+    QList<double> walls;
+    QList<double> cpus;
     for (int i = 0; i < runs; ++i) {
         QCoreApplication::processEvents();
         QElapsedTimer timer;
         timer.start();
+        const double cpu = processCpuMs();
         work();
-        times << double(timer.nsecsElapsed()) / 1e6;
+        cpus << processCpuMs() - cpu;
+        walls << double(timer.nsecsElapsed()) / 1e6;
     }
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
+    std::sort(walls.begin(), walls.end());
+    std::sort(cpus.begin(), cpus.end());
+    return {walls.at(walls.size() / 2), cpus.at(cpus.size() / 2)};
 }
 
 // The usual way: every shown text through a QTextStream, each field quoted.
@@ -82,18 +104,25 @@ void runExportBenchmarks(QTextStream &out, int rows)
         const QString csv = dir.filePath(QStringLiteral("out.csv"));
         const QString plainCsv = dir.filePath(QStringLiteral("plain.csv"));
         const ExportTable table = *shownTable(*grid, QStringLiteral("人员信息"));
-        const double read = medianMs([&] { shownTable(*grid, QStringLiteral("人员信息")); });
-        const double writeXlsx = medianMs([&] { XlsxExport().write(table, xlsx); });
-        const double writeCsv = medianMs([&] { CsvExport().write(table, csv); });
+        const Timing read = medianMs([&] { shownTable(*grid, QStringLiteral("人员信息")); });
+        const Timing writeXlsx = medianMs([&] { XlsxExport().write(table, xlsx); });
+        const Timing writeCsv = medianMs([&] { CsvExport().write(table, csv); });
         GridExporter *exporter = grid->exporter();
-        const double wholeXlsx = medianMs([&] { exporter->exportTo(xlsx, ExportFormat::Xlsx); });
-        const double wholeCsv = medianMs([&] { exporter->exportTo(csv, ExportFormat::Csv); });
-        const double plain = medianMs([&] { textStreamCsv(*grid, plainCsv); });
+        const Timing wholeXlsx = medianMs([&] { exporter->exportTo(xlsx, ExportFormat::Xlsx); });
+        const Timing wholeCsv = medianMs([&] { exporter->exportTo(csv, ExportFormat::Csv); });
+        const Timing plain = medianMs([&] { textStreamCsv(*grid, plainCsv); });
 
-        auto line = [&out](const QString &what, double ms, const QString &note = QString()) {
-            out << QStringLiteral("%1 %2  %3\n").arg(what, -40).arg(ms, 9, 'f', 1).arg(note);
+        auto line = [&out](const QString &what, Timing ms, const QString &note = QString()) {
+            out << QStringLiteral("%1 %2 %3  %4\n")
+                       .arg(what, -40)
+                       .arg(ms.wall, 9, 'f', 1)
+                       .arg(ms.cpu, 9, 'f', 1)
+                       .arg(note);
         };
-        out << QStringLiteral("%1 %2\n").arg(QStringLiteral("operation"), -40).arg(QStringLiteral("ms"), 9);
+        out << QStringLiteral("%1 %2 %3\n")
+                   .arg(QStringLiteral("operation"), -40)
+                   .arg(QStringLiteral("wall ms"), 9)
+                   .arg(QStringLiteral("cpu ms"), 9);
         line(QStringLiteral("read what the grid shows"), read);
         line(QStringLiteral("write XLSX"), writeXlsx,
              QStringLiteral("%1 MB").arg(QFileInfo(xlsx).size() / 1e6, 0, 'f', 1));

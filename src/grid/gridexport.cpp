@@ -16,26 +16,21 @@ constexpr int rowsPerStep = 2000;
 
 ExportCell cellOf(const GridModel &model, const GridColumn &column, int sourceRow, int gridColumn)
 {
-    QString shown = model.cellText(sourceRow, gridColumn);
     const QVariant &value = model.rawValue(sourceRow, gridColumn);
     if (column.checkBox) {
         double number = 0;
         return CellValue::toDouble(value, &number) ? ExportCell::ofNumber(number, QString::number(number))
                                                    : ExportCell::ofText(CellValue::displayText(value));
     }
-    if (value.isNull())
+    const QString plain = model.plainText(sourceRow, gridColumn);
+    QString shown = model.hookedText(sourceRow, gridColumn, plain);
+    // A value the page shows as it is keeps its type; one the page shows otherwise is the text shown.
+    if (shown != plain || value.isNull())
         return ExportCell::ofText(shown);
-    if (CellValue::isNumber(value)) {
-        const double number = value.toDouble();
-        const QString plain = column.displayFormat.isEmpty() ? CellValue::displayText(value)
-                                                             : formatNumber(column.displayFormat, number);
-        return shown == plain ? ExportCell::ofNumber(number, std::move(shown)) : ExportCell::ofText(shown);
-    }
-    if (value.typeId() == QMetaType::QDateTime) {
-        if (shown == CellValue::displayText(value))
-            return ExportCell::ofDateTime(value.toDateTime(), std::move(shown));
-        return ExportCell::ofText(shown);
-    }
+    if (CellValue::isNumber(value))
+        return ExportCell::ofNumber(value.toDouble(), std::move(shown));
+    if (value.typeId() == QMetaType::QDateTime)
+        return ExportCell::ofDateTime(value.toDateTime(), std::move(shown));
     return ExportCell::ofText(shown);
 }
 

@@ -106,8 +106,10 @@ ExportResult XlsxExport::write(const ExportTable &table, const QString &path,
     worksheet_freeze_panes(sheet, 1, 0);
 
     auto writeText = [&](lxw_row_t row, lxw_col_t column, const QString &text, lxw_format *format) {
-        if (!text.isEmpty())
-            worksheet_write_string(sheet, row, column, text.left(longestText).toUtf8().constData(), format);
+        if (text.isEmpty())
+            return;
+        const QByteArray utf8 = text.size() > longestText ? text.left(longestText).toUtf8() : text.toUtf8();
+        worksheet_write_string(sheet, row, column, utf8.constData(), format);
     };
     for (qsizetype c = 0; c < columns; ++c)
         writeText(0, lxw_col_t(c), table.columns.at(c).title, bold);
