@@ -1,7 +1,7 @@
 #pragma once
 
-#include "grid/gridcolumn.h"
 #include "db/sqlcondition.h"
+#include "grid/gridcolumn.h"
 
 #include <QList>
 #include <QPair>

@@ -1,7 +1,7 @@
 #include "residents/residentspage.h"
 
-#include "db/connection.h"
 #include "core/dateformat.h"
+#include "db/connection.h"
 #include "grid/datagrid.h"
 #include "grid/gridexporter.h"
 #include "grid/memtable.h"

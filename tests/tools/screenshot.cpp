@@ -2,13 +2,15 @@
 //   quorvel_screenshot OUTPUT_FOLDER [WIDTHxHEIGHT]
 // The size is the screen the main window adapts to (default: the screen it runs on).
 // It also writes each list's printed report as report-occupancy.pdf, report-readings.pdf and
-// report-equipment.pdf through the shipped templates.
+// report-equipment.pdf through the shipped templates, and the residents list as residents.xlsx and
+// residents.csv as "导出Excel" and "导出CSV" write them.
 // Run it under Xvfb (xvfb-run -a -s "-screen 0 1024x768x24") or with QT_QPA_PLATFORM=offscreen.
 #include "app/adaptivewindow.h"
 #include "app/mainwindow.h"
 #include "app/skin.h"
 #include "db/sql.h"
 #include "grid/datagrid.h"
+#include "grid/gridexporter.h"
 #include "grid/memtable.h"
 #include "report/gridreport.h"
 #include "report/reportpreview.h"
@@ -131,5 +133,10 @@ int main(int argc, char *argv[])
                  .isEmpty())
             return 1;
     }
+    GridExporter *residents =
+        window->findChild<QWidget *>(QStringLiteral("TabSheet3"))->findChild<DataGrid *>()->exporter();
+    if (!residents->exportTo(QDir(out).filePath(QStringLiteral("residents.xlsx")), ExportFormat::Xlsx) ||
+        !residents->exportTo(QDir(out).filePath(QStringLiteral("residents.csv")), ExportFormat::Csv))
+        return 1;
     return 0;
 }
