@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 #include "core/dateformat.h"
+#include "core/text.h"
 #include "db/sql.h"
 #include "grid/datagrid.h"
 #include "grid/memtable.h"

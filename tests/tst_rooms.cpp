@@ -1,14 +1,16 @@
 #include "app/mainwindow.h"
+#include "core/equipment.h"
 #include "core/errors.h"
+#include "core/numbers.h"
 #include "db/sql.h"
 #include "grid/datagrid.h"
 #include "grid/memtable.h"
 #include "residents/occupancy.h"
 #include "rooms/equipmentpage.h"
+#include "rooms/roomdialog.h"
 #include "rooms/roomlistpanel.h"
 #include "rooms/roomstore.h"
 #include "rooms/roomtexts.h"
-#include "rooms/roomdialog.h"
 #include "testsupport.h"
 #include "ui/datepicker.h"
 #include "ui/wholenumberedit.h"
@@ -251,7 +253,7 @@ void TestRooms::amounts_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("valid");
     QTest::addColumn<QString>("saved");
-    QTest::newRow("blank") << QString() << true << QStringLiteral("0");
+    QTest::newRow("blank") << QString() << true << QString();
     QTest::newRow("grouped") << QStringLiteral("12,345") << true << QStringLiteral("12345");
     QTest::newRow("negative in parentheses")
         << QStringLiteral("(12,345)") << true << QStringLiteral("-12345");
@@ -266,10 +268,10 @@ void TestRooms::amounts()
     QFETCH(QString, text);
     QFETCH(bool, valid);
     QFETCH(QString, saved);
-    QString normalised;
-    QCOMPARE(normaliseAmount(text, &normalised), valid);
+    const std::optional<QString> parsed = parseAmount(text);
+    QCOMPARE(parsed.has_value(), valid);
     if (valid)
-        QCOMPARE(normalised, saved);
+        QCOMPARE(*parsed, saved);
 }
 
 void TestRooms::wholeNumberInput()

@@ -34,7 +34,7 @@ QList<GridColumn> accountColumns()
 } // namespace
 
 AccountPanel::AccountPanel(const QSqlDatabase &db, const LoginState &login, QWidget *parent)
-    : QWidget(parent), m_db(db), m_login(login)
+    : ListPage(db, QStringLiteral("zhanghao"), QStringLiteral("DBGridEh2"), parent), m_login(login)
 {
     setObjectName(QStringLiteral("suiPanel1"));
     setFixedWidth(330);
@@ -76,11 +76,6 @@ AccountPanel::AccountPanel(const QSqlDatabase &db, const LoginState &login, QWid
     inputs->addWidget(m_remove, 1, 3);
     inputs->setColumnStretch(1, 1);
 
-    m_list = new MemTable(this);
-    m_list->setObjectName(QStringLiteral("zhanghao"));
-    m_grid = new DataGrid(frame);
-    m_grid->setObjectName(QStringLiteral("DBGridEh2"));
-    m_grid->setTable(m_list);
     m_grid->setColumns(accountColumns());
     m_grid->setFilterRowVisible(false);
     m_grid->setFooterVisible(false);
@@ -100,21 +95,15 @@ AccountPanel::AccountPanel(const QSqlDatabase &db, const LoginState &login, QWid
     connect(m_remove, &QPushButton::clicked, this, reported([this] { RzBitBtn15Click(); }));
 }
 
-void AccountPanel::open()
+QString AccountPanel::listStatement() const
 {
-    if (m_locked)
-        return;
-    ensureOpen(m_db);
-    reloadList();
+    return accountsListStatement();
 }
 
 void AccountPanel::reloadList()
 {
-    if (m_locked)
-        return;
-    m_list->load(m_db, accountsListStatement());
-    if (m_grid->shownRowCount() > 0)
-        m_grid->setCurrentShownRow(0);
+    if (!m_locked)
+        ListPage::reloadList();
 }
 
 void AccountPanel::lockForOperatorWithoutRight()

@@ -4,9 +4,9 @@
 #include "accounts/accountstore.h"
 #include "app/firstaccountdialog.h"
 #include "app/logindialog.h"
-#include "db/connection.h"
 #include "core/dateformat.h"
 #include "core/errors.h"
+#include "db/connection.h"
 #include "db/schema.h"
 #include "residents/occupancypage.h"
 #include "residents/residentspage.h"
@@ -105,8 +105,7 @@ TForm1::TForm1(const QString &folder, QWidget *parent) : TfmForm(parent), m_fold
             [this](int index) { runReported([&] { RzPageControl1TabClick(index); }); });
 
     setFixedSize(1018, 683);
-    for (int i = 1; i <= 5; ++i)
-        m_pages->setTabVisible(i, false);
+    hidePageTabs(Page::Occupancy, Page::Settings);
     adaptAfterConstruction();
 }
 
@@ -265,59 +264,63 @@ bool TForm1::FormCreate()
     if (!m_login.mayManageAccounts())
         m_accounts->lockForOperatorWithoutRight();
 
-    m_pages->setCurrentIndex(0);
-    for (int i = 1; i <= 5; ++i)
-        m_pages->setTabVisible(i, false);
+    m_pages->setCurrentIndex(int(Page::Home));
+    hidePageTabs(Page::Occupancy, Page::Settings);
     return true;
 }
 
-void TForm1::qiehuan(int n)
+void TForm1::hidePageTabs(Page from, Page to, Page except)
 {
-    m_pages->setTabVisible(n, true);
-    m_pages->setCurrentIndex(n);
-    for (int i = 1; i <= 5; ++i)
-        if (i != n)
+    for (int i = int(from); i <= int(to); ++i)
+        if (i != int(except))
             m_pages->setTabVisible(i, false);
+}
+
+void TForm1::qiehuan(Page page)
+{
+    m_pages->setTabVisible(int(page), true);
+    m_pages->setCurrentIndex(int(page));
+    hidePageTabs(Page::Occupancy, Page::Settings, page);
 }
 
 void TForm1::RzMenuButton1Click()
 {
-    qiehuan(1);
+    qiehuan(Page::Occupancy);
     m_occupancy->open();
 }
 
 void TForm1::RzMenuButton2Click()
 {
-    qiehuan(2);
+    qiehuan(Page::Residents);
     m_residents->open();
 }
 
 void TForm1::RzMenuButton6Click()
 {
-    qiehuan(3);
+    qiehuan(Page::Readings);
     m_readings->open();
 }
 
 void TForm1::RzMenuButton5Click()
 {
-    qiehuan(4);
+    qiehuan(Page::Equipment);
     m_equipment->open();
 }
 
 void TForm1::RzMenuButton3Click()
 {
-    qiehuan(5);
+    qiehuan(Page::Settings);
     m_rooms->open();
     m_accounts->open();
 }
 
 void TForm1::RzPageControl1TabClick(int clickedIndex)
 {
-    if (clickedIndex != 0)
+    if (clickedIndex != int(Page::Home))
         return;
-    m_pages->setCurrentIndex(0);
-    for (int i = 1; i <= 4; ++i)
-        m_pages->setTabVisible(i, false);
+    m_pages->setCurrentIndex(int(Page::Home));
+    // The settings tab stays where it was.
+    hidePageTabs(Page::Occupancy, Page::Equipment);
 }
 
 void TForm1::reloadAllLists()

@@ -28,7 +28,19 @@ public:
     // should end (login cancelled, database unusable).
     bool FormCreate();
 
-    void qiehuan(int n);
+    // The tabs of the page control, in tab order.
+    enum class Page
+    {
+        Home,
+        Occupancy,
+        Residents,
+        Readings,
+        Equipment,
+        Settings,
+    };
+
+    // Shows one page's tab and hides the other pages' tabs (the home tab always stays).
+    void qiehuan(Page page);
     void RzMenuButton1Click();
     void RzMenuButton2Click();
     void RzMenuButton6Click();
@@ -40,6 +52,7 @@ public:
     QSqlDatabase database() const { return m_db; }
 
 private:
+    void hidePageTabs(Page from, Page to, Page except = Page::Home);
     QWidget *buildHeader();
     QWidget *buildHomePage();
     QWidget *buildSettingsPage();

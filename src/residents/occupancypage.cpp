@@ -1,28 +1,20 @@
 #include "residents/occupancypage.h"
 
 #include "db/connection.h"
-#include "db/sql.h"
 #include "grid/datagrid.h"
 #include "grid/gridexporter.h"
 #include "grid/memtable.h"
 #include "report/gridreport.h"
+#include "residents/occupancy.h"
 #include "ui/errorreport.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-const int emptyBedColumn = 5;
-
-} // namespace
-
 OccupancyPage::OccupancyPage(const QSqlDatabase &db, QWidget *parent)
-    : QWidget(parent), m_db(db), m_list(new MemTable(this)), m_grid(new DataGrid(this))
+    : ListPage(db, QStringLiteral("MemTableEh1"), QStringLiteral("DBGridEh15"), parent)
 {
     setObjectName(QStringLiteral("occupancyPage"));
-    m_list->setObjectName(QStringLiteral("MemTableEh1"));
-    m_grid->setObjectName(QStringLiteral("DBGridEh15"));
     m_grid->setColumns({
         GridColumn::of(u"louhao", u"楼号", 100),
         GridColumn::of(u"louceng", u"楼层", 100),
@@ -33,7 +25,6 @@ OccupancyPage::OccupancyPage(const QSqlDatabase &db, QWidget *parent)
         GridColumn::of(u"peop", u"房间人员", 100),
     });
     m_grid->setSqlExpression(QStringLiteral("kcl"), QStringLiteral("biaopeiren-dangqianren"));
-    m_grid->setTable(m_list);
     m_grid->exporter()->setTitle(QStringLiteral("房间信息"));
     m_grid->addAction((new GridPrint(m_grid, QStringLiteral("fjxx.apt"), this))->action());
 
@@ -49,29 +40,15 @@ OccupancyPage::OccupancyPage(const QSqlDatabase &db, QWidget *parent)
     layout->addWidget(m_grid);
 }
 
-void OccupancyPage::open()
+QString OccupancyPage::listStatement() const
 {
-    ensureOpen(m_db);
-    reloadList();
-}
-
-void OccupancyPage::reloadList()
-{
-    m_list->load(m_db, QStringLiteral("SELECT ID,LOUHAO,LOUCENG,FANGJIANHAO,DANGQIANREN,BIAOPEIREN,PEOP,\n"
-                                      "  BIAOPEIREN-DANGQIANREN AS kcl\nFROM SGXX\nORDER BY LOUHAO,LOUCENG"));
-    m_grid->setCurrentShownRow(0);
+    return occupancyListStatement();
 }
 
 void OccupancyPage::Button2Click()
 {
     if (!m_db.isOpen())
         return;
-    const SqlCondition filter = m_grid->sqlFilter();
-    QString statement = QStringLiteral("select sum(BIAOPEIREN)-sum(DANGQIANREN) as sl from SGXX where 1=1 ");
-    if (!filter.isEmpty())
-        statement += QStringLiteral(" and ") + filter.text;
-    QSqlQuery query = runSelect(m_db, statement, filter.params);
-    if (query.next())
-        m_grid->setFooterText(emptyBedColumn,
-                              QStringLiteral("空床人数:") + readText(query, QStringLiteral("sl")));
+    m_grid->setFooterText(m_grid->columnOf(QStringLiteral("kcl")),
+                          QStringLiteral("空床人数:") + freeBedsText(m_db, m_grid->sqlFilter()));
 }

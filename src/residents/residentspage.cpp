@@ -1,6 +1,7 @@
 #include "residents/residentspage.h"
 
 #include "core/dateformat.h"
+#include "core/text.h"
 #include "db/connection.h"
 #include "grid/datagrid.h"
 #include "grid/gridexporter.h"
@@ -12,6 +13,7 @@
 #include "ui/fonts.h"
 #include "ui/info.h"
 #include "ui/lookupcombo.h"
+#include "ui/roompicker.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,21 +33,6 @@ namespace {
 const QString templateFileName = QStringLiteral("ryb.apt");
 constexpr int checkOutColumn = 9;
 
-// A drop-down that tells its page when its list is about to open.
-class PopupComboBox : public QComboBox
-{
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> aboutToShowPopup;
-
-    void showPopup() override
-    {
-        if (aboutToShowPopup)
-            aboutToShowPopup();
-        QComboBox::showPopup();
-    }
-};
-
 QComboBox *dropDown(QWidget *parent, const char *name, QComboBox *box = nullptr)
 {
     if (!box)
@@ -61,7 +48,8 @@ QComboBox *dropDown(QWidget *parent, const char *name, QComboBox *box = nullptr)
 } // namespace
 
 ResidentsPage::ResidentsPage(const QSqlDatabase &db, const LoginState &login, QWidget *parent)
-    : QWidget(parent), m_db(db), m_login(login), m_templateFolder(executableFolder())
+    : ListPage(db, QStringLiteral("MemTableEh2"), QStringLiteral("DBGridEh1"), parent), m_login(login),
+      m_templateFolder(executableFolder())
 {
     setObjectName(QStringLiteral("residentsPage"));
     auto *layout = new QHBoxLayout(this);
@@ -101,11 +89,11 @@ QWidget *ResidentsPage::buildPanel()
     m_identity->setObjectName(QStringLiteral("rzedit7"));
     m_identity->setFixedHeight(44);
     m_identity->setTabChangesFocus(true);
-    auto *building = new PopupComboBox(panel);
-    building->aboutToShowPopup = [this] { runReported([this] { RzComboBox1Change(); }); };
-    m_building = dropDown(panel, "RzComboBox1", building);
-    m_floor = dropDown(panel, "RzComboBox3");
-    m_room = dropDown(panel, "RzComboBox4");
+    m_picker = new RoomPicker(m_db, RoomPicker::Mode::Editable, panel, QStringLiteral("RzComboBox1"),
+                              QStringLiteral("RzComboBox3"), QStringLiteral("RzComboBox4"));
+    m_building = m_picker->buildingBox();
+    m_floor = m_picker->floorBox();
+    m_room = m_picker->roomBox();
     m_checkIn = new DatePicker(panel);
     m_checkIn->setObjectName(QStringLiteral("RzDateTimePicker1"));
     m_checkOut = new CheckedDatePicker(panel);
@@ -188,23 +176,13 @@ QWidget *ResidentsPage::buildPanel()
     connect(csvButton, &QPushButton::clicked, this,
             reported([this] { m_grid->exporter()->exportFile(ExportFormat::Csv); }));
 
-    // The cascade follows the operator only: a pick or an edit, never a refill from code.
-    connect(m_building, &QComboBox::textActivated, this, reported([this] { RzComboBox1Change(); }));
-    connect(m_building->lineEdit(), &QLineEdit::textEdited, this, reported([this] { RzComboBox1Change(); }));
-    connect(m_floor, &QComboBox::textActivated, this, reported([this] { RzComboBox3Change(); }));
-    connect(m_floor->lineEdit(), &QLineEdit::textEdited, this, reported([this] { RzComboBox3Change(); }));
     return panel;
 }
 
 void ResidentsPage::buildGrid()
 {
-    m_table = new MemTable(this);
-    m_table->setObjectName(QStringLiteral("MemTableEh2"));
-    m_table->setDateTimeFields({QStringLiteral("ruzhushijian"), QStringLiteral("tfsj")});
-    m_grid = new DataGrid(this);
-    m_grid->setObjectName(QStringLiteral("DBGridEh1"));
+    m_list->setDateTimeFields({QStringLiteral("ruzhushijian"), QStringLiteral("tfsj")});
     m_grid->exporter()->setTitle(QStringLiteral("人员信息"));
-    m_grid->setTable(m_table);
     m_grid->setColumns({
         GridColumn::of(u"xingming", u"姓名", 73),
         GridColumn::of(u"sex", u"性别", 44),
@@ -225,22 +203,17 @@ void ResidentsPage::buildGrid()
     connect(m_grid, &DataGrid::rowDoubleClicked, this, reported([this] { DBGridEh1DblClick(); }));
 }
 
-void ResidentsPage::open()
+QString ResidentsPage::listStatement() const
 {
-    ensureOpen(m_db);
-    reloadList();
-    xlk_info(m_db, QStringLiteral("fjset"), QStringLiteral("louhao"), {}, m_building);
+    return residentsListStatement();
+}
+
+void ResidentsPage::opened()
+{
+    m_picker->refillBuildings();
     xlk_info(m_db, QStringLiteral("ryxx"), QStringLiteral("bumen"), {}, m_department);
     m_checkIn->setDate(QDate::currentDate());
     m_checkOut->reset();
-}
-
-void ResidentsPage::reloadList()
-{
-    ensureOpen(m_db);
-    m_table->load(m_db, QStringLiteral("select * from ryxx"));
-    if (m_grid->shownRowCount() > 0)
-        m_grid->setCurrentShownRow(0);
 }
 
 void ResidentsPage::qikong()
@@ -248,9 +221,7 @@ void ResidentsPage::qikong()
     m_name->clear();
     m_mobile->clear();
     m_department->setEditText(QString());
-    m_floor->setEditText(QString());
-    m_building->setEditText(QString());
-    m_room->setEditText(QString());
+    m_picker->clearTexts();
     m_identity->clear();
     // The panel no longer shows a stored row.
     m_loadedId = 0;
@@ -263,7 +234,7 @@ void ResidentsPage::refillBuildingsAndDepartments(bool emptyDepartmentsFirst)
         m_department->clear();
         m_department->setEditText(text);
     }
-    xlk_info(m_db, QStringLiteral("fjset"), QStringLiteral("louhao"), {}, m_building);
+    m_picker->refillBuildings();
     xlk_info(m_db, QStringLiteral("ryxx"), QStringLiteral("bumen"), {}, m_department);
 }
 
@@ -338,7 +309,7 @@ void ResidentsPage::RzBitBtn4Click()
 int ResidentsPage::currentId() const
 {
     const int row = m_grid->currentSourceRow();
-    return row < 0 ? 0 : m_table->value(row, QStringLiteral("id")).toInt();
+    return row < 0 ? 0 : m_list->value(row, QStringLiteral("id")).toInt();
 }
 
 void ResidentsPage::DBGridEh1DblClick()
@@ -346,7 +317,7 @@ void ResidentsPage::DBGridEh1DblClick()
     const int row = m_grid->currentSourceRow();
     if (row < 0)
         return;
-    auto text = [&](const char *field) { return m_table->text(row, QString::fromLatin1(field)); };
+    auto text = [&](const char *field) { return m_list->text(row, QString::fromLatin1(field)); };
     m_name->setText(text("xingming"));
     m_sex->setEditText(text("sex"));
     m_mobile->setText(text("moblie"));
@@ -355,16 +326,16 @@ void ResidentsPage::DBGridEh1DblClick()
     m_floor->setEditText(text("louceng"));
     m_room->setEditText(text("fangjianhao"));
     m_identity->setPlainText(text("chuanghao"));
-    m_checkIn->setDate(m_table->value(row, QStringLiteral("ruzhushijian")).toDateTime().date());
-    const QDateTime checkOut = m_table->value(row, QStringLiteral("tfsj")).toDateTime();
+    m_checkIn->setDate(m_list->value(row, QStringLiteral("ruzhushijian")).toDateTime().date());
+    const QDateTime checkOut = m_list->value(row, QStringLiteral("tfsj")).toDateTime();
     if (!isZeroDate(checkOut)) {
         m_checkOut->setChecked(true);
         m_checkOut->setDateTime(checkOut);
     } else {
         m_checkOut->reset();
     }
-    m_loadedId = m_table->value(row, QStringLiteral("id")).toInt();
-    xlk_info(m_db, QStringLiteral("fjset"), QStringLiteral("louhao"), {}, m_building);
+    m_loadedId = m_list->value(row, QStringLiteral("id")).toInt();
+    m_picker->refillBuildings();
     RzComboBox1Change();
     RzComboBox3Change();
     xlk_info(m_db, QStringLiteral("ryxx"), QStringLiteral("bumen"), {}, m_department);
@@ -373,8 +344,7 @@ void ResidentsPage::DBGridEh1DblClick()
 QString ResidentsPage::DBGridEh1DrawColumnCell(int sourceRow, int column, const QString &text) const
 {
     // A lodged resident's check-out date reads as the zero date: its cell stays empty.
-    if (column == checkOutColumn &&
-        isZeroDate(m_table->value(sourceRow, QStringLiteral("tfsj")).toDateTime()))
+    if (column == checkOutColumn && isZeroDate(m_list->value(sourceRow, QStringLiteral("tfsj")).toDateTime()))
         return QString();
     return text;
 }
@@ -387,16 +357,12 @@ void ResidentsPage::Button1Click()
 
 void ResidentsPage::RzComboBox1Change()
 {
-    xlk_info(m_db, QStringLiteral("fjset"), QStringLiteral("louceng"),
-             {{QStringLiteral("louhao"), trimBlanks(m_building->currentText())}}, m_floor);
+    m_picker->refillFloors();
 }
 
 void ResidentsPage::RzComboBox3Change()
 {
-    xlk_info(m_db, QStringLiteral("fjset"), QStringLiteral("fangjianhao"),
-             {{QStringLiteral("louhao"), trimBlanks(m_building->currentText())},
-              {QStringLiteral("louceng"), trimBlanks(m_floor->currentText())}},
-             m_room);
+    m_picker->refillRooms();
 }
 
 void ResidentsPage::RzBitBtn5Click()

@@ -5,8 +5,8 @@
 #include "grid/datagrid.h"
 #include "grid/gridexporter.h"
 #include "grid/memtable.h"
-#include "rooms/roomstore.h"
 #include "rooms/roomdialog.h"
+#include "rooms/roomstore.h"
 #include "ui/deleteconfirmation.h"
 #include "ui/errorreport.h"
 #include "ui/fonts.h"
@@ -18,11 +18,9 @@
 #include <memory>
 
 RoomListPanel::RoomListPanel(const QSqlDatabase &db, const LoginState &login, QWidget *parent)
-    : QWidget(parent), m_db(db), m_login(login), m_list(new MemTable(this)), m_grid(new DataGrid(this))
+    : ListPage(db, QStringLiteral("MemTableEh3"), QStringLiteral("DBGridEh3"), parent), m_login(login)
 {
     setObjectName(QStringLiteral("roomListPanel"));
-    m_list->setObjectName(QStringLiteral("MemTableEh3"));
-    m_grid->setObjectName(QStringLiteral("DBGridEh3"));
 
     m_grid->setColumns({
         GridColumn::of(u"louhao", u"楼号", 100),
@@ -32,7 +30,6 @@ RoomListPanel::RoomListPanel(const QSqlDatabase &db, const LoginState &login, QW
         GridColumn::of(u"sf", u"总水量", 135),
         GridColumn::of(u"df", u"总电量", 89),
     });
-    m_grid->setTable(m_list);
     m_grid->exporter()->setTitle(QStringLiteral("房间设置"));
     connect(m_grid, &DataGrid::rowDoubleClicked, this, reported([this] { RzBitBtn8Click(); }));
 
@@ -71,19 +68,9 @@ RoomListPanel::RoomListPanel(const QSqlDatabase &db, const LoginState &login, QW
     layout->addWidget(frame);
 }
 
-void RoomListPanel::open()
+QString RoomListPanel::listStatement() const
 {
-    ensureOpen(m_db);
-    reloadList();
-}
-
-void RoomListPanel::reloadList()
-{
-    m_list->load(m_db, QStringLiteral("select id,louhao,louceng,fangjianhao,biaopei,\n"
-                                      "(select sum(sf) from shuidianfei as b where fj_id=a.id ) as sf,\n"
-                                      "(select sum(df) from shuidianfei as b where fj_id=a.id ) as df\n"
-                                      "from fjset as a\norder by louhao,louceng,fangjianhao"));
-    m_grid->setCurrentShownRow(0);
+    return roomsListStatement();
 }
 
 void RoomListPanel::fjsz(const QString &mode, const QString &id)
@@ -98,22 +85,11 @@ void RoomListPanel::fjsz(const QString &mode, const QString &id)
         dialog->setRoom(m_list->text(row, QStringLiteral("louhao")), floorInput(louceng),
                         roomInput(louceng, m_list->text(row, QStringLiteral("fangjianhao"))),
                         m_list->text(row, QStringLiteral("biaopei")));
-        const SqlParams room = {{QStringLiteral("fj_id"), id}};
-        QSqlQuery reading =
-            runSelect(m_db, QStringLiteral("select * from shuidianfei where fj_id=:fj_id"), room);
-        if (reading.next())
-            dialog->setReading(readDateTime(reading, QStringLiteral("sfpcrq")),
-                               readText(reading, QStringLiteral("sf")),
-                               readText(reading, QStringLiteral("df")));
-        reading.finish();
-        QSqlQuery equipment =
-            runSelect(m_db, QStringLiteral("select * from fangjianshebei where fj_id=:fj_id"), room);
-        if (equipment.next()) {
-            QStringList counts;
-            for (const QString &field : equipmentFields())
-                counts << readText(equipment, field);
-            dialog->setCounts(counts);
-        }
+        const StoredRoomExtras extras = storedRoomExtras(m_db, id);
+        if (extras.hasReading)
+            dialog->setReading(extras.readingDate, extras.sf, extras.df);
+        if (extras.hasEquipment)
+            dialog->setCounts(extras.counts);
     }
     dialog->exec();
     dialog.reset();
