@@ -1,3 +1,4 @@
+#include "exportbench.h"
 #include "gridbench.h"
 #include "roombench.h"
 
@@ -12,7 +13,12 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QTextStream out(stdout);
     const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
-    runGridBenchmarks(out, rows > 0 ? rows : 100000);
-    runRoomBenchmarks(out);
+    // "quorvel_bench 100000 export" runs the export benchmarks alone.
+    const bool all = argc <= 2 || QString::fromLocal8Bit(argv[2]) != QStringLiteral("export");
+    if (all)
+        runGridBenchmarks(out, rows > 0 ? rows : 100000);
+    runExportBenchmarks(out, rows > 0 ? rows : 100000);
+    if (all)
+        runRoomBenchmarks(out);
     return 0;
 }

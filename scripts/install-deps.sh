@@ -3,7 +3,8 @@
 # are there. (dpkg-dev and file: CPack finds the package's library dependencies with them.)
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite qt6-translations-l10n libsodium-dev
-          fonts-wqy-microhei xvfb xauth poppler-utils imagemagick ccache dpkg-dev file)
+          fonts-wqy-microhei xvfb xauth poppler-utils imagemagick ccache dpkg-dev file
+          libxlsxwriter-dev xlsx2csv python3-openpyxl)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

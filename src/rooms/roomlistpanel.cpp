@@ -3,6 +3,7 @@
 #include "db/connection.h"
 #include "db/sql.h"
 #include "grid/datagrid.h"
+#include "grid/gridexporter.h"
 #include "grid/memtable.h"
 #include "rooms/roomdialog.h"
 #include "rooms/roomstore.h"
@@ -29,6 +30,7 @@ RoomListPanel::RoomListPanel(const QSqlDatabase &db, const LoginState &login, QW
         GridColumn::of(u"sf", u"总水量", 135),
         GridColumn::of(u"df", u"总电量", 89),
     });
+    m_grid->exporter()->setTitle(QStringLiteral("房间设置"));
     connect(m_grid, &DataGrid::rowDoubleClicked, this, reported([this] { RzBitBtn8Click(); }));
 
     auto *frame = new QGroupBox(QStringLiteral("房间设置"), this);
@@ -45,6 +47,8 @@ RoomListPanel::RoomListPanel(const QSqlDatabase &db, const LoginState &login, QW
         {"RzBitBtn8", QStringLiteral("修改"), &RoomListPanel::RzBitBtn8Click},
         {"RzBitBtn2", QStringLiteral("删除"), &RoomListPanel::RzBitBtn2Click},
         {"RzBitBtn11", QStringLiteral("删除全部数据"), &RoomListPanel::RzBitBtn11Click},
+        {"exportExcelButton", QStringLiteral("导出Excel"), &RoomListPanel::exportExcel},
+        {"exportCsvButton", QStringLiteral("导出CSV"), &RoomListPanel::exportCsv},
     };
     for (const auto &a : actions) {
         auto *button = new QPushButton(a.caption, frame);
@@ -123,4 +127,14 @@ void RoomListPanel::RzBitBtn11Click()
     m_db.close();
     ensureOpen(m_db);
     emit allDataDeleted();
+}
+
+void RoomListPanel::exportExcel()
+{
+    m_grid->exporter()->exportFile(ExportFormat::Xlsx);
+}
+
+void RoomListPanel::exportCsv()
+{
+    m_grid->exporter()->exportFile(ExportFormat::Csv);
 }
