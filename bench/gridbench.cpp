@@ -1,7 +1,7 @@
 #include "gridbench.h"
 
-#include "db/connection.h"
 #include "core/dateformat.h"
+#include "db/connection.h"
 #include "db/schema.h"
 #include "db/sql.h"
 #include "db/transaction.h"

@@ -2,6 +2,7 @@
 
 #include "ui/info.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QMainWindow>
@@ -25,6 +26,12 @@ CopyProgress CopyProgressDialog::callback()
         m_dialog.setMaximum(int(std::max<qint64>(total, 1)));
         m_dialog.setValue(int(std::min(done, total)));
     };
+}
+
+std::function<void()> CopyProgressDialog::busyCallback()
+{
+    m_dialog.setRange(0, 0);
+    return [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
 }
 
 AutomaticBackup makeAutomaticBackup(const QSqlDatabase &db, QWidget *parent)

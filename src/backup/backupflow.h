@@ -14,6 +14,8 @@ class CopyProgressDialog
 public:
     CopyProgressDialog(const QString &label, QWidget *parent);
     CopyProgress callback();
+    // For work without a count: a busy bar, and the window painted meanwhile (without user input).
+    std::function<void()> busyCallback();
 
 private:
     QProgressDialog m_dialog;

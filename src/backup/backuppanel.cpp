@@ -203,7 +203,8 @@ void BackupPanel::restore(const QString &path)
 {
     BackupSummary checked;
     try {
-        checked = checkBackup(path);
+        CopyProgressDialog progress(QStringLiteral("正在检查备份……"), this);
+        checked = checkBackup(path, progress.busyCallback());
     } catch (const BackupError &e) {
         info(QStringLiteral("不能用这个文件恢复数据：") + e.text(), this);
         return;

@@ -26,6 +26,8 @@ namespace {
 
 // Pages per step of a copy: about half a megabyte, so progress moves and the window keeps painting.
 constexpr int pagesPerStep = 128;
+// Engine steps between two calls of a caller's function during a long statement.
+constexpr int engineStepsPerCall = 20000;
 constexpr int dailyDaysKept = 30;
 constexpr int monthsKept = 12;
 
@@ -146,6 +148,12 @@ bool samePath(const QString &a, const QString &b)
     const QFileInfo right(b);
     return left.exists() && right.exists() ? left.canonicalFilePath() == right.canonicalFilePath()
                                            : left.absoluteFilePath() == right.absoluteFilePath();
+}
+
+int callWhileChecking(void *function)
+{
+    (*static_cast<std::function<void()> *>(function))();
+    return 0;
 }
 
 int checkConnectionNumber = 0;
@@ -316,7 +324,7 @@ QList<BackupSummary> listBackups(const QSqlDatabase &db)
     return backups;
 }
 
-BackupSummary checkBackup(const QString &path)
+BackupSummary checkBackup(const QString &path, const std::function<void()> &whileChecking)
 {
     const QFileInfo file(path);
     if (!file.isFile())
@@ -324,7 +332,10 @@ BackupSummary checkBackup(const QString &path)
     BackupSummary summary = summaryOf(file);
     QString fault;
     try {
-        fault = readFile(summary.path, [&summary](const QSqlDatabase &copy) {
+        fault = readFile(summary.path, [&summary, &whileChecking](const QSqlDatabase &copy) {
+            if (whileChecking)
+                sqlite3_progress_handler(handleOf(copy), engineStepsPerCall, callWhileChecking,
+                                         const_cast<std::function<void()> *>(&whileChecking));
             QStringList problems;
             QSqlQuery check = runSelect(copy, QStringLiteral("PRAGMA integrity_check"));
             while (check.next() && problems.size() < 3) {

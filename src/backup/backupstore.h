@@ -61,8 +61,9 @@ bool hasBackupOn(const QSqlDatabase &db, const QDate &day);
 QList<BackupSummary> listBackups(const QSqlDatabase &db);
 
 // Checks a file offered as a backup: an SQLite file that passes the integrity check and holds the six
-// tables. Returns its date and counts; throws BackupError saying what is wrong.
-BackupSummary checkBackup(const QString &path);
+// tables. Returns its date and counts; throws BackupError saying what is wrong. The check calls
+// whileChecking every few thousand steps of the engine, so a window can keep painting.
+BackupSummary checkBackup(const QString &path, const std::function<void()> &whileChecking = {});
 
 // Replaces the connection's file by a copy of the checked backup: the copy is written beside the file and
 // renamed over it last, then the connection is reopened. On any failure the file is left as it was.
