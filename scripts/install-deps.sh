@@ -3,7 +3,7 @@
 # are there. (dpkg-dev and file: CPack finds the package's library dependencies with them.)
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite qt6-translations-l10n libsodium-dev
-          fonts-wqy-microhei xvfb xauth poppler-utils imagemagick ccache dpkg-dev file
+          libsqlite3-dev fonts-wqy-microhei xvfb xauth poppler-utils imagemagick ccache dpkg-dev file
           libxlsxwriter-dev xlsx2csv python3-openpyxl)
 missing=()
 for p in "${packages[@]}"; do

@@ -4,6 +4,8 @@
 #include "accounts/accountstore.h"
 #include "app/firstaccountdialog.h"
 #include "app/logindialog.h"
+#include "backup/backupflow.h"
+#include "backup/backuppanel.h"
 #include "core/dateformat.h"
 #include "core/errors.h"
 #include "db/connection.h"
@@ -224,9 +226,14 @@ QWidget *TForm1::buildSettingsPage()
     layout->setContentsMargins(4, 4, 4, 4);
     m_rooms = new RoomListPanel(m_db, m_login, settings);
     m_accounts = new AccountPanel(m_db, m_login, settings);
+    m_backup = new BackupPanel(m_db, settings);
+    auto *right = new QVBoxLayout;
+    right->addWidget(m_accounts, 1);
+    right->addWidget(m_backup, 1);
     layout->addWidget(m_rooms, 1);
-    layout->addWidget(m_accounts);
+    layout->addLayout(right);
     connect(m_rooms, &RoomListPanel::allDataDeleted, this, reported([this] { reloadAllLists(); }));
+    connect(m_backup, &BackupPanel::restored, this, reported([this] { reloadAllLists(); }));
     return settings;
 }
 
@@ -270,8 +277,11 @@ bool TForm1::FormCreate()
     m_accountLabel->setText(QStringLiteral("当前帐号:") + m_login.account);
     m_dateLabel->setText(formatDate(QDate::currentDate()));
 
-    if (!m_login.mayManageAccounts())
+    if (!m_login.mayManageAccounts()) {
         m_accounts->lockForOperatorWithoutRight();
+        m_backup->lockForOperatorWithoutRight();
+    }
+    backupAtFirstStartOfDay(m_db, this);
 
     m_pages->setCurrentIndex(int(Page::Home));
     hidePageTabs(Page::Occupancy, Page::Settings);
@@ -321,6 +331,7 @@ void TForm1::RzMenuButton3Click()
     qiehuan(Page::Settings);
     m_rooms->open();
     m_accounts->open();
+    m_backup->open();
 }
 
 void TForm1::RzPageControl1TabClick(int clickedIndex)

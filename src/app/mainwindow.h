@@ -15,6 +15,7 @@ class ReadingsPage;
 class EquipmentPage;
 class RoomListPanel;
 class AccountPanel;
+class BackupPanel;
 
 // The main window: header with the menu buttons, the page control with its six pages, the status bar.
 class TForm1 : public TfmForm
@@ -76,4 +77,5 @@ private:
     EquipmentPage *m_equipment = nullptr;
     RoomListPanel *m_rooms = nullptr;
     AccountPanel *m_accounts = nullptr;
+    BackupPanel *m_backup = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "rooms/roomlistpanel.h"
 
+#include "backup/backupflow.h"
 #include "db/connection.h"
 #include "db/sql.h"
 #include "grid/datagrid.h"
@@ -10,7 +11,9 @@
 #include "ui/deleteconfirmation.h"
 #include "ui/errorreport.h"
 #include "ui/fonts.h"
+#include "ui/info.h"
 
+#include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -123,10 +126,18 @@ void RoomListPanel::RzBitBtn11Click()
                        {QStringLiteral("请确认要删除全部数据，重新初始化设置！？"),
                         QStringLiteral("请再次确认确认要删除全部数据，重新初始化设置！？")}))
         return;
+    const AutomaticBackup backup = makeAutomaticBackup(m_db, this);
+    if (!goOnAfterFailedBackup(backup, QStringLiteral("仍要删除全部数据吗？删除前的数据将没有备份。"), this))
+        return;
     deleteAllData(m_db);
     m_db.close();
     ensureOpen(m_db);
     emit allDataDeleted();
+    if (backup.path.isEmpty())
+        return;
+    removeOldBackups(m_db, QDate::currentDate());
+    info(QStringLiteral("全部数据已删除。删除前的数据已备份到：\n") + QDir::toNativeSeparators(backup.path),
+         this);
 }
 
 void RoomListPanel::exportExcel()
