@@ -7,6 +7,7 @@
 #include "residents/occupancy.h"
 #include "rooms/roomstore.h"
 #include "rowbyrowoccupancy.h"
+#include "seed.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -84,14 +85,10 @@ struct BenchFile
 
 RoomDetails sampleDetails()
 {
-    RoomDetails details;
-    details.louhao = QStringLiteral("1");
-    details.biaopei = 2;
-    details.readingDate = QDateTime(QDate(2016, 2, 1), QTime(0, 0));
+    RoomDetails details = roomDetails(QStringLiteral("1"));
     details.sf = QStringLiteral("120");
     details.df = QStringLiteral("340");
     details.counts = {1, 0, 1, 2, 0, 1, 2, 1, 2, 0, 0, 1};
-    details.operatorName = QStringLiteral("admin");
     return details;
 }
 

@@ -73,3 +73,17 @@ QVariant scalar(const QSqlDatabase &db, const QString &statement)
     QSqlQuery query = runSelect(db, statement);
     return query.next() ? query.value(0) : QVariant();
 }
+
+int scalarInt(const QSqlDatabase &db, const QString &statement)
+{
+    return scalar(db, statement).toInt();
+}
+
+QStringList selectTexts(const QSqlDatabase &db, const QString &statement)
+{
+    QStringList values;
+    QSqlQuery query = runSelect(db, statement);
+    while (query.next())
+        values << query.value(0).toString();
+    return values;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modalanswer.h"
+#include "seed.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -39,3 +40,7 @@ std::unique_ptr<TForm1> startMainWindow(TestFolder &folder, const QString &accou
 
 // Runs a scalar select on a connection.
 QVariant scalar(const QSqlDatabase &db, const QString &statement);
+int scalarInt(const QSqlDatabase &db, const QString &statement);
+
+// The first column of every row of a select, as text.
+QStringList selectTexts(const QSqlDatabase &db, const QString &statement);
