@@ -1,5 +1,6 @@
 #include "roombench.h"
 
+#include "core/equipment.h"
 #include "db/connection.h"
 #include "db/schema.h"
 #include "db/sql.h"

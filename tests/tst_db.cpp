@@ -1,6 +1,7 @@
 #include "db/connection.h"
 #include "core/dateformat.h"
 #include "core/errors.h"
+#include "core/numbers.h"
 #include "db/lookup.h"
 #include "db/schema.h"
 #include "db/sql.h"

@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "core/numbers.h"
 #include "db/sql.h"
 #include "grid/datagrid.h"
 #include "grid/memtable.h"
@@ -122,7 +123,7 @@ void TestReadings::storedAmount_data()
         << QStringLiteral("1,234.5") << true << QStringLiteral("1234.5") << QStringLiteral("real");
     QTest::newRow("negative") << QStringLiteral("-3") << true << QStringLiteral("-3")
                               << QStringLiteral("integer");
-    QTest::newRow("plus sign") << QStringLiteral("+5") << true << QStringLiteral("+5")
+    QTest::newRow("plus sign") << QStringLiteral("+5") << true << QStringLiteral("5")
                                << QStringLiteral("integer");
     QTest::newRow("empty") << QString() << true << QString() << QStringLiteral("null");
     QTest::newRow("blanks") << QStringLiteral("   ") << true << QString() << QStringLiteral("null");
@@ -141,7 +142,7 @@ void TestReadings::storedAmount()
     QFETCH(bool, isNumber);
     QFETCH(QString, stored);
     QFETCH(QString, storedType);
-    const std::optional<QString> value = ::storedAmount(typed);
+    const std::optional<QString> value = parseAmount(typed);
     QCOMPARE(value.has_value(), isNumber);
     if (!isNumber)
         return;

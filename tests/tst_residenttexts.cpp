@@ -1,4 +1,4 @@
-#include "residents/residentstore.h"
+#include "core/text.h"
 
 #include <QTest>
 

@@ -1,3 +1,4 @@
+#include "core/equipment.h"
 #include "db/sql.h"
 #include "roomdriver.h"
 #include "rooms/roomdialog.h"

@@ -1,4 +1,5 @@
 #include "core/errors.h"
+#include "core/numbers.h"
 #include "rooms/roomtexts.h"
 
 #include <QTest>
@@ -112,7 +113,7 @@ void TestRoomTexts::amounts_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("valid");
     QTest::addColumn<QString>("saved");
-    QTest::newRow("blank") << QString() << true << QStringLiteral("0");
+    QTest::newRow("blank") << QString() << true << QString();
     QTest::newRow("grouped") << QStringLiteral("12,345") << true << QStringLiteral("12345");
     QTest::newRow("negative in parentheses")
         << QStringLiteral("(12,345)") << true << QStringLiteral("-12345");
@@ -127,10 +128,10 @@ void TestRoomTexts::amounts()
     QFETCH(QString, text);
     QFETCH(bool, valid);
     QFETCH(QString, saved);
-    QString normalised;
-    QCOMPARE(normaliseAmount(text, &normalised), valid);
+    const std::optional<QString> parsed = parseAmount(text);
+    QCOMPARE(parsed.has_value(), valid);
     if (valid)
-        QCOMPARE(normalised, saved);
+        QCOMPARE(*parsed, saved);
 }
 
 QTEST_MAIN(TestRoomTexts)

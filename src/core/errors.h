@@ -31,6 +31,3 @@ public:
     using AppError::AppError;
     static ConversionError notInteger(const QString &text);
 };
-
-// Reads a whole number written in decimal with an optional sign; anything else throws ConversionError.
-int toWholeNumber(const QString &text);

@@ -42,3 +42,35 @@ QStringList lookupItems(const QSqlDatabase &db, const QString &table, const QStr
         items << sqlText(query.value(0));
     return items;
 }
+
+QStringList buildings(const QSqlDatabase &db)
+{
+    return lookupItems(db, QStringLiteral("fjset"), QStringLiteral("louhao"));
+}
+
+QStringList floors(const QSqlDatabase &db, const QString &louhao)
+{
+    return lookupItems(db, QStringLiteral("fjset"), QStringLiteral("louceng"),
+                       {{QStringLiteral("louhao"), louhao}});
+}
+
+QStringList roomsOf(const QSqlDatabase &db, const QString &louhao, const QString &louceng)
+{
+    return lookupItems(db, QStringLiteral("fjset"), QStringLiteral("fangjianhao"),
+                       {{QStringLiteral("louhao"), louhao}, {QStringLiteral("louceng"), louceng}});
+}
+
+std::optional<int> findRoom(const QSqlDatabase &db, const QString &louhao, const QString &louceng,
+                            const QString &fangjianhao)
+{
+    QSqlQuery query = runSelect(
+        db,
+        QStringLiteral(
+            "select id from fjset where louhao=:louhao and louceng=:louceng and fangjianhao=:fangjianhao"),
+        {{QStringLiteral("louhao"), louhao},
+         {QStringLiteral("louceng"), louceng},
+         {QStringLiteral("fangjianhao"), fangjianhao}});
+    if (!query.next())
+        return std::nullopt;
+    return readInt(query, QStringLiteral("id"));
+}

@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // One condition of a drop-down fill: the column equals the value (bound, never spliced).
 struct LookupFilter
@@ -16,3 +17,13 @@ struct LookupFilter
 // blank values give empty items. Table and column are names from the program's own code.
 QStringList lookupItems(const QSqlDatabase &db, const QString &table, const QString &column,
                         const QList<LookupFilter> &filters = {});
+
+// The named look-ups of the room cascade, over fjset: buildings, the floors of a building, the rooms of
+// a floor. Texts are compared as given (callers trim).
+QStringList buildings(const QSqlDatabase &db);
+QStringList floors(const QSqlDatabase &db, const QString &louhao);
+QStringList roomsOf(const QSqlDatabase &db, const QString &louhao, const QString &louceng);
+
+// The one room-key look-up: the id of the room with that building, floor and number, or nullopt.
+std::optional<int> findRoom(const QSqlDatabase &db, const QString &louhao, const QString &louceng,
+                            const QString &fangjianhao);

@@ -1,5 +1,6 @@
 #include "db/schema.h"
 
+#include "core/equipment.h"
 #include "core/errors.h"
 #include "db/sql.h"
 #include "db/transaction.h"
@@ -11,9 +12,6 @@ namespace {
 const char *const createStatements[] = {
     "create table fjset(id integer primary key autoincrement, louhao text, louceng text, fangjianhao text, "
     "biaopei integer)",
-    "create table fangjianshebei(fj_id integer, ds integer, xyj integer, kt integer, drc integer, src "
-    "integer, "
-    "zz integer, yz integer, td integer, yg integer, dh integer, scc integer, drh integer)",
     "create table ryxx(id integer primary key autoincrement, fj_id integer, xingming text, sex text, old "
     "text, "
     "moblie text, bumen text, louhao text, louceng text, fangjianhao text, chuanghao text, ruzhushijian "
@@ -33,6 +31,13 @@ const char *const createStatements[] = {
     "create index shuidianfei_room on shuidianfei(fj_id)",
     "create index zhanghao_name on zhanghao(zhanghao)",
 };
+
+// The equipment table: one integer column per kind of equipment.
+QString equipmentTableStatement()
+{
+    return QStringLiteral("create table fangjianshebei(fj_id integer, %1 integer)")
+        .arg(equipmentFields().join(QStringLiteral(" integer, ")));
+}
 
 } // namespace
 
@@ -73,6 +78,7 @@ SchemaStatus prepareSchema(const QSqlDatabase &db)
     }
 
     Transaction transaction(db);
+    runChange(db, equipmentTableStatement());
     for (const char *statement : createStatements)
         runChange(db, QString::fromLatin1(statement));
     transaction.commit();

@@ -2,6 +2,7 @@
 
 #include "core/dateformat.h"
 #include "core/errors.h"
+#include "core/numbers.h"
 
 #include <QMetaType>
 #include <QSqlError>

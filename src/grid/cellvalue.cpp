@@ -9,11 +9,6 @@ namespace CellValue {
 
 namespace {
 
-bool isBlank(QChar c)
-{
-    return c.unicode() >= 1 && c.unicode() <= 0x20;
-}
-
 // Int against real, exactly: the engine never rounds the integer to a double.
 int compareIntReal(qint64 i, double r)
 {
@@ -48,19 +43,6 @@ void appendDigits(QChar *&out, int value, int width)
 }
 
 } // namespace
-
-QString trimBlanks(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text.at(begin)))
-        ++begin;
-    while (end > begin && isBlank(text.at(end - 1)))
-        --end;
-    if (begin == 0 && end == text.size())
-        return text;
-    return text.mid(begin, end - begin);
-}
 
 QString sqlBlankChars()
 {

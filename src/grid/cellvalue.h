@@ -8,10 +8,7 @@
 // does on screen and what an SQL condition does over the same table agree.
 namespace CellValue {
 
-// Removes leading and trailing blanks and control characters (U+0001..U+0020), as the engine's
-// trim(x, blankChars) does.
-QString trimBlanks(const QString &text);
-// The SQL expression of those characters, for trim(x, ...).
+// The SQL expression of the characters trimBlanks removes, for the engine's trim(x, ...).
 QString sqlBlankChars();
 
 // The engine's text of a REAL ("12.5", "13.0", "1.0e+20").

@@ -1,5 +1,6 @@
 #include "grid/filterexpression.h"
 
+#include "core/text.h"
 #include "grid/cellvalue.h"
 #include "grid/memtable.h"
 
@@ -58,7 +59,7 @@ QString sqlDate(const QString &expression)
 
 bool FilterExpression::parseCell(const QString &text, Op *op, QString *operand)
 {
-    const QString t = CellValue::trimBlanks(text);
+    const QString t = trimBlanks(text);
     if (t.isEmpty())
         return false;
     static const QList<QPair<QString, Op>> operators = {
@@ -69,7 +70,7 @@ bool FilterExpression::parseCell(const QString &text, Op *op, QString *operand)
     for (const auto &[symbol, which] : operators) {
         if (t.startsWith(symbol)) {
             *op = which;
-            *operand = CellValue::trimBlanks(t.mid(symbol.size()));
+            *operand = trimBlanks(t.mid(symbol.size()));
             return true;
         }
     }

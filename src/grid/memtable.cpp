@@ -1,6 +1,7 @@
 #include "grid/memtable.h"
 
 #include "core/dateformat.h"
+#include "core/text.h"
 #include "grid/cellvalue.h"
 
 #include <QHash>
@@ -18,7 +19,7 @@ public:
             return zeroDateTime();
         if (value.typeId() != QMetaType::QString)
             return sqlDateTime(value);
-        const QString text = CellValue::trimBlanks(value.toString());
+        const QString text = trimBlanks(value.toString());
         const auto it = m_seen.constFind(text);
         if (it != m_seen.constEnd())
             return it.value();
@@ -43,7 +44,7 @@ QVariant typedValue(QVariant &&value)
     if (value.typeId() == QMetaType::QString) {
         const QString &text = *static_cast<const QString *>(value.constData());
         if (!text.isEmpty() && (isBlank(text.front()) || isBlank(text.back())))
-            return CellValue::trimBlanks(text);
+            return trimBlanks(text);
     }
     return std::move(value);
 }

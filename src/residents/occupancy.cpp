@@ -74,3 +74,18 @@ void rebuildOccupancy(const QSqlDatabase &db)
     shujuhengli(db);
     transaction.commit();
 }
+
+QString occupancyListStatement()
+{
+    return QStringLiteral("SELECT ID,LOUHAO,LOUCENG,FANGJIANHAO,DANGQIANREN,BIAOPEIREN,PEOP,\n"
+                          "  BIAOPEIREN-DANGQIANREN AS kcl\nFROM SGXX\nORDER BY LOUHAO,LOUCENG");
+}
+
+QString freeBedsText(const QSqlDatabase &db, const SqlCondition &filter)
+{
+    QString statement = QStringLiteral("select sum(BIAOPEIREN)-sum(DANGQIANREN) as sl from SGXX where 1=1 ");
+    if (!filter.isEmpty())
+        statement += QStringLiteral(" and ") + filter.text;
+    QSqlQuery query = runSelect(db, statement, filter.params);
+    return query.next() ? readText(query, QStringLiteral("sl")) : QString();
+}

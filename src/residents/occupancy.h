@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/sqlcondition.h"
+
 #include <QSqlDatabase>
 
 // Rebuilds the occupancy table sgxx from the lodged residents (ryxx) and the rooms (fjset): one row per
@@ -12,3 +14,10 @@ void bzry(const QSqlDatabase &db);
 
 // The rebuild as one transaction of its own.
 void rebuildOccupancy(const QSqlDatabase &db);
+
+// The occupancy list: every row of sgxx with its free beds (kcl), by building and floor.
+QString occupancyListStatement();
+
+// Free beds (sum of beds less sum of lodged) over the rows that pass the grid's filter; the engine's
+// text of the sum, empty over no rows.
+QString freeBedsText(const QSqlDatabase &db, const SqlCondition &filter);

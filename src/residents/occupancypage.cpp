@@ -1,19 +1,13 @@
 #include "residents/occupancypage.h"
 
 #include "db/connection.h"
-#include "db/sql.h"
 #include "grid/datagrid.h"
 #include "grid/memtable.h"
+#include "residents/occupancy.h"
 #include "ui/errorreport.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-const int emptyBedColumn = 5;
-
-} // namespace
 
 OccupancyPage::OccupancyPage(const QSqlDatabase &db, QWidget *parent)
     : QWidget(parent), m_db(db), m_list(new MemTable(this)), m_grid(new DataGrid(this))
@@ -53,8 +47,7 @@ void OccupancyPage::open()
 
 void OccupancyPage::reloadList()
 {
-    m_list->load(m_db, QStringLiteral("SELECT ID,LOUHAO,LOUCENG,FANGJIANHAO,DANGQIANREN,BIAOPEIREN,PEOP,\n"
-                                      "  BIAOPEIREN-DANGQIANREN AS kcl\nFROM SGXX\nORDER BY LOUHAO,LOUCENG"));
+    m_list->load(m_db, occupancyListStatement());
     m_grid->setCurrentShownRow(0);
 }
 
@@ -62,12 +55,6 @@ void OccupancyPage::Button2Click()
 {
     if (!m_db.isOpen())
         return;
-    const SqlCondition filter = m_grid->sqlFilter();
-    QString statement = QStringLiteral("select sum(BIAOPEIREN)-sum(DANGQIANREN) as sl from SGXX where 1=1 ");
-    if (!filter.isEmpty())
-        statement += QStringLiteral(" and ") + filter.text;
-    QSqlQuery query = runSelect(m_db, statement, filter.params);
-    if (query.next())
-        m_grid->setFooterText(emptyBedColumn,
-                              QStringLiteral("空床人数:") + readText(query, QStringLiteral("sl")));
+    m_grid->setFooterText(m_grid->columnOf(QStringLiteral("kcl")),
+                          QStringLiteral("空床人数:") + freeBedsText(m_db, m_grid->sqlFilter()));
 }

@@ -1,7 +1,8 @@
 #include "residents/residentspage.h"
 
-#include "db/connection.h"
 #include "core/dateformat.h"
+#include "core/text.h"
+#include "db/connection.h"
 #include "grid/datagrid.h"
 #include "grid/memtable.h"
 #include "residents/reporttemplate.h"
@@ -12,6 +13,7 @@
 #include "ui/fonts.h"
 #include "ui/info.h"
 #include "ui/lookupcombo.h"
+#include "ui/roompicker.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,21 +32,6 @@ namespace {
 
 const QString templateFileName = QStringLiteral("ryb.apt");
 constexpr int checkOutColumn = 9;
-
-// A drop-down that tells its page when its list is about to open.
-class PopupComboBox : public QComboBox
-{
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> aboutToShowPopup;
-
-    void showPopup() override
-    {
-        if (aboutToShowPopup)
-            aboutToShowPopup();
-        QComboBox::showPopup();
-    }
-};
 
 QComboBox *dropDown(QWidget *parent, const char *name, QComboBox *box = nullptr)
 {
@@ -101,11 +88,11 @@ QWidget *ResidentsPage::buildPanel()
     m_identity->setObjectName(QStringLiteral("rzedit7"));
     m_identity->setFixedHeight(44);
     m_identity->setTabChangesFocus(true);
-    auto *building = new PopupComboBox(panel);
-    building->aboutToShowPopup = [this] { runReported([this] { RzComboBox1Change(); }); };
-    m_building = dropDown(panel, "RzComboBox1", building);
-    m_floor = dropDown(panel, "RzComboBox3");
-    m_room = dropDown(panel, "RzComboBox4");
+    m_picker = new RoomPicker(m_db, RoomPicker::Mode::Editable, panel, QStringLiteral("RzComboBox1"),
+                              QStringLiteral("RzComboBox3"), QStringLiteral("RzComboBox4"));
+    m_building = m_picker->buildingBox();
+    m_floor = m_picker->floorBox();
+    m_room = m_picker->roomBox();
     m_checkIn = new DatePicker(panel);
     m_checkIn->setObjectName(QStringLiteral("RzDateTimePicker1"));
     m_checkOut = new CheckedDatePicker(panel);
@@ -177,12 +164,6 @@ QWidget *ResidentsPage::buildPanel()
     connect(deleteButton, &QPushButton::clicked, this, reported([this] { RzBitBtn4Click(); }));
     connect(modifyButton, &QPushButton::clicked, this, reported([this] { RzBitBtn6Click(); }));
     connect(printButton, &QPushButton::clicked, this, reported([this] { RzBitBtn5Click(); }));
-
-    // The cascade follows the operator only: a pick or an edit, never a refill from code.
-    connect(m_building, &QComboBox::textActivated, this, reported([this] { RzComboBox1Change(); }));
-    connect(m_building->lineEdit(), &QLineEdit::textEdited, this, reported([this] { RzComboBox1Change(); }));
-    connect(m_floor, &QComboBox::textActivated, this, reported([this] { RzComboBox3Change(); }));
-    connect(m_floor->lineEdit(), &QLineEdit::textEdited, this, reported([this] { RzComboBox3Change(); }));
     return panel;
 }
 
@@ -218,7 +199,7 @@ void ResidentsPage::open()
 {
     ensureOpen(m_db);
     reloadList();
-    xlk_info(m_db, QStringLiteral("fjset"), QStringLiteral("louhao"), {}, m_building);
+    m_picker->refillBuildings();
     xlk_info(m_db, QStringLiteral("ryxx"), QStringLiteral("bumen"), {}, m_department);
     m_checkIn->setDate(QDate::currentDate());
     m_checkOut->reset();
@@ -227,7 +208,7 @@ void ResidentsPage::open()
 void ResidentsPage::reloadList()
 {
     ensureOpen(m_db);
-    m_table->load(m_db, QStringLiteral("select * from ryxx"));
+    m_table->load(m_db, residentsListStatement());
     if (m_grid->shownRowCount() > 0)
         m_grid->setCurrentShownRow(0);
 }
@@ -237,9 +218,7 @@ void ResidentsPage::qikong()
     m_name->clear();
     m_mobile->clear();
     m_department->setEditText(QString());
-    m_floor->setEditText(QString());
-    m_building->setEditText(QString());
-    m_room->setEditText(QString());
+    m_picker->clearTexts();
     m_identity->clear();
     // The panel no longer shows a stored row.
     m_loadedId = 0;
@@ -252,7 +231,7 @@ void ResidentsPage::refillBuildingsAndDepartments(bool emptyDepartmentsFirst)
         m_department->clear();
         m_department->setEditText(text);
     }
-    xlk_info(m_db, QStringLiteral("fjset"), QStringLiteral("louhao"), {}, m_building);
+    m_picker->refillBuildings();
     xlk_info(m_db, QStringLiteral("ryxx"), QStringLiteral("bumen"), {}, m_department);
 }
 
@@ -353,7 +332,7 @@ void ResidentsPage::DBGridEh1DblClick()
         m_checkOut->reset();
     }
     m_loadedId = m_table->value(row, QStringLiteral("id")).toInt();
-    xlk_info(m_db, QStringLiteral("fjset"), QStringLiteral("louhao"), {}, m_building);
+    m_picker->refillBuildings();
     RzComboBox1Change();
     RzComboBox3Change();
     xlk_info(m_db, QStringLiteral("ryxx"), QStringLiteral("bumen"), {}, m_department);
@@ -376,16 +355,12 @@ void ResidentsPage::Button1Click()
 
 void ResidentsPage::RzComboBox1Change()
 {
-    xlk_info(m_db, QStringLiteral("fjset"), QStringLiteral("louceng"),
-             {{QStringLiteral("louhao"), trimBlanks(m_building->currentText())}}, m_floor);
+    m_picker->refillFloors();
 }
 
 void ResidentsPage::RzComboBox3Change()
 {
-    xlk_info(m_db, QStringLiteral("fjset"), QStringLiteral("fangjianhao"),
-             {{QStringLiteral("louhao"), trimBlanks(m_building->currentText())},
-              {QStringLiteral("louceng"), trimBlanks(m_floor->currentText())}},
-             m_room);
+    m_picker->refillRooms();
 }
 
 void ResidentsPage::RzBitBtn5Click()

@@ -14,6 +14,7 @@ class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class RoomPicker;
 
 // The residents page: the input panel "数据输入" and the residents grid over the whole of ryxx.
 class ResidentsPage : public QWidget
@@ -66,6 +67,7 @@ private:
     QLineEdit *m_mobile = nullptr;
     QComboBox *m_department = nullptr;
     QPlainTextEdit *m_identity = nullptr;
+    RoomPicker *m_picker = nullptr;
     QComboBox *m_building = nullptr;
     QComboBox *m_floor = nullptr;
     QComboBox *m_room = nullptr;

@@ -1,5 +1,7 @@
 #include "residents/residentstore.h"
 
+#include "core/text.h"
+#include "db/lookup.h"
 #include "db/sql.h"
 #include "db/transaction.h"
 #include "residents/occupancy.h"
@@ -24,7 +26,7 @@ ResidentRefusal check(const QSqlDatabase &db, const ResidentInput &input, int al
         return ResidentRefusal::Incomplete;
     if (rowsBearingName(db, input.xingming) > allowedBearers)
         return ResidentRefusal::AlreadyRegistered;
-    *key = roomKey(db, input.louhao, input.louceng, input.fangjianhao);
+    *key = findRoom(db, input.louhao, input.louceng, input.fangjianhao).value_or(0);
     if (*key == 0)
         return ResidentRefusal::NoSuchRoom;
     return ResidentRefusal::None;
@@ -53,17 +55,6 @@ SqlParams residentParams(const ResidentInput &input, int key)
 
 } // namespace
 
-QString trimBlanks(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text.at(start).unicode() <= 0x20)
-        ++start;
-    while (end > start && text.at(end - 1).unicode() <= 0x20)
-        --end;
-    return text.mid(start, end - start);
-}
-
 ResidentInput ResidentInput::trimmed() const
 {
     ResidentInput t = *this;
@@ -86,17 +77,6 @@ QString refusalMessage(ResidentRefusal refusal)
         break;
     }
     return {};
-}
-
-int roomKey(const QSqlDatabase &db, const QString &louhao, const QString &louceng, const QString &fangjianhao)
-{
-    QSqlQuery query = runSelect(db,
-                                QStringLiteral("select id from fjset where  louhao=:louhao and "
-                                               "louceng=:louceng and fangjianhao=:fangjianhao"),
-                                {{QStringLiteral("louhao"), louhao},
-                                 {QStringLiteral("louceng"), louceng},
-                                 {QStringLiteral("fangjianhao"), fangjianhao}});
-    return query.next() ? readInt(query, QStringLiteral("id")) : 0;
 }
 
 ResidentRefusal saveResident(const QSqlDatabase &db, const ResidentInput &raw)
@@ -163,4 +143,9 @@ int checkedOutCount(const QSqlDatabase &db, const SqlCondition &filter)
         statement += QStringLiteral(" and ") + filter.text;
     QSqlQuery query = runSelect(db, statement, filter.params);
     return query.next() ? readInt(query, QStringLiteral("sl")) : 0;
+}
+
+QString residentsListStatement()
+{
+    return QStringLiteral("select * from ryxx");
 }

@@ -36,14 +36,6 @@ enum class ResidentRefusal
 
 QString refusalMessage(ResidentRefusal refusal);
 
-// Removes leading and trailing characters up to the blank (ASCII blanks and control characters); a
-// full-width blank stays.
-QString trimBlanks(const QString &text);
-
-// The key of the room with that building, floor and number; 0 when there is none.
-int roomKey(const QSqlDatabase &db, const QString &louhao, const QString &louceng,
-            const QString &fangjianhao);
-
 // Check-in: checks the input, inserts one row and rebuilds the occupancy, all in one transaction. A refused
 // input writes nothing.
 ResidentRefusal saveResident(const QSqlDatabase &db, const ResidentInput &input);
@@ -57,3 +49,6 @@ void deleteResident(const QSqlDatabase &db, int id);
 
 // Residents checked out that pass the grid's filter condition.
 int checkedOutCount(const QSqlDatabase &db, const SqlCondition &filter);
+
+// The residents list: every row of ryxx.
+QString residentsListStatement();

@@ -1,8 +1,10 @@
 #include "rooms/equipmentpage.h"
 
+#include "core/equipment.h"
 #include "db/connection.h"
 #include "grid/datagrid.h"
 #include "grid/memtable.h"
+#include "rooms/roomstore.h"
 
 #include <QVBoxLayout>
 
@@ -18,18 +20,12 @@ EquipmentPage::EquipmentPage(const QSqlDatabase &db, QWidget *parent)
         GridColumn::of(u"fangjianhao", u"房间号", 74).unfiltered(),
     };
     // One column per kind of equipment: how many each room has, summed in the footer.
-    const struct
-    {
-        const char16_t *field;
-        const char16_t *title;
-        int width;
-    } counts[] = {{u"ds", u"电视", 50},    {u"xyj", u"洗衣机", 62}, {u"kt", u"空调", 50},
-                  {u"drc", u"单人床", 96}, {u"src", u"双人床", 87}, {u"zz", u"桌子", 50},
-                  {u"yz", u"椅子", 50},    {u"td", u"台灯", 50},    {u"yg", u"衣柜", 50},
-                  {u"dh", u"电话", 50},    {u"scc", u"双层床", 83}, {u"drh", u"电热壶", 80}};
-    for (const auto &t : counts)
-        columns.append(
-            GridColumn::of(t.field, t.title, t.width).format(u"#").sum(u"#").unsorted().unfiltered());
+    for (const EquipmentKind &kind : equipmentKinds())
+        columns.append(GridColumn::of(kind.field, kind.caption, kind.width)
+                           .format(u"#")
+                           .sum(u"#")
+                           .unsorted()
+                           .unfiltered());
     m_grid->setColumns(columns);
     m_grid->setFilterRowVisible(false);
     m_grid->setTable(m_list);
@@ -47,9 +43,6 @@ void EquipmentPage::open()
 
 void EquipmentPage::reloadList()
 {
-    m_list->load(
-        m_db,
-        QStringLiteral("select ds,xyj,kt,drc,src,zz,yz,td,yg,dh,scc,drh,b.louhao,b.louceng,b.fangjianhao\n"
-                       "from fangjianshebei as a ,fjset  as b \n on a.fj_id=b.id"));
+    m_list->load(m_db, equipmentListStatement());
     m_grid->setCurrentShownRow(0);
 }

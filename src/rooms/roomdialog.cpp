@@ -1,6 +1,8 @@
 #include "rooms/roomdialog.h"
 
+#include "core/equipment.h"
 #include "core/errors.h"
+#include "core/numbers.h"
 #include "rooms/roomstore.h"
 #include "ui/datepicker.h"
 #include "ui/errorreport.h"
@@ -16,9 +18,6 @@
 #include <QPushButton>
 
 namespace {
-
-const char *const countCaptions[] = {"电视", "洗衣机", "空调", "单人床", "双人床", "桌子",
-                                     "椅子", "台灯",   "衣柜", "电话",   "双层床", "电热壶"};
 
 QLabel *caption(QWidget *parent, const QString &text, int x, int y, int width = 70)
 {
@@ -92,13 +91,13 @@ TForm3::TForm3(const QSqlDatabase &db, const LoginState &login, QWidget *parent)
 
     auto *group = named(new QGroupBox(QStringLiteral("房间设备"), this), "suiGroupBox1");
     group->setGeometry(16, 180, 666, 150);
-    const QStringList &fields = equipmentFields();
-    for (int i = 0; i < fields.size(); ++i) {
+    const QList<EquipmentKind> &kinds = equipmentKinds();
+    for (int i = 0; i < kinds.size(); ++i) {
         const int column = i / 3;
         const int line = i % 3;
-        caption(group, QString::fromUtf8(countCaptions[i]), 8 + column * 164, 28 + line * 38, 60);
+        caption(group, kinds.at(i).caption, 8 + column * 164, 28 + line * 38, 60);
         auto *count = new WholeNumberEdit(group);
-        count->setObjectName(fields.at(i));
+        count->setObjectName(kinds.at(i).field);
         count->setDisplayFormat(QStringLiteral("#"));
         count->setGeometry(74 + column * 164, 28 + line * 38, 80, 24);
         m_counts.append(count);
@@ -172,8 +171,11 @@ void TForm3::showEvent(QShowEvent *event)
 
 bool TForm3::readAmount(const WholeNumberEdit *input, const QString &caption, QString *amount)
 {
-    if (normaliseAmount(input->text(), amount))
+    // A blank amount is saved as 0.
+    if (const std::optional<QString> parsed = parseAmount(input->text())) {
+        *amount = parsed->isEmpty() ? QStringLiteral("0") : *parsed;
         return true;
+    }
     info(QStringLiteral("%1“%2”不是有效的数字！").arg(caption, input->text().trimmed()), this);
     return false;
 }

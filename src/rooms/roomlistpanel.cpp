@@ -4,8 +4,8 @@
 #include "db/sql.h"
 #include "grid/datagrid.h"
 #include "grid/memtable.h"
-#include "rooms/roomstore.h"
 #include "rooms/roomdialog.h"
+#include "rooms/roomstore.h"
 #include "ui/deleteconfirmation.h"
 #include "ui/errorreport.h"
 #include "ui/fonts.h"
@@ -75,10 +75,7 @@ void RoomListPanel::open()
 
 void RoomListPanel::reloadList()
 {
-    m_list->load(m_db, QStringLiteral("select id,louhao,louceng,fangjianhao,biaopei,\n"
-                                      "(select sum(sf) from shuidianfei as b where fj_id=a.id ) as sf,\n"
-                                      "(select sum(df) from shuidianfei as b where fj_id=a.id ) as df\n"
-                                      "from fjset as a\norder by louhao,louceng,fangjianhao"));
+    m_list->load(m_db, roomsListStatement());
     m_grid->setCurrentShownRow(0);
 }
 
@@ -94,22 +91,11 @@ void RoomListPanel::fjsz(const QString &mode, const QString &id)
         dialog->setRoom(m_list->text(row, QStringLiteral("louhao")), floorInput(louceng),
                         roomInput(louceng, m_list->text(row, QStringLiteral("fangjianhao"))),
                         m_list->text(row, QStringLiteral("biaopei")));
-        const SqlParams room = {{QStringLiteral("fj_id"), id}};
-        QSqlQuery reading =
-            runSelect(m_db, QStringLiteral("select * from shuidianfei where fj_id=:fj_id"), room);
-        if (reading.next())
-            dialog->setReading(readDateTime(reading, QStringLiteral("sfpcrq")),
-                               readText(reading, QStringLiteral("sf")),
-                               readText(reading, QStringLiteral("df")));
-        reading.finish();
-        QSqlQuery equipment =
-            runSelect(m_db, QStringLiteral("select * from fangjianshebei where fj_id=:fj_id"), room);
-        if (equipment.next()) {
-            QStringList counts;
-            for (const QString &field : equipmentFields())
-                counts << readText(equipment, field);
-            dialog->setCounts(counts);
-        }
+        const StoredRoomExtras extras = storedRoomExtras(m_db, id);
+        if (extras.hasReading)
+            dialog->setReading(extras.readingDate, extras.sf, extras.df);
+        if (extras.hasEquipment)
+            dialog->setCounts(extras.counts);
     }
     dialog->exec();
     dialog.reset();

@@ -1,5 +1,7 @@
 #include "rooms/roomstore.h"
 
+#include "core/equipment.h"
+#include "db/lookup.h"
 #include "db/sql.h"
 #include "db/transaction.h"
 #include "residents/occupancy.h"
@@ -66,14 +68,7 @@ QList<RoomPlace> existingRooms(const QSqlDatabase &db, const QString &louhao, co
     // A few rooms are looked up one by one through the index; a large block reads the building once.
     if (rooms.size() <= 64) {
         for (const RoomPlace &room : rooms) {
-            QSqlQuery query =
-                runSelect(db,
-                          QStringLiteral("select 1 from fjset where louhao=:louhao and "
-                                         "louceng=:louceng and fangjianhao=:fangjianhao limit 1"),
-                          {{QStringLiteral("louhao"), louhao},
-                           {QStringLiteral("louceng"), room.louceng},
-                           {QStringLiteral("fangjianhao"), room.fangjianhao}});
-            if (query.next())
+            if (findRoom(db, louhao, room.louceng, room.fangjianhao))
                 existing.append(room);
         }
         return existing;
@@ -216,4 +211,41 @@ void deleteAllData(const QSqlDatabase &db)
     for (const char *table : {"fjset", "fangjianshebei", "ryxx", "sgxx", "shuidianfei"})
         runChange(db, QStringLiteral("delete from ") + QString::fromLatin1(table));
     transaction.commit();
+}
+
+QString roomsListStatement()
+{
+    return QStringLiteral("select id,louhao,louceng,fangjianhao,biaopei,\n"
+                          "(select sum(sf) from shuidianfei as b where fj_id=a.id ) as sf,\n"
+                          "(select sum(df) from shuidianfei as b where fj_id=a.id ) as df\n"
+                          "from fjset as a\norder by louhao,louceng,fangjianhao");
+}
+
+QString equipmentListStatement()
+{
+    return QStringLiteral("select %1,b.louhao,b.louceng,b.fangjianhao\n"
+                          "from fangjianshebei as a ,fjset  as b \n on a.fj_id=b.id")
+        .arg(equipmentFields().join(QLatin1Char(',')));
+}
+
+StoredRoomExtras storedRoomExtras(const QSqlDatabase &db, const QString &id)
+{
+    StoredRoomExtras extras;
+    const SqlParams room = {{QStringLiteral("fj_id"), id}};
+    QSqlQuery reading = runSelect(db, QStringLiteral("select * from shuidianfei where fj_id=:fj_id"), room);
+    if (reading.next()) {
+        extras.hasReading = true;
+        extras.readingDate = readDateTime(reading, QStringLiteral("sfpcrq"));
+        extras.sf = readText(reading, QStringLiteral("sf"));
+        extras.df = readText(reading, QStringLiteral("df"));
+    }
+    reading.finish();
+    QSqlQuery equipment =
+        runSelect(db, QStringLiteral("select * from fangjianshebei where fj_id=:fj_id"), room);
+    if (equipment.next()) {
+        extras.hasEquipment = true;
+        for (const QString &field : equipmentFields())
+            extras.counts << readText(equipment, field);
+    }
+    return extras;
 }

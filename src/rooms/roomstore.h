@@ -65,3 +65,21 @@ void deleteRoom(const QSqlDatabase &db, int id);
 
 // Empties every table but the accounts, in one transaction.
 void deleteAllData(const QSqlDatabase &db);
+
+// The rooms list: every room with its beds and its water and electricity totals.
+QString roomsListStatement();
+
+// The equipment list: every room's twelve counts with its building, floor and number.
+QString equipmentListStatement();
+
+// What the room dialog shows of a stored room besides its texts: its first reading and equipment row.
+struct StoredRoomExtras
+{
+    bool hasReading = false;
+    QDateTime readingDate;
+    QString sf;
+    QString df;
+    bool hasEquipment = false;
+    QStringList counts; // the twelve counts as stored texts
+};
+StoredRoomExtras storedRoomExtras(const QSqlDatabase &db, const QString &id);

@@ -29,10 +29,3 @@ QString floorInput(const QString &storedFloor);
 // The room input for a stored room number: the number minus its floor prefix, read as a whole number and
 // written back in decimal (1005 on 10楼 -> 5). Throws ConversionError when the rest is not a whole number.
 QString roomInput(const QString &storedFloor, const QString &storedRoomNumber);
-
-// An amount as the save writes it: thousands separators dropped, "(12,345)" as -12345, blank as "0".
-// Returns false when the text is not a number.
-bool normaliseAmount(const QString &text, QString *normalised);
-
-// The twelve equipment columns, in input and tab order.
-const QStringList &equipmentFields();

@@ -6,7 +6,11 @@
 void xlk_info(const QSqlDatabase &db, const QString &table, const QString &column,
               const QList<LookupFilter> &filters, QComboBox *comboBox)
 {
-    const QStringList items = lookupItems(db, table, column, filters);
+    xlk_info(lookupItems(db, table, column, filters), comboBox);
+}
+
+void xlk_info(const QStringList &items, QComboBox *comboBox)
+{
     const QSignalBlocker blocker(comboBox);
     const QString text = comboBox->currentText();
     comboBox->clear();

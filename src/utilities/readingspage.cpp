@@ -9,7 +9,7 @@
 #include "ui/errorreport.h"
 #include "ui/fonts.h"
 #include "ui/info.h"
-#include "ui/lookupcombo.h"
+#include "ui/roompicker.h"
 #include "utilities/readingstore.h"
 
 #include <QComboBox>
@@ -23,15 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QComboBox *listOnlyCombo(QWidget *parent, const char *name)
-{
-    auto *combo = new QComboBox(parent);
-    combo->setObjectName(QString::fromLatin1(name));
-    combo->setEditable(false);
-    combo->setMaxVisibleItems(20);
-    return combo;
-}
 
 QLineEdit *amountEdit(QWidget *parent, const char *name)
 {
@@ -75,8 +66,6 @@ ReadingsPage::ReadingsPage(const QSqlDatabase &db, const LoginState &login, QWid
     m_grid->setColumns(readingColumns());
     layout->addWidget(m_grid, 1);
 
-    connect(m_building, &QComboBox::currentIndexChanged, this, reported([this] { RzComboBox2Change(); }));
-    connect(m_floor, &QComboBox::currentIndexChanged, this, reported([this] { RzComboBox6Change(); }));
     connect(m_save, &QPushButton::clicked, this, reported([this] { RzBitBtn9Click(); }));
     connect(m_delete, &QPushButton::clicked, this, reported([this] { RzBitBtn10Click(); }));
 }
@@ -89,9 +78,11 @@ QWidget *ReadingsPage::buildInputPanel()
     panel->setFixedWidth(200);
     auto *form = new QFormLayout;
     form->setLabelAlignment(Qt::AlignRight);
-    m_building = listOnlyCombo(panel, "RzComboBox2");
-    m_floor = listOnlyCombo(panel, "RzComboBox6");
-    m_room = listOnlyCombo(panel, "RzComboBox7");
+    m_picker = new RoomPicker(m_db, RoomPicker::Mode::ListOnly, panel, QStringLiteral("RzComboBox2"),
+                              QStringLiteral("RzComboBox6"), QStringLiteral("RzComboBox7"));
+    m_building = m_picker->buildingBox();
+    m_floor = m_picker->floorBox();
+    m_room = m_picker->roomBox();
     m_water = amountEdit(panel, "RzEdit1");
     m_electricity = amountEdit(panel, "RzEdit2");
     m_waterCharge = amountEdit(panel, "RzEdit10");
@@ -140,21 +131,17 @@ void ReadingsPage::reloadList()
 
 void ReadingsPage::refillBuildings()
 {
-    xlk_info(m_db, QStringLiteral("fjset"), QStringLiteral("louhao"), {}, m_building);
+    m_picker->refillBuildings();
 }
 
 void ReadingsPage::RzComboBox2Change()
 {
-    xlk_info(m_db, QStringLiteral("fjset"), QStringLiteral("louceng"),
-             {{QStringLiteral("louhao"), m_building->currentText().trimmed()}}, m_floor);
+    m_picker->refillFloors();
 }
 
 void ReadingsPage::RzComboBox6Change()
 {
-    xlk_info(m_db, QStringLiteral("fjset"), QStringLiteral("fangjianhao"),
-             {{QStringLiteral("louhao"), m_building->currentText().trimmed()},
-              {QStringLiteral("louceng"), m_floor->currentText().trimmed()}},
-             m_room);
+    m_picker->refillRooms();
 }
 
 void ReadingsPage::RzBitBtn9Click()

@@ -9,6 +9,7 @@ class DataGrid;
 class DatePicker;
 class MemTable;
 class QComboBox;
+class RoomPicker;
 class QLineEdit;
 class QPushButton;
 
@@ -36,6 +37,7 @@ private:
 
     QSqlDatabase m_db;
     const LoginState &m_login;
+    RoomPicker *m_picker = nullptr;
     QComboBox *m_building = nullptr;
     QComboBox *m_floor = nullptr;
     QComboBox *m_room = nullptr;

@@ -1,5 +1,8 @@
 #include "utilities/readingstore.h"
 
+#include "core/numbers.h"
+#include "core/text.h"
+#include "db/lookup.h"
 #include "db/sql.h"
 
 #include <QRegularExpression>
@@ -11,36 +14,6 @@ QString readingsListStatement()
                           "b.louceng,b.fangjianhao,b.louhao\n"
                           "from shuidianfei as a ,fjset  as b\n"
                           " on a.fj_id=b.id");
-}
-
-std::optional<QString> storedAmount(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return QString();
-    // Plain decimals, or thousands grouped by commas in threes.
-    static const QRegularExpression number(
-        QStringLiteral("^[+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+|[0-9]{1,3}(?:,[0-9]{3})+(?:\\.[0-9]*)?)$"));
-    if (!number.match(trimmed).hasMatch())
-        return std::nullopt;
-    QString plain = trimmed;
-    plain.remove(QLatin1Char(','));
-    return plain;
-}
-
-std::optional<int> findRoom(const QSqlDatabase &db, const QString &louhao, const QString &louceng,
-                            const QString &fangjianhao)
-{
-    QSqlQuery query = runSelect(
-        db,
-        QStringLiteral(
-            "select id from fjset where  louhao=:louhao and louceng=:louceng and fangjianhao=:fangjianhao"),
-        {{QStringLiteral("louhao"), louhao.trimmed()},
-         {QStringLiteral("louceng"), louceng.trimmed()},
-         {QStringLiteral("fangjianhao"), fangjianhao.trimmed()}});
-    if (!query.next())
-        return std::nullopt;
-    return readInt(query, QStringLiteral("id"));
 }
 
 QString missingRoomPart(const QString &louhao, const QString &louceng, const QString &fangjianhao)
@@ -73,13 +46,14 @@ QString addReading(const QSqlDatabase &db, const ReadingInput &input)
     };
     QString stored[4];
     for (int i = 0; i < 4; ++i) {
-        const std::optional<QString> value = storedAmount(amounts[i].text);
+        const std::optional<QString> value = parseAmount(amounts[i].text);
         if (!value)
             return amounts[i].label + QStringLiteral("必须是数字！");
         stored[i] = *value;
     }
 
-    const std::optional<int> room = findRoom(db, input.louhao, input.louceng, input.fangjianhao);
+    const std::optional<int> room =
+        findRoom(db, trimBlanks(input.louhao), trimBlanks(input.louceng), trimBlanks(input.fangjianhao));
     if (!room)
         return QStringLiteral("没有该房间号！");
 

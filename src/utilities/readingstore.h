@@ -22,14 +22,6 @@ struct ReadingInput
     QString czy;
 };
 
-// A quantity or charge as it is stored: trimmed, thousands separators dropped ("12,345" -> "12345").
-// An empty or blank text gives the empty text (stored as NULL); a text that is no number gives nullopt.
-std::optional<QString> storedAmount(const QString &text);
-
-// The room's key, or nullopt when no room has that building, floor and room number.
-std::optional<int> findRoom(const QSqlDatabase &db, const QString &louhao, const QString &louceng,
-                            const QString &fangjianhao);
-
 // The message for a room not fully picked, room tested first and building last; empty when all three are
 // given.
 QString missingRoomPart(const QString &louhao, const QString &louceng, const QString &fangjianhao);

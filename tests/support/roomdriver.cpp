@@ -1,8 +1,8 @@
 #include "roomdriver.h"
 
 #include "app/mainwindow.h"
+#include "core/equipment.h"
 #include "grid/datagrid.h"
-#include "rooms/roomtexts.h"
 #include "testsupport.h"
 
 #include <QComboBox>
