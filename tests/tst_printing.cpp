@@ -59,15 +59,11 @@ QList<qsizetype> positions(const QString &text, const QStringList &names)
     return at;
 }
 
-void addResident(QSqlDatabase db, const QString &name, const QString &louhao, const QString &fangjianhao,
-                 const QString &tfsj = QString())
+// Residents of floor 1楼 with an identity number; no room has their texts.
+void addListed(const QSqlDatabase &db, const QString &name, const QString &louhao, const QString &fangjianhao,
+               const QString &tfsj = QString())
 {
-    runChange(
-        db,
-        u"insert into ryxx(xingming,sex,louhao,louceng,fangjianhao,chuanghao,ruzhushijian,tfsj,dengjiren) "
-        "values(:xingming,'男',:louhao,'1楼',:fangjianhao,'110101199001011234','2016-02-13 00:00:00.000',"
-        ":tfsj,'管理员')"_s,
-        {{u"xingming"_s, name}, {u"louhao"_s, louhao}, {u"fangjianhao"_s, fangjianhao}, {u"tfsj"_s, tfsj}});
+    addResident(db, name, louhao, u"1楼"_s, fangjianhao, tfsj, u"110101199001011234"_s);
 }
 
 // Runs the click; any modal dialog it opens is closed and reported.
@@ -320,11 +316,11 @@ void TestPrinting::rendersPagesToPdf()
 void TestPrinting::printsFilteredSortedList()
 {
     TestFolder folder;
-    addResident(folder.db(), u"甲一"_s, u"1"_s, u"101"_s);
-    addResident(folder.db(), u"乙二"_s, u"2"_s, u"102"_s);
-    addResident(folder.db(), u"丙三"_s, u"1"_s, u"103"_s, u"2016-03-01 00:00:00.000"_s);
-    addResident(folder.db(), u"丁四"_s, u"1"_s, u"102"_s);
-    addResident(folder.db(), u"戊五"_s, u"2"_s, u"101"_s);
+    addListed(folder.db(), u"甲一"_s, u"1"_s, u"101"_s);
+    addListed(folder.db(), u"乙二"_s, u"2"_s, u"102"_s);
+    addListed(folder.db(), u"丙三"_s, u"1"_s, u"103"_s, u"2016-03-01 00:00:00.000"_s);
+    addListed(folder.db(), u"丁四"_s, u"1"_s, u"102"_s);
+    addListed(folder.db(), u"戊五"_s, u"2"_s, u"101"_s);
     QVERIFY(QFile::copy(shippedTemplatePath(), QDir(folder.path()).filePath(u"ryb.apt"_s)));
     auto window = startMainWindow(folder);
     QVERIFY(window);
@@ -387,7 +383,7 @@ void TestPrinting::printDoesNothing()
     QFETCH(QString, filter);
     TestFolder folder;
     if (residents)
-        addResident(folder.db(), u"甲一"_s, u"1"_s, u"101"_s);
+        addListed(folder.db(), u"甲一"_s, u"1"_s, u"101"_s);
     if (templateFile)
         QVERIFY(QFile::copy(shippedTemplatePath(), QDir(folder.path()).filePath(u"ryb.apt"_s)));
     auto window = startMainWindow(folder);
@@ -403,7 +399,7 @@ void TestPrinting::printDoesNothing()
 void TestPrinting::brokenTemplateNamesLine()
 {
     TestFolder folder;
-    addResident(folder.db(), u"甲一"_s, u"1"_s, u"101"_s);
+    addListed(folder.db(), u"甲一"_s, u"1"_s, u"101"_s);
     QFile file(QDir(folder.path()).filePath(u"ryb.apt"_s));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("# 模板\ntitle: 名单\ncolumn: xingming | 姓名 | 20\ncolumn: chuang | 床号 | 20\n");
