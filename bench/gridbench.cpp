@@ -1,7 +1,7 @@
 #include "gridbench.h"
 
-#include "db/connection.h"
 #include "core/dateformat.h"
+#include "db/connection.h"
 #include "db/schema.h"
 #include "db/sql.h"
 #include "db/transaction.h"
@@ -41,6 +41,29 @@ double medianMs(const std::function<void()> &work, const std::function<void()> &
     return times.at(times.size() / 2);
 }
 
+QList<GridColumn> residentColumns()
+{
+    const char16_t *fields[] = {u"xingming",     u"sex",     u"moblie",      u"bumen",
+                                u"louhao",       u"louceng", u"fangjianhao", u"chuanghao",
+                                u"ruzhushijian", u"tfsj",    u"dengjiren",   u"fj_id"};
+    QList<GridColumn> columns;
+    for (const char16_t *field : fields)
+        columns << GridColumn::of(field, field, 100);
+    columns[8].count(u"入住：0人");
+    columns[11].sum(u"合计:0");
+    return columns;
+}
+
+struct Line
+{
+    QString what;
+    double ours;
+    QString naiveWhat;
+    double naive;
+};
+
+} // namespace
+
 void fillResidents(const QSqlDatabase &db, int rows)
 {
     const QStringList names = {QStringLiteral("张"), QStringLiteral("王"), QStringLiteral("李"),
@@ -78,29 +101,6 @@ void fillResidents(const QSqlDatabase &db, int rows)
     }
     transaction.commit();
 }
-
-QList<GridColumn> residentColumns()
-{
-    const char16_t *fields[] = {u"xingming",     u"sex",     u"moblie",      u"bumen",
-                                u"louhao",       u"louceng", u"fangjianhao", u"chuanghao",
-                                u"ruzhushijian", u"tfsj",    u"dengjiren",   u"fj_id"};
-    QList<GridColumn> columns;
-    for (const char16_t *field : fields)
-        columns << GridColumn::of(field, field, 100);
-    columns[8].count(u"入住：0人");
-    columns[11].sum(u"合计:0");
-    return columns;
-}
-
-struct Line
-{
-    QString what;
-    double ours;
-    QString naiveWhat;
-    double naive;
-};
-
-} // namespace
 
 void runGridBenchmarks(QTextStream &out, int rows)
 {

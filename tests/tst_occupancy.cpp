@@ -41,14 +41,8 @@ void fillGenerated(const QSqlDatabase &db, quint32 seed, int roomCount, int resi
         room.louceng = QStringLiteral("%1楼").arg(floor);
         room.fangjianhao = QStringLiteral("%1%2").arg(floor).arg(1 + pick(12), 2, 10, QLatin1Char('0'));
         const int beds = pick(6);
-        runChange(db,
-                  QStringLiteral("insert into fjset(louhao,louceng,fangjianhao,biaopei) "
-                                 "values(:louhao,:louceng,:fangjianhao,:biaopei)"),
-                  {{QStringLiteral("louhao"), room.louhao},
-                   {QStringLiteral("louceng"), room.louceng},
-                   {QStringLiteral("fangjianhao"), room.fangjianhao},
-                   {QStringLiteral("biaopei"), beds == 5 ? QVariant() : QVariant(beds)}});
-        room.id = scalar(db, QStringLiteral("select last_insert_rowid()")).toInt();
+        room.id =
+            addRoom(db, room.louhao, room.louceng, room.fangjianhao, beds == 5 ? QVariant() : QVariant(beds));
         rooms.append(room);
     }
     for (int i = 0; i < residentCount; ++i) {
@@ -111,34 +105,6 @@ QStringList occupancyRows(const QSqlDatabase &db)
     while (query.next())
         rows << query.value(0).toString();
     return rows;
-}
-
-void addRoom(const QSqlDatabase &db, const QString &louhao, const QString &louceng,
-             const QString &fangjianhao, int biaopei)
-{
-    runChange(db,
-              QStringLiteral("insert into fjset(louhao,louceng,fangjianhao,biaopei) "
-                             "values(:louhao,:louceng,:fangjianhao,:biaopei)"),
-              {{QStringLiteral("louhao"), louhao},
-               {QStringLiteral("louceng"), louceng},
-               {QStringLiteral("fangjianhao"), fangjianhao},
-               {QStringLiteral("biaopei"), biaopei}});
-}
-
-void addResident(const QSqlDatabase &db, const QString &name, const QString &chuanghao, const QString &louhao,
-                 const QString &louceng, const QString &fangjianhao, const QVariant &tfsj = QVariant())
-{
-    runChange(
-        db,
-        QStringLiteral("insert into ryxx(fj_id,xingming,chuanghao,louhao,louceng,fangjianhao,tfsj) "
-                       "values((select id from fjset where louhao=:louhao and louceng=:louceng and "
-                       "fangjianhao=:fangjianhao),:xingming,:chuanghao,:louhao,:louceng,:fangjianhao,:tfsj)"),
-        {{QStringLiteral("xingming"), name},
-         {QStringLiteral("chuanghao"), chuanghao},
-         {QStringLiteral("louhao"), louhao},
-         {QStringLiteral("louceng"), louceng},
-         {QStringLiteral("fangjianhao"), fangjianhao},
-         {QStringLiteral("tfsj"), tfsj}});
 }
 
 // (fangjianhao, dangqianren, biaopeiren, peop) of every occupancy row, in stored order.
@@ -217,21 +183,21 @@ void TestOccupancy::rebuildCases()
     addRoom(db, QStringLiteral("1"), QStringLiteral("3楼"), QStringLiteral("306"), 4);
     addRoom(db, QStringLiteral("1"), QStringLiteral("3楼"), QStringLiteral("307"), 1);
     // Two in 305, listed in identity-number order whatever the order of check-in.
-    addResident(db, QStringLiteral("李四"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("3楼"),
-                QStringLiteral("305"));
-    addResident(db, QStringLiteral("张三"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("3楼"),
-                QStringLiteral("305"));
+    addResident(db, QStringLiteral("李四"), QStringLiteral("1"), QStringLiteral("3楼"), QStringLiteral("305"),
+                QString(), QStringLiteral("2"));
+    addResident(db, QStringLiteral("张三"), QStringLiteral("1"), QStringLiteral("3楼"), QStringLiteral("305"),
+                QString(), QStringLiteral("1"));
     // Checked out: in no row and no count.
-    addResident(db, QStringLiteral("王五"), QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("3楼"),
-                QStringLiteral("305"), QStringLiteral("2016-03-01 00:00:00.000"));
+    addResident(db, QStringLiteral("王五"), QStringLiteral("1"), QStringLiteral("3楼"), QStringLiteral("305"),
+                QStringLiteral("2016-03-01 00:00:00.000"), QStringLiteral("3"));
     // Two in a room of one bed.
-    addResident(db, QStringLiteral("赵六"), QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("3楼"),
-                QStringLiteral("307"));
-    addResident(db, QStringLiteral("钱七"), QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("3楼"),
-                QStringLiteral("307"), QStringLiteral(""));
+    addResident(db, QStringLiteral("赵六"), QStringLiteral("1"), QStringLiteral("3楼"), QStringLiteral("307"),
+                QString(), QStringLiteral("4"));
+    addResident(db, QStringLiteral("钱七"), QStringLiteral("1"), QStringLiteral("3楼"), QStringLiteral("307"),
+                QStringLiteral(""), QStringLiteral("5"));
     // Texts of no room.
-    addResident(db, QStringLiteral("孙八"), QStringLiteral("6"), QStringLiteral("9"), QStringLiteral("1楼"),
-                QStringLiteral("101"));
+    addResident(db, QStringLiteral("孙八"), QStringLiteral("9"), QStringLiteral("1楼"), QStringLiteral("101"),
+                QString(), QStringLiteral("6"));
     rebuildOccupancy(db);
     QCOMPARE(
         summary(db),
@@ -276,8 +242,8 @@ void TestOccupancy::occupancyPageListsAndCounts()
     QSqlDatabase db = folder.db();
     addRoom(db, QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("101"), 2);
     addRoom(db, QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("102"), 4);
-    addResident(db, QStringLiteral("张三"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1楼"),
-                QStringLiteral("101"));
+    addResident(db, QStringLiteral("张三"), QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("101"),
+                QString(), QStringLiteral("1"));
     rebuildOccupancy(db);
     auto window = startMainWindow(folder);
     QVERIFY(window);
@@ -307,8 +273,8 @@ void TestOccupancy::emptyBedFooterFollowsFilter()
     addRoom(db, QStringLiteral("2"), QStringLiteral("1楼"), QStringLiteral("101"), 4);
     addRoom(db, QStringLiteral("2"), QStringLiteral("1楼"), QStringLiteral("102"), 1);
     for (const char *name : {"甲", "乙", "丙"})
-        addResident(db, QString::fromUtf8(name), QString::fromUtf8(name), QStringLiteral("2"),
-                    QStringLiteral("1楼"), QStringLiteral("102"));
+        addResident(db, QString::fromUtf8(name), QStringLiteral("2"), QStringLiteral("1楼"),
+                    QStringLiteral("102"), QString(), QString::fromUtf8(name));
     rebuildOccupancy(db);
     auto window = startMainWindow(folder);
     QVERIFY(window);

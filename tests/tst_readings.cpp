@@ -18,22 +18,6 @@
 
 namespace {
 
-int addRoom(const QSqlDatabase &db, const QString &louhao, const QString &louceng, const QString &fangjianhao)
-{
-    runChange(
-        db, QStringLiteral("insert into fjset(louhao, louceng, fangjianhao, biaopei) values(:a, :b, :c, 4)"),
-        {{QStringLiteral("a"), louhao}, {QStringLiteral("b"), louceng}, {QStringLiteral("c"), fangjianhao}});
-    return scalar(db, QStringLiteral("select max(id) from fjset")).toInt();
-}
-
-void addStoredReading(const QSqlDatabase &db, int room, const QString &sf)
-{
-    runChange(db,
-              QStringLiteral("insert into shuidianfei(fj_id, sfpcrq, sf, df, shuifeijine, dianfeijine, czy) "
-                             "values(:fj_id, '2016-02-13 00:00:00.000', :sf, 0, 0, 0, 'admin')"),
-              {{QStringLiteral("fj_id"), room}, {QStringLiteral("sf"), sf}});
-}
-
 int readingCount(const QSqlDatabase &db)
 {
     return scalar(db, QStringLiteral("select count(*) from shuidianfei")).toInt();

@@ -4,6 +4,8 @@
 #include "accounts/accountstore.h"
 #include "app/firstaccountdialog.h"
 #include "app/logindialog.h"
+#include "backup/backupflow.h"
+#include "backup/backuppanel.h"
 #include "core/dateformat.h"
 #include "core/errors.h"
 #include "db/connection.h"
@@ -50,7 +52,9 @@ QLabel *shadowedTitle(QWidget *parent, const char *name, const QString &text, in
 
 } // namespace
 
-TForm1::TForm1(const QString &folder, QWidget *parent) : TfmForm(parent), m_folder(folder)
+TForm1::TForm1(const QString &folder, QWidget *parent) : TForm1(portableFolders(folder), parent) {}
+
+TForm1::TForm1(const DataFolders &folders, QWidget *parent) : TfmForm(parent), m_folder(folders.data)
 {
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(QStringLiteral("Quorvel宿舍管理系统"));
@@ -72,6 +76,7 @@ TForm1::TForm1(const QString &folder, QWidget *parent) : TfmForm(parent), m_fold
     m_pages->setDocumentMode(true);
     m_occupancy = new OccupancyPage(m_db, m_pages);
     m_residents = new ResidentsPage(m_db, m_login, m_pages);
+    m_residents->setTemplateFolder(folders.folderToRead(QStringLiteral("ryb.apt")));
     m_readings = new ReadingsPage(m_db, m_login, m_pages);
     m_equipment = new EquipmentPage(m_db, m_pages);
     connect(m_residents, &ResidentsPage::occupancyChanged, this,
@@ -100,6 +105,12 @@ TForm1::TForm1(const QString &folder, QWidget *parent) : TfmForm(parent), m_fold
     statusBar()->setObjectName(QStringLiteral("suiStatusBar1"));
     statusBar()->setFixedHeight(23);
     statusBar()->setSizeGripEnabled(false);
+    auto *fileLabel =
+        new QLabel(QStringLiteral("数据库文件：") +
+                   QDir::toNativeSeparators(QDir(m_folder).absoluteFilePath(databaseFileName())));
+    fileLabel->setObjectName(QStringLiteral("databaseFileLabel"));
+    fileLabel->setContentsMargins(0, 0, 6, 0);
+    statusBar()->addPermanentWidget(fileLabel);
 
     connect(m_pages->tabBar(), &QTabBar::tabBarClicked, this,
             [this](int index) { runReported([&] { RzPageControl1TabClick(index); }); });
@@ -215,9 +226,14 @@ QWidget *TForm1::buildSettingsPage()
     layout->setContentsMargins(4, 4, 4, 4);
     m_rooms = new RoomListPanel(m_db, m_login, settings);
     m_accounts = new AccountPanel(m_db, m_login, settings);
+    m_backup = new BackupPanel(m_db, settings);
+    auto *right = new QVBoxLayout;
+    right->addWidget(m_accounts, 1);
+    right->addWidget(m_backup, 1);
     layout->addWidget(m_rooms, 1);
-    layout->addWidget(m_accounts);
+    layout->addLayout(right);
     connect(m_rooms, &RoomListPanel::allDataDeleted, this, reported([this] { reloadAllLists(); }));
+    connect(m_backup, &BackupPanel::restored, this, reported([this] { reloadAllLists(); }));
     return settings;
 }
 
@@ -261,8 +277,11 @@ bool TForm1::FormCreate()
     m_accountLabel->setText(QStringLiteral("当前帐号:") + m_login.account);
     m_dateLabel->setText(formatDate(QDate::currentDate()));
 
-    if (!m_login.mayManageAccounts())
+    if (!m_login.mayManageAccounts()) {
         m_accounts->lockForOperatorWithoutRight();
+        m_backup->lockForOperatorWithoutRight();
+    }
+    backupAtFirstStartOfDay(m_db, this);
 
     m_pages->setCurrentIndex(int(Page::Home));
     hidePageTabs(Page::Occupancy, Page::Settings);
@@ -312,6 +331,7 @@ void TForm1::RzMenuButton3Click()
     qiehuan(Page::Settings);
     m_rooms->open();
     m_accounts->open();
+    m_backup->open();
 }
 
 void TForm1::RzPageControl1TabClick(int clickedIndex)

@@ -2,6 +2,7 @@
 
 #include "accounts/loginstate.h"
 #include "app/adaptivewindow.h"
+#include "app/datafolders.h"
 
 #include <QSqlDatabase>
 
@@ -14,13 +15,17 @@ class ReadingsPage;
 class EquipmentPage;
 class RoomListPanel;
 class AccountPanel;
+class BackupPanel;
 
 // The main window: header with the menu buttons, the page control with its six pages, the status bar.
 class TForm1 : public TfmForm
 {
     Q_OBJECT
 public:
-    // The database file is looked for in the folder (the executable's folder in the program).
+    // The database file is kept in folders.data; the report templates are read from folders.data when
+    // the office keeps its own copy there, from folders.shipped otherwise.
+    explicit TForm1(const DataFolders &folders, QWidget *parent = nullptr);
+    // Everything in one folder, as in a portable copy.
     explicit TForm1(const QString &folder, QWidget *parent = nullptr);
     ~TForm1() override;
 
@@ -72,4 +77,5 @@ private:
     EquipmentPage *m_equipment = nullptr;
     RoomListPanel *m_rooms = nullptr;
     AccountPanel *m_accounts = nullptr;
+    BackupPanel *m_backup = nullptr;
 };

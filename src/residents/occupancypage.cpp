@@ -2,7 +2,9 @@
 
 #include "db/connection.h"
 #include "grid/datagrid.h"
+#include "grid/gridexporter.h"
 #include "grid/memtable.h"
+#include "report/gridreport.h"
 #include "residents/occupancy.h"
 #include "ui/errorreport.h"
 
@@ -23,6 +25,8 @@ OccupancyPage::OccupancyPage(const QSqlDatabase &db, QWidget *parent)
         GridColumn::of(u"peop", u"房间人员", 100),
     });
     m_grid->setSqlExpression(QStringLiteral("kcl"), QStringLiteral("biaopeiren-dangqianren"));
+    m_grid->exporter()->setTitle(QStringLiteral("房间信息"));
+    m_grid->addAction((new GridPrint(m_grid, QStringLiteral("fjxx.apt"), this))->action());
 
     // Never shown: the grid's footer event is what runs it.
     auto *button2 = new QPushButton(this);

@@ -4,9 +4,9 @@
 #include "core/text.h"
 #include "db/connection.h"
 #include "grid/datagrid.h"
+#include "grid/gridexporter.h"
 #include "grid/memtable.h"
-#include "residents/reporttemplate.h"
-#include "residents/residentsreport.h"
+#include "report/gridreport.h"
 #include "ui/datepicker.h"
 #include "ui/deleteconfirmation.h"
 #include "ui/errorreport.h"
@@ -158,6 +158,12 @@ QWidget *ResidentsPage::buildPanel()
     pair2->addWidget(modifyButton);
     pair2->addWidget(printButton);
     outer->addLayout(pair2);
+    QPushButton *excelButton = button("exportExcelButton", QStringLiteral("导出Excel"));
+    QPushButton *csvButton = button("exportCsvButton", QStringLiteral("导出CSV"));
+    auto *pair3 = new QHBoxLayout;
+    pair3->addWidget(excelButton);
+    pair3->addWidget(csvButton);
+    outer->addLayout(pair3);
     outer->addStretch(1);
 
     connect(newButton, &QPushButton::clicked, this, reported([this] { RzBitBtn13Click(); }));
@@ -165,12 +171,18 @@ QWidget *ResidentsPage::buildPanel()
     connect(deleteButton, &QPushButton::clicked, this, reported([this] { RzBitBtn4Click(); }));
     connect(modifyButton, &QPushButton::clicked, this, reported([this] { RzBitBtn6Click(); }));
     connect(printButton, &QPushButton::clicked, this, reported([this] { RzBitBtn5Click(); }));
+    connect(excelButton, &QPushButton::clicked, this,
+            reported([this] { m_grid->exporter()->exportFile(ExportFormat::Xlsx); }));
+    connect(csvButton, &QPushButton::clicked, this,
+            reported([this] { m_grid->exporter()->exportFile(ExportFormat::Csv); }));
+
     return panel;
 }
 
 void ResidentsPage::buildGrid()
 {
     m_list->setDateTimeFields({QStringLiteral("ruzhushijian"), QStringLiteral("tfsj")});
+    m_grid->exporter()->setTitle(QStringLiteral("人员信息"));
     m_grid->setColumns({
         GridColumn::of(u"xingming", u"姓名", 73),
         GridColumn::of(u"sex", u"性别", 44),
@@ -374,20 +386,5 @@ void ResidentsPage::RzComboBox3Change()
 
 void ResidentsPage::RzBitBtn5Click()
 {
-    const int shown = m_grid->shownRowCount();
-    if (shown == 0)
-        return;
-    const QString path = QDir(m_templateFolder).filePath(templateFileName);
-    if (!QFile::exists(path))
-        return;
-    const ReportTemplateResult loaded = loadReportTemplate(path, m_list->fieldNames());
-    if (!loaded.ok) {
-        info(reportTemplateMessage(templateFileName, loaded), this);
-        return;
-    }
-    // The list as the operator sees it: filtered and sorted on screen.
-    QList<int> rows;
-    for (int i = 0; i < shown; ++i)
-        rows << m_grid->sourceRow(i);
-    showReportPreview(loaded.report, reportRows(loaded.report, *m_list, rows), this);
+    printShownRows(*m_grid, m_templateFolder, templateFileName, this);
 }

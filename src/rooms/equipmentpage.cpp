@@ -3,7 +3,9 @@
 #include "core/equipment.h"
 #include "db/connection.h"
 #include "grid/datagrid.h"
+#include "grid/gridexporter.h"
 #include "grid/memtable.h"
+#include "report/gridreport.h"
 #include "rooms/roomstore.h"
 
 #include <QVBoxLayout>
@@ -26,6 +28,8 @@ EquipmentPage::EquipmentPage(const QSqlDatabase &db, QWidget *parent)
                            .unfiltered());
     m_grid->setColumns(columns);
     m_grid->setFilterRowVisible(false);
+    m_grid->exporter()->setTitle(QStringLiteral("房间设备信息"));
+    m_grid->addAction((new GridPrint(m_grid, QStringLiteral("fjsb.apt"), this))->action());
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,8 +1,10 @@
 #include "rooms/roomlistpanel.h"
 
+#include "backup/backupflow.h"
 #include "db/connection.h"
 #include "db/sql.h"
 #include "grid/datagrid.h"
+#include "grid/gridexporter.h"
 #include "grid/memtable.h"
 #include "rooms/roomdialog.h"
 #include "rooms/roomstore.h"
@@ -11,6 +13,7 @@
 #include "ui/fonts.h"
 #include "ui/info.h"
 
+#include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -30,6 +33,7 @@ RoomListPanel::RoomListPanel(const QSqlDatabase &db, const LoginState &login, QW
         GridColumn::of(u"sf", u"总水量", 135).format(u"0.##"),
         GridColumn::of(u"df", u"总电量", 89).format(u"0.##"),
     });
+    m_grid->exporter()->setTitle(QStringLiteral("房间设置"));
     connect(m_grid, &DataGrid::rowDoubleClicked, this, reported([this] { RzBitBtn8Click(); }));
 
     auto *frame = new QGroupBox(QStringLiteral("房间设置"), this);
@@ -46,6 +50,8 @@ RoomListPanel::RoomListPanel(const QSqlDatabase &db, const LoginState &login, QW
         {"RzBitBtn8", QStringLiteral("修改"), &RoomListPanel::RzBitBtn8Click},
         {"RzBitBtn2", QStringLiteral("删除"), &RoomListPanel::RzBitBtn2Click},
         {"RzBitBtn11", QStringLiteral("删除全部数据"), &RoomListPanel::RzBitBtn11Click},
+        {"exportExcelButton", QStringLiteral("导出Excel"), &RoomListPanel::exportExcel},
+        {"exportCsvButton", QStringLiteral("导出CSV"), &RoomListPanel::exportCsv},
     };
     for (const auto &a : actions) {
         auto *button = new QPushButton(a.caption, frame);
@@ -139,8 +145,26 @@ void RoomListPanel::RzBitBtn11Click()
                        {QStringLiteral("请确认要删除全部数据，重新初始化设置！？"),
                         QStringLiteral("请再次确认确认要删除全部数据，重新初始化设置！？")}))
         return;
+    const AutomaticBackup backup = makeAutomaticBackup(m_db, this);
+    if (!goOnAfterFailedBackup(backup, QStringLiteral("仍要删除全部数据吗？删除前的数据将没有备份。"), this))
+        return;
     deleteAllData(m_db);
     m_db.close();
     ensureOpen(m_db);
     emit allDataDeleted();
+    if (backup.path.isEmpty())
+        return;
+    removeOldBackups(m_db, QDate::currentDate());
+    info(QStringLiteral("全部数据已删除。删除前的数据已备份到：\n") + QDir::toNativeSeparators(backup.path),
+         this);
+}
+
+void RoomListPanel::exportExcel()
+{
+    m_grid->exporter()->exportFile(ExportFormat::Xlsx);
+}
+
+void RoomListPanel::exportCsv()
+{
+    m_grid->exporter()->exportFile(ExportFormat::Csv);
 }

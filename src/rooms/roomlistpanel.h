@@ -20,6 +20,8 @@ public:
     void RzBitBtn8Click();
     void RzBitBtn2Click();
     void RzBitBtn11Click();
+    void exportExcel();
+    void exportCsv();
 
 signals:
     void allDataDeleted();

@@ -3,7 +3,9 @@
 #include "db/connection.h"
 #include "db/sql.h"
 #include "grid/datagrid.h"
+#include "grid/gridexporter.h"
 #include "grid/memtable.h"
+#include "report/gridreport.h"
 #include "ui/datepicker.h"
 #include "ui/deleteconfirmation.h"
 #include "ui/errorreport.h"
@@ -60,6 +62,9 @@ ReadingsPage::ReadingsPage(const QSqlDatabase &db, const LoginState &login, QWid
 
     m_list->setDateTimeFields({QStringLiteral("sfpcrq")});
     m_grid->setColumns(readingColumns());
+    m_grid->exporter()->setTitle(QStringLiteral("水费电费信息"));
+    m_print = new GridPrint(m_grid, QStringLiteral("sdf.apt"), this);
+    m_grid->addAction(m_print->action());
     layout->addWidget(m_grid, 1);
 
     connect(m_save, &QPushButton::clicked, this, reported([this] { RzBitBtn9Click(); }));
@@ -102,10 +107,27 @@ QWidget *ReadingsPage::buildInputPanel()
     buttons->addWidget(m_save);
     buttons->addWidget(m_delete);
 
+    auto *printButton = new QPushButton(QStringLiteral("打印"), panel);
+    printButton->setObjectName(QStringLiteral("printButton"));
+    auto *excelButton = new QPushButton(QStringLiteral("导出Excel"), panel);
+    excelButton->setObjectName(QStringLiteral("exportExcelButton"));
+    auto *csvButton = new QPushButton(QStringLiteral("导出CSV"), panel);
+    csvButton->setObjectName(QStringLiteral("exportCsvButton"));
+    auto *exports = new QHBoxLayout;
+    exports->addWidget(excelButton);
+    exports->addWidget(csvButton);
+    connect(printButton, &QPushButton::clicked, this, reported([this] { m_print->print(); }));
+    connect(excelButton, &QPushButton::clicked, this,
+            reported([this] { m_grid->exporter()->exportFile(ExportFormat::Xlsx); }));
+    connect(csvButton, &QPushButton::clicked, this,
+            reported([this] { m_grid->exporter()->exportFile(ExportFormat::Csv); }));
+
     auto *column = new QVBoxLayout(panel);
     column->addLayout(form);
     column->addSpacing(12);
     column->addLayout(buttons);
+    column->addWidget(printButton);
+    column->addLayout(exports);
     column->addStretch(1);
     return panel;
 }

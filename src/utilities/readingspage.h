@@ -4,6 +4,7 @@
 #include "grid/listpage.h"
 
 class DatePicker;
+class GridPrint;
 class QComboBox;
 class RoomPicker;
 class QLineEdit;
@@ -41,4 +42,5 @@ private:
     DatePicker *m_date = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_delete = nullptr;
+    GridPrint *m_print = nullptr;
 };

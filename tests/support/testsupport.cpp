@@ -7,112 +7,24 @@
 #include "db/schema.h"
 #include "db/sql.h"
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QPointer>
-#include <QTest>
-#include <QTimer>
 
-namespace {
-
-void pollForModal(std::shared_ptr<ModalSeen> seen, QString buttonText, std::function<void(QWidget *)> prepare,
-                  QPointer<QWidget> previous, int attemptsLeft)
+std::shared_ptr<ModalSeen> scheduleLogin(const QString &account, const QString &password,
+                                         std::source_location where)
 {
-    QWidget *modal = QApplication::activeModalWidget();
-    if (!modal || modal == previous) {
-        if (attemptsLeft > 0)
-            QTimer::singleShot(10,
-                               [=] { pollForModal(seen, buttonText, prepare, previous, attemptsLeft - 1); });
-        return;
-    }
-    seen->objectName = modal->objectName();
-    if (auto *box = qobject_cast<QMessageBox *>(modal))
-        seen->text = box->text();
-    if (prepare)
-        prepare(modal);
-    const auto buttons = modal->findChildren<QAbstractButton *>();
-    for (QAbstractButton *button : buttons) {
-        if (button->text() == buttonText && button->isVisible()) {
-            seen->answered = true;
-            button->click();
-            return;
-        }
-    }
-    qWarning("modal %s has no button '%s'", qPrintable(modal->objectName()), qPrintable(buttonText));
-}
-
-} // namespace
-
-std::shared_ptr<ModalSeen> answerModal(const QString &buttonText,
-                                       const std::function<void(QWidget *)> &prepare)
-{
-    auto seen = std::make_shared<ModalSeen>();
-    QPointer<QWidget> current = QApplication::activeModalWidget();
-    QTimer::singleShot(10, [=] { pollForModal(seen, buttonText, prepare, current, 3000); });
-    return seen;
-}
-
-void answerModals(const QStringList &buttonTexts, QList<std::shared_ptr<ModalSeen>> *seen)
-{
-    QList<ModalStep> steps;
-    for (const QString &text : buttonTexts)
-        steps.append({text, {}});
-    answerModals(steps, seen);
-}
-
-void answerModals(const QList<ModalStep> &steps, QList<std::shared_ptr<ModalSeen>> *seen)
-{
-    auto texts = std::make_shared<QList<ModalStep>>(steps);
-    auto results = std::make_shared<QList<std::shared_ptr<ModalSeen>>>();
-    for (int i = 0; i < steps.size(); ++i)
-        results->append(std::make_shared<ModalSeen>());
-    if (seen)
-        *seen = *results;
-    auto step = std::make_shared<std::function<void(int, QPointer<QWidget>, int)>>();
-    *step = [texts, results, step](int index, QPointer<QWidget> previous, int attemptsLeft) {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || modal == previous) {
-            if (attemptsLeft > 0)
-                QTimer::singleShot(10, [=] { (*step)(index, previous, attemptsLeft - 1); });
-            return;
-        }
-        auto result = results->at(index);
-        result->objectName = modal->objectName();
-        if (auto *box = qobject_cast<QMessageBox *>(modal))
-            result->text = box->text();
-        QPointer<QWidget> answered = modal;
-        if (texts->at(index).prepare)
-            texts->at(index).prepare(modal);
-        for (QAbstractButton *button : modal->findChildren<QAbstractButton *>()) {
-            if (button->text() == texts->at(index).button) {
-                result->answered = true;
-                if (index + 1 < texts->size())
-                    QTimer::singleShot(10, [=] { (*step)(index + 1, answered, 3000); });
-                button->click();
-                return;
-            }
-        }
-        qWarning("modal %s has no button '%s'", qPrintable(modal->objectName()),
-                 qPrintable(texts->at(index).button));
-    };
-    QPointer<QWidget> current = QApplication::activeModalWidget();
-    QTimer::singleShot(10, [=] { (*step)(0, current, 3000); });
-}
-
-std::shared_ptr<ModalSeen> scheduleLogin(const QString &account, const QString &password)
-{
-    return answerModal(QStringLiteral("登 录"), [account, password](QWidget *dialog) {
-        auto *accounts = dialog->findChild<QComboBox *>(QStringLiteral("RzComboBox2"));
-        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("RzEdit28"));
-        if (accounts)
-            accounts->setCurrentIndex(accounts->findText(account));
-        if (edit)
-            edit->setText(password);
-    });
+    return answerModal(
+        QStringLiteral("登 录"),
+        [account, password](QWidget *dialog) {
+            auto *accounts = dialog->findChild<QComboBox *>(QStringLiteral("RzComboBox2"));
+            auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("RzEdit28"));
+            if (accounts)
+                accounts->setCurrentIndex(accounts->findText(account));
+            if (edit)
+                edit->setText(password);
+        },
+        where);
 }
 
 namespace {
@@ -143,12 +55,13 @@ void TestFolder::addAccount(const QString &name, const QString &password, int de
     ::addAccount(db(), name, password, del != 0, rygl != 0);
 }
 
-std::unique_ptr<TForm1> startMainWindow(TestFolder &folder, const QString &account, const QString &password)
+std::unique_ptr<TForm1> startMainWindow(TestFolder &folder, const QString &account, const QString &password,
+                                        std::source_location where)
 {
     if (accountCount(folder.db()) == 0)
         folder.addAccount(account, password, 1, 1);
     auto window = std::make_unique<TForm1>(folder.path());
-    auto login = scheduleLogin(account, password);
+    auto login = scheduleLogin(account, password, where);
     if (!window->FormCreate())
         return nullptr;
     window->show();
@@ -159,4 +72,18 @@ QVariant scalar(const QSqlDatabase &db, const QString &statement)
 {
     QSqlQuery query = runSelect(db, statement);
     return query.next() ? query.value(0) : QVariant();
+}
+
+int scalarInt(const QSqlDatabase &db, const QString &statement)
+{
+    return scalar(db, statement).toInt();
+}
+
+QStringList selectTexts(const QSqlDatabase &db, const QString &statement)
+{
+    QStringList values;
+    QSqlQuery query = runSelect(db, statement);
+    while (query.next())
+        values << query.value(0).toString();
+    return values;
 }

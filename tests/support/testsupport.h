@@ -1,7 +1,11 @@
 #pragma once
 
+#include "modalanswer.h"
+#include "seed.h"
+
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -9,33 +13,9 @@
 class QWidget;
 class TForm1;
 
-// What a modal answer saw: the dialog's object name and, for a message box, its text.
-struct ModalSeen
-{
-    bool answered = false;
-    QString objectName;
-    QString text;
-};
-
-// Waits for the next modal dialog, lets prepare() fill it, then presses the button with that text.
-// Schedule it before the action that opens the dialog: that action blocks inside exec().
-std::shared_ptr<ModalSeen> answerModal(const QString &buttonText,
-                                       const std::function<void(QWidget *)> &prepare = {});
-
-// One answer of a chain: fill the dialog, then press the button with that text.
-struct ModalStep
-{
-    QString button;
-    std::function<void(QWidget *)> prepare;
-};
-
-// Answers a chain of modal dialogs in order; each step waits for a dialog other than the one the step
-// before answered (a message opened by that answer, or the dialog shown again after it).
-void answerModals(const QList<ModalStep> &steps, QList<std::shared_ptr<ModalSeen>> *seen = nullptr);
-void answerModals(const QStringList &buttonTexts, QList<std::shared_ptr<ModalSeen>> *seen = nullptr);
-
 // Fills the login dialog when it appears and presses "登 录".
-std::shared_ptr<ModalSeen> scheduleLogin(const QString &account, const QString &password);
+std::shared_ptr<ModalSeen> scheduleLogin(const QString &account, const QString &password,
+                                         std::source_location where = std::source_location::current());
 
 // A temporary folder with a database file of the six tables.
 class TestFolder
@@ -55,7 +35,12 @@ private:
 
 // A main window over the folder's database, logged in as the account.
 std::unique_ptr<TForm1> startMainWindow(TestFolder &folder, const QString &account = QStringLiteral("admin"),
-                                        const QString &password = QStringLiteral("secret"));
+                                        const QString &password = QStringLiteral("secret"),
+                                        std::source_location where = std::source_location::current());
 
 // Runs a scalar select on a connection.
 QVariant scalar(const QSqlDatabase &db, const QString &statement);
+int scalarInt(const QSqlDatabase &db, const QString &statement);
+
+// The first column of every row of a select, as text.
+QStringList selectTexts(const QSqlDatabase &db, const QString &statement);

@@ -1,15 +1,24 @@
 // Takes screenshots of the main window over a small demonstration database:
 //   quorvel_screenshot OUTPUT_FOLDER [WIDTHxHEIGHT]
 // The size is the screen the main window adapts to (default: the screen it runs on).
+// It also writes each list's printed report as report-occupancy.pdf, report-readings.pdf and
+// report-equipment.pdf through the shipped templates, and the residents list as residents.xlsx and
+// residents.csv as "导出Excel" and "导出CSV" write them.
 // Run it under Xvfb (xvfb-run -a -s "-screen 0 1024x768x24") or with QT_QPA_PLATFORM=offscreen.
-#include "app/skin.h"
 #include "app/adaptivewindow.h"
 #include "app/mainwindow.h"
+#include "app/skin.h"
 #include "db/sql.h"
+#include "grid/datagrid.h"
+#include "grid/gridexporter.h"
+#include "grid/memtable.h"
+#include "report/gridreport.h"
+#include "report/reportpreview.h"
 #include "residents/occupancy.h"
 #include "testsupport.h"
 #include "ui/errorreport.h"
 
+#include <QDate>
 #include <QDir>
 #include <QTimer>
 #include <QToolButton>
@@ -100,5 +109,34 @@ int main(int argc, char *argv[])
         QApplication::processEvents();
         window->grab().save(QDir(out).filePath(QString::fromLatin1(shot.file)));
     }
+    const struct
+    {
+        const char *page;
+        const char *templateFile;
+        const char *file;
+    } reports[] = {{"TabSheet2", "fjxx.apt", "report-occupancy.pdf"},
+                   {"TabSheet6", "sdf.apt", "report-readings.pdf"},
+                   {"TabSheet7", "fjsb.apt", "report-equipment.pdf"}};
+    for (const auto &report : reports) {
+        const DataGrid *grid =
+            window->findChild<QWidget *>(QString::fromLatin1(report.page))->findChild<DataGrid *>();
+        const MemTable &table = *grid->table();
+        const ReportTemplateResult loaded = loadReportTemplate(
+            QStringLiteral(QUORVEL_SOURCE_DIR "/resources/") + QString::fromLatin1(report.templateFile),
+            table.fieldNames(), table.objectName());
+        QList<int> rows;
+        for (int i = 0; i < grid->shownRowCount(); ++i)
+            rows << grid->sourceRow(i);
+        if (!loaded.ok ||
+            !saveReportPdf(loaded.report, reportRows(loaded.report, table, rows), QDate::currentDate(),
+                           QDir(out).filePath(QString::fromLatin1(report.file)))
+                 .isEmpty())
+            return 1;
+    }
+    GridExporter *residents =
+        window->findChild<QWidget *>(QStringLiteral("TabSheet3"))->findChild<DataGrid *>()->exporter();
+    if (!residents->exportTo(QDir(out).filePath(QStringLiteral("residents.xlsx")), ExportFormat::Xlsx) ||
+        !residents->exportTo(QDir(out).filePath(QStringLiteral("residents.csv")), ExportFormat::Csv))
+        return 1;
     return 0;
 }

@@ -1,0 +1,144 @@
+#include "db/sql.h"
+#include "grid/datagrid.h"
+#include "residents/occupancy.h"
+#include "residents/residentspage.h"
+#include "residentsdriver.h"
+
+#include <QAbstractItemModel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+// The residents page's list: deleting a resident, the footers, the cells shown.
+class TestResidentList : public QObject
+{
+    Q_OBJECT
+private slots:
+    void deleteResident_data();
+    void deleteResident();
+    void deleteOnEmptyListDeletesNothing();
+    void checkedOutFooter();
+    void blankCheckOutCell();
+};
+
+void TestResidentList::deleteResident_data()
+{
+    QTest::addColumn<int>("right");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("remaining");
+    QTest::newRow("no right") << 0 << QString() << QStringList{QStringLiteral("没有删除权限！？")}
+                              << QStringLiteral("张三,李四");
+    QTest::newRow("cancelled") << 1 << QStringLiteral("取消")
+                               << QStringList{QStringLiteral("请确认要删除！？")}
+                               << QStringLiteral("张三,李四");
+    QTest::newRow("confirmed") << 1 << QStringLiteral("确定")
+                               << QStringList{QStringLiteral("请确认要删除！？")} << QStringLiteral("李四");
+}
+
+void TestResidentList::deleteResident()
+{
+    QFETCH(int, right);
+    QFETCH(QString, answer);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, remaining);
+    ResidentsSession s;
+    addRoom(s.db(), QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("101"));
+    addResident(s.db(), QStringLiteral("张三"), QStringLiteral("1"), QStringLiteral("1楼"),
+                QStringLiteral("101"));
+    addResident(s.db(), QStringLiteral("李四"), QStringLiteral("1"), QStringLiteral("1楼"),
+                QStringLiteral("101"));
+    rebuildOccupancy(s.db());
+    s.start(right);
+    s.grid()->setCurrentShownRow(s.shownRowOf(QStringLiteral("张三")));
+    QSignalSpy occupancy(s.page, &ResidentsPage::occupancyChanged);
+    QCOMPARE(s.clickAnswering("RzBitBtn4", answer.isEmpty() ? QStringLiteral("确定") : answer),
+             messages.first());
+    QStringList names;
+    QSqlQuery q = runSelect(s.db(), QStringLiteral("select xingming from ryxx order by id"));
+    while (q.next())
+        names << q.value(0).toString();
+    QCOMPARE(names.join(QLatin1Char(',')), remaining);
+    const bool deleted = remaining == QStringLiteral("李四");
+    QCOMPARE(occupancy.count(), deleted ? 1 : 0);
+    QCOMPARE(occupancyDump(s.db()),
+             deleted ? QStringLiteral("1/1楼/101:1/4:李四") : QStringLiteral("1/1楼/101:2/4:张三  李四"));
+    QCOMPARE(s.grid()->shownRowCount(), deleted ? 1 : 2);
+}
+
+void TestResidentList::deleteOnEmptyListDeletesNothing()
+{
+    ResidentsSession s;
+    addRoom(s.db(), QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("101"));
+    addResident(s.db(), QStringLiteral("张三"), QStringLiteral("1"), QStringLiteral("1楼"),
+                QStringLiteral("101"));
+    s.start();
+    // Nothing shown: the filter hides the one resident.
+    s.grid()->setFilterText(0, QStringLiteral("李"));
+    QCOMPARE(s.grid()->shownRowCount(), 0);
+    QCOMPARE(s.clickAnswering("RzBitBtn4"), QStringLiteral("请确认要删除！？"));
+    QCOMPARE(scalar(s.db(), QStringLiteral("select count(*) from ryxx")).toInt(), 1);
+    // A double-click on no row changes nothing.
+    s.page->DBGridEh1DblClick();
+    QCOMPARE(s.name()->text(), QString());
+}
+
+void TestResidentList::checkedOutFooter()
+{
+    ResidentsSession s;
+    addRoom(s.db(), QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("101"));
+    addRoom(s.db(), QStringLiteral("2"), QStringLiteral("1楼"), QStringLiteral("101"));
+    addResident(s.db(), QStringLiteral("张三"), QStringLiteral("1"), QStringLiteral("1楼"),
+                QStringLiteral("101"));
+    addResident(s.db(), QStringLiteral("李四"), QStringLiteral("1"), QStringLiteral("1楼"),
+                QStringLiteral("101"), QStringLiteral("2016-03-01 00:00:00.000"));
+    addResident(s.db(), QStringLiteral("王五"), QStringLiteral("2"), QStringLiteral("1楼"),
+                QStringLiteral("101"), QStringLiteral("2016-03-02 00:00:00.000"));
+    addResident(s.db(), QStringLiteral("赵六"), QStringLiteral("2"), QStringLiteral("1楼"),
+                QStringLiteral("101"), QStringLiteral(""));
+    s.start();
+    QCOMPARE(s.grid()->footerText(8), QStringLiteral("入住：4人"));
+    QCOMPARE(s.grid()->footerText(9), QStringLiteral("退房人数:2"));
+
+    // Under the building filter the count follows the shown rows.
+    s.grid()->setFilterText(4, QStringLiteral("2"));
+    QCOMPARE(s.grid()->shownRowCount(), 2);
+    QCOMPARE(s.grid()->footerText(8), QStringLiteral("入住：2人"));
+    QCOMPARE(s.grid()->footerText(9), QStringLiteral("退房人数:1"));
+
+    // A quote in a filter value is bound, not spliced: no error, no rows.
+    s.grid()->setFilterText(4, QStringLiteral("2' or '1'='1"));
+    QCOMPARE(s.grid()->shownRowCount(), 0);
+    QCOMPARE(s.grid()->footerText(9), QStringLiteral("退房人数:0"));
+
+    s.grid()->clearFilters();
+    QCOMPARE(s.grid()->footerText(9), QStringLiteral("退房人数:2"));
+}
+
+void TestResidentList::blankCheckOutCell()
+{
+    ResidentsSession s;
+    addRoom(s.db(), QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("101"));
+    addResident(s.db(), QStringLiteral("甲"), QStringLiteral("1"), QStringLiteral("1楼"),
+                QStringLiteral("101"));
+    addResident(s.db(), QStringLiteral("乙"), QStringLiteral("1"), QStringLiteral("1楼"),
+                QStringLiteral("101"), QStringLiteral("2016-03-01 00:00:00.000"));
+    addResident(s.db(), QStringLiteral("丙"), QStringLiteral("1"), QStringLiteral("1楼"),
+                QStringLiteral("101"), QStringLiteral("1899-12-30 00:00:00.000"));
+    addResident(s.db(), QStringLiteral("丁"), QStringLiteral("1"), QStringLiteral("1楼"),
+                QStringLiteral("101"));
+    s.start();
+    QAbstractItemModel *model = s.grid()->view()->model();
+    QStringList cells;
+    for (int row = 0; row < s.grid()->shownRowCount(); ++row)
+        cells << model->data(model->index(row, 9)).toString();
+    // Lodged residents on odd and even rows, and a stored zero date, all show an empty cell.
+    QCOMPARE(cells, (QStringList{QString(), QStringLiteral("2016-03-01"), QString(), QString()}));
+    QCOMPARE(model->data(model->index(0, 8)).toString(), QStringLiteral("2016-02-13"));
+    // The zero date still counts as checked out in SQL.
+    QCOMPARE(s.grid()->footerText(9), QStringLiteral("退房人数:2"));
+}
+
+QTEST_MAIN(TestResidentList)
+#include "tst_residentlist.moc"

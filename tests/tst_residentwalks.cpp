@@ -1,0 +1,82 @@
+#include "app/mainwindow.h"
+#include "db/sql.h"
+#include "grid/datagrid.h"
+#include "grid/memtable.h"
+#include "residents/occupancy.h"
+#include "residents/residentspage.h"
+#include "residentsdriver.h"
+#include "ui/datepicker.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+
+// Walks through the main window that check residents in and reload the other pages.
+class TestResidentWalks : public QObject
+{
+    Q_OBJECT
+private slots:
+    void checkInEndToEnd();
+};
+
+// The walk of a check-in through the main window, from the menu button to both lists reloaded.
+void TestResidentWalks::checkInEndToEnd()
+{
+    ResidentsSession s;
+    addRoom(s.db(), QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("101"), 2);
+    addRoom(s.db(), QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("102"), 2);
+    addRoom(s.db(), QStringLiteral("2"), QStringLiteral("1楼"), QStringLiteral("101"), 2);
+    addResident(s.db(), QStringLiteral("李四"), QStringLiteral("1"), QStringLiteral("1楼"),
+                QStringLiteral("101"));
+    runChange(s.db(), QStringLiteral("update ryxx set bumen='后勤部'"));
+    rebuildOccupancy(s.db());
+    s.start();
+    auto *pages = s.window->findChild<QTabWidget *>(QStringLiteral("RzPageControl1"));
+    QCOMPARE(pages->currentWidget(), s.page);
+    QCOMPARE(s.grid()->shownRowCount(), 1);
+    QCOMPARE(s.building()->count(), 2);
+    QCOMPARE(s.department()->itemText(0), QStringLiteral("后勤部"));
+    QCOMPARE(s.checkIn()->date(), QDate::currentDate());
+
+    QTest::keyClick(s.building(), Qt::Key_Down);
+    QCOMPARE(s.building()->currentText(), QStringLiteral("1"));
+    QTest::keyClick(s.floor(), Qt::Key_Down);
+    QCOMPARE(s.floor()->currentText(), QStringLiteral("1楼"));
+    QTest::keyClick(s.room(), Qt::Key_Down);
+    QTest::keyClick(s.room(), Qt::Key_Down);
+    QCOMPARE(s.room()->currentText(), QStringLiteral("102"));
+    s.name()->setText(QStringLiteral("张三"));
+    s.sex()->setEditText(QStringLiteral("男"));
+    s.mobile()->setText(QStringLiteral("13800000000"));
+    s.department()->setEditText(QStringLiteral("财务部"));
+    s.identity()->setPlainText(QStringLiteral("110101199001011234"));
+    QSignalSpy occupancy(s.page, &ResidentsPage::occupancyChanged);
+    s.click("RzBitBtn3");
+
+    QCOMPARE(scalar(s.db(), QStringLiteral("select fangjianhao||'/'||bumen||'/'||moblie from ryxx "
+                                           "where xingming='张三'"))
+                 .toString(),
+             QStringLiteral("102/财务部/13800000000"));
+    // The occupancy table is rebuilt and the main window reloads the occupancy page's list.
+    QCOMPARE(occupancy.count(), 1);
+    QCOMPARE(occupancyDump(s.db()), QStringLiteral("1/1楼/101:1/2:李四;1/1楼/102:1/2:张三;2/1楼/101:0/2:"));
+    auto *occupancyGrid = s.window->findChild<DataGrid *>(QStringLiteral("DBGridEh15"));
+    QVERIFY(occupancyGrid);
+    QCOMPARE(occupancyGrid->shownRowCount(), 3);
+    QStringList lodged;
+    for (int row = 0; row < occupancyGrid->shownRowCount(); ++row)
+        lodged << occupancyGrid->table()->text(occupancyGrid->sourceRow(row), QStringLiteral("peop"));
+    QVERIFY2(lodged.contains(QStringLiteral("张三")), qPrintable(lodged.join(u',')));
+    QCOMPARE(s.grid()->shownRowCount(), 2);
+    QCOMPARE(s.grid()->footerText(8), QStringLiteral("入住：2人"));
+    QCOMPARE(s.grid()->footerText(9), QStringLiteral("退房人数:0"));
+    QCOMPARE(s.name()->text(), QString());
+    QCOMPARE(s.department()->count(), 2);
+    QCOMPARE(s.department()->itemText(1), QStringLiteral("财务部"));
+}
+
+QTEST_MAIN(TestResidentWalks)
+#include "tst_residentwalks.moc"

@@ -1,0 +1,216 @@
+#include "app/mainwindow.h"
+#include "db/sql.h"
+#include "grid/datagrid.h"
+#include "grid/memtable.h"
+#include "residents/occupancy.h"
+#include "roomdriver.h"
+#include "rooms/roomdialog.h"
+#include "rooms/roomstore.h"
+#include "testsupport.h"
+#include "ui/datepicker.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+// The room list and the equipment list of the main window: the dialog opened from a row, deleting a room.
+class TestRoomList : public QObject
+{
+    Q_OBJECT
+private slots:
+    void modifyFromList_data();
+    void modifyFromList();
+    void modifyRoomWithoutReading();
+    void modifyUnreadableRoomPart();
+    void modifyOnEmptyList();
+    void deleteRoom_data();
+    void deleteRoom();
+    void equipmentPage();
+};
+
+void TestRoomList::modifyFromList_data()
+{
+    QTest::addColumn<QString>("floor");
+    QTest::addColumn<QString>("room");
+    QTest::addColumn<QString>("number");
+    QTest::newRow("305") << QStringLiteral("3") << QStringLiteral("5") << QStringLiteral("305");
+    QTest::newRow("1005") << QStringLiteral("10") << QStringLiteral("5") << QStringLiteral("1005");
+}
+
+void TestRoomList::modifyFromList()
+{
+    QFETCH(QString, floor);
+    QFETCH(QString, room);
+    QFETCH(QString, number);
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    RoomDetails details = roomDetails(QStringLiteral("1"), 3);
+    details.readingDate = QDateTime(QDate(2016, 2, 13), QTime(0, 0));
+    details.sf = QStringLiteral("12345");
+    details.df = QStringLiteral("7");
+    details.counts = {0, 2};
+    createRooms(db, details, batchRooms(parseRange(floor), parseRange(room)));
+    auto window = openRoomSettings(folder);
+    QVERIFY(window);
+    QCOMPARE(roomGrid(window.get())->shownRowCount(), 1);
+
+    QMap<QString, QString> shown;
+    auto seen = answerModal(QStringLiteral("保 存"), [&shown](QWidget *dialog) {
+        for (const char *name : {"louhao", "louceng", "fangjianhao", "biaopei", "sf", "df", "ds", "xyj"})
+            shown[QString::fromLatin1(name)] = inputText(dialog, name);
+        shown[QStringLiteral("sfpd")] =
+            dialog->findChild<DatePicker *>(QStringLiteral("sfpd"))->date().toString(Qt::ISODate);
+    });
+    QTest::mouseClick(pushButton(window.get(), "RzBitBtn8"), Qt::LeftButton);
+    QVERIFY(seen->answered);
+    QCOMPARE(seen->objectName, QStringLiteral("TForm3"));
+    QCOMPARE(shown.value(QStringLiteral("louhao")), QStringLiteral("1"));
+    QCOMPARE(shown.value(QStringLiteral("louceng")), floor);
+    QCOMPARE(shown.value(QStringLiteral("fangjianhao")), room);
+    QCOMPARE(shown.value(QStringLiteral("biaopei")), QStringLiteral("3"));
+    QCOMPARE(shown.value(QStringLiteral("sfpd")), QStringLiteral("2016-02-13"));
+    QCOMPARE(shown.value(QStringLiteral("sf")), QStringLiteral("12,345"));
+    QCOMPARE(shown.value(QStringLiteral("ds")), QString());
+    QCOMPARE(shown.value(QStringLiteral("xyj")), QStringLiteral("2"));
+    // Saved unchanged, the same texts and amounts go back.
+    QCOMPARE(selectTexts(db, QStringLiteral("select louceng||'|'||fangjianhao||'|'||biaopei from fjset")),
+             QStringList{QStringLiteral("%1楼|%2|3").arg(floor, number)});
+    QCOMPARE(selectTexts(db, QStringLiteral("select sf||'|'||df||'|'||substr(sfpcrq,1,10) from shuidianfei")),
+             QStringList{QStringLiteral("12345|7|2016-02-13")});
+    QCOMPARE(roomGrid(window.get())->footerText(2), QStringLiteral("合计:1间房"));
+}
+
+void TestRoomList::modifyRoomWithoutReading()
+{
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    addRoom(db, QStringLiteral("1"), QStringLiteral("3楼"), QStringLiteral("312"), 2);
+    auto window = openRoomSettings(folder);
+    QVERIFY(window);
+    DataGrid *grid = roomGrid(window.get());
+    QCOMPARE(grid->table()->text(0, QStringLiteral("sf")), QString());
+    QMap<QString, QString> shown;
+    auto seen = answerModal(QStringLiteral("退 出"), [&shown](QWidget *dialog) {
+        shown[QStringLiteral("fangjianhao")] = inputText(dialog, "fangjianhao");
+        shown[QStringLiteral("sf")] = inputText(dialog, "sf");
+        shown[QStringLiteral("sfpd")] =
+            dialog->findChild<DatePicker *>(QStringLiteral("sfpd"))->date().toString(Qt::ISODate);
+    });
+    emit grid->rowDoubleClicked();
+    QVERIFY(seen->answered);
+    QCOMPARE(shown.value(QStringLiteral("fangjianhao")), QStringLiteral("12"));
+    QCOMPARE(shown.value(QStringLiteral("sf")), QString());
+    QCOMPARE(shown.value(QStringLiteral("sfpd")), QDate::currentDate().toString(Qt::ISODate));
+    QCOMPARE(scalarInt(db, QStringLiteral("select count(*) from shuidianfei")), 0);
+}
+
+void TestRoomList::modifyUnreadableRoomPart()
+{
+    TestFolder folder;
+    addRoom(folder.db(), QStringLiteral("1"), QStringLiteral("1-4楼"), QStringLiteral("1-41-24"), 2);
+    auto window = openRoomSettings(folder);
+    QVERIFY(window);
+    auto seen = answerModal(QStringLiteral("确定"));
+    QTest::mouseClick(pushButton(window.get(), "RzBitBtn8"), Qt::LeftButton);
+    QTRY_VERIFY(seen->answered);
+    QCOMPARE(seen->objectName, QStringLiteral("info"));
+    QCOMPARE(seen->text,
+             QStringLiteral("房间号“1-41-24”不是有效的房间号（楼层后接数字，例如 305），无法修改！"));
+    QVERIFY(!window->findChild<TForm3 *>());
+}
+
+void TestRoomList::modifyOnEmptyList()
+{
+    TestFolder folder;
+    auto window = openRoomSettings(folder);
+    QVERIFY(window);
+    // Should a dialog open after all, close it so the test goes on and fails.
+    bool opened = false;
+    QTimer::singleShot(200, [&opened] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            opened = true;
+            modal->close();
+        }
+    });
+    QTest::mouseClick(pushButton(window.get(), "RzBitBtn8"), Qt::LeftButton);
+    emit roomGrid(window.get())->rowDoubleClicked();
+    QTest::qWait(300);
+    QVERIFY(!opened);
+    QCOMPARE(roomGrid(window.get())->footerText(2), QStringLiteral("合计:0间房"));
+    QCOMPARE(roomGrid(window.get())->footerText(3), QStringLiteral("合计:0人"));
+}
+
+void TestRoomList::deleteRoom_data()
+{
+    QTest::addColumn<int>("del");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QString>("firstMessage");
+    QTest::addColumn<int>("roomsLeft");
+    QTest::newRow("no right") << 0 << QStringList{QStringLiteral("确定")}
+                              << QStringLiteral("没有删除权限！？") << 2;
+    QTest::newRow("取消") << 1 << QStringList{QStringLiteral("取消")} << QStringLiteral("请确认要删除！？")
+                          << 2;
+    QTest::newRow("确定") << 1 << QStringList{QStringLiteral("确定")} << QStringLiteral("请确认要删除！？")
+                          << 1;
+}
+
+void TestRoomList::deleteRoom()
+{
+    QFETCH(int, del);
+    QFETCH(QStringList, answers);
+    QFETCH(QString, firstMessage);
+    QFETCH(int, roomsLeft);
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    folder.addAccount(QStringLiteral("op"), QStringLiteral("pw"), del, 1);
+    addRoomBlock(db, QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1-2"));
+    rebuildOccupancy(db);
+    auto window = openRoomSettings(folder, QStringLiteral("op"), QStringLiteral("pw"));
+    QVERIFY(window);
+    QList<std::shared_ptr<ModalSeen>> seen;
+    answerModals(answers, &seen);
+    QTest::mouseClick(pushButton(window.get(), "RzBitBtn2"), Qt::LeftButton);
+    QVERIFY(seen.last()->answered);
+    QCOMPARE(seen.first()->text, firstMessage);
+    QCOMPARE(scalarInt(db, QStringLiteral("select count(*) from fjset")), roomsLeft);
+    QCOMPARE(roomGrid(window.get())->shownRowCount(), roomsLeft);
+    // The room's own row goes and the occupancy is rebuilt with it; readings and equipment stay.
+    QCOMPARE(scalarInt(db, QStringLiteral("select count(*) from shuidianfei")), 2);
+    QCOMPARE(scalarInt(db, QStringLiteral("select count(*) from fangjianshebei")), 2);
+    QCOMPARE(scalarInt(db, QStringLiteral("select count(*) from sgxx")), roomsLeft);
+}
+
+void TestRoomList::equipmentPage()
+{
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    addRoomBlock(db, QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1-2"));
+    RoomDetails details = roomDetails(QStringLiteral("2"), 0);
+    details.counts = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    createRooms(db, details, batchRooms(parseRange(QStringLiteral("1")), parseRange(QStringLiteral("1-2"))));
+    runChange(db, QStringLiteral("delete from fjset where louhao='2' and fangjianhao='102'"));
+    auto window = startMainWindow(folder);
+    QVERIFY(window);
+    QTest::mouseClick(window->findChild<QToolButton *>(QStringLiteral("RzMenuButton5")), Qt::LeftButton);
+    auto *grid = window->findChild<DataGrid *>(QStringLiteral("DBGridEh5"));
+    QVERIFY(grid && grid->isVisible());
+    QCOMPARE(grid->table()->objectName(), QStringLiteral("MemTableEh4"));
+    // The deleted room's equipment row is no longer listed; rooms without equipment still are.
+    QCOMPARE(grid->shownRowCount(), 3);
+    QCOMPARE(grid->columns().size(), 15);
+    QCOMPARE(grid->columns().at(3).title, QStringLiteral("电视"));
+    QCOMPARE(grid->columns().at(14).title, QStringLiteral("电热壶"));
+    for (int i = 0; i < 15; ++i) {
+        QCOMPARE(grid->columns().at(i).sortable, i < 3);
+        QVERIFY(!grid->columns().at(i).filterable);
+        if (i >= 3) {
+            QCOMPARE(grid->columns().at(i).displayFormat, QStringLiteral("#"));
+            QCOMPARE(grid->footerText(i), QString::number(i - 2));
+        }
+    }
+}
+
+QTEST_MAIN(TestRoomList)
+#include "tst_roomlist.moc"
