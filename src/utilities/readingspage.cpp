@@ -40,10 +40,11 @@ QList<GridColumn> readingColumns()
         GridColumn::of(u"louceng", u"楼层", 60),
         GridColumn::of(u"fangjianhao", u"房号", 60),
         GridColumn::of(u"sfpcrq", u"盘查日期", 90),
-        GridColumn::of(u"sf", u"水量", 80).format(u"#").sum(u"#"),
-        GridColumn::of(u"df", u"电量", 80).format(u"#").sum(u"#"),
-        GridColumn::of(u"shuifeijine", u"水费金额", 80).format(u"#").sum(u"￥0"),
-        GridColumn::of(u"dianfeijine", u"电费金额", 80).format(u"#").sum(u"￥0"),
+        // Quantities and money keep their decimals: 25.50 is never shown as 26.
+        GridColumn::of(u"sf", u"水量", 80).format(u"0.##").sum(u"0.##"),
+        GridColumn::of(u"df", u"电量", 80).format(u"0.##").sum(u"0.##"),
+        GridColumn::of(u"shuifeijine", u"水费金额", 80).format(u"￥0.00").sum(u"￥0.00"),
+        GridColumn::of(u"dianfeijine", u"电费金额", 80).format(u"￥0.00").sum(u"￥0.00"),
         GridColumn::of(u"csbz", u"标识", 60),
         GridColumn::of(u"czy", u"操作人", 70),
     };

@@ -46,9 +46,10 @@ QString addReading(const QSqlDatabase &db, const ReadingInput &input)
     };
     QString stored[4];
     for (int i = 0; i < 4; ++i) {
-        const std::optional<QString> value = parseAmount(amounts[i].text);
+        const std::optional<QString> value = readStoredAmount(amounts[i].text);
         if (!value)
-            return amounts[i].label + QStringLiteral("必须是数字！");
+            return QStringLiteral("%1“%2”不是有效的数字（不小于 0、小于 10^12、最多 4 位小数）！")
+                .arg(amounts[i].label, trimBlanks(amounts[i].text));
         stored[i] = *value;
     }
 
