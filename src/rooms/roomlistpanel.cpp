@@ -97,6 +97,7 @@ void RoomListPanel::fjsz(const QString &mode, const QString &id)
     dialog->exec();
     dialog.reset();
     reloadList();
+    emit roomsChanged();
 }
 
 void RoomListPanel::RzBitBtn1Click()
@@ -118,6 +119,7 @@ void RoomListPanel::RzBitBtn2Click()
     const int row = m_grid->currentSourceRow();
     deleteRoom(m_db, row < 0 ? 0 : sqlInt(m_list->value(row, QStringLiteral("id"))));
     reloadList();
+    emit roomsChanged();
 }
 
 void RoomListPanel::RzBitBtn11Click()
