@@ -148,8 +148,12 @@ QWidget *DashboardPage::buildActivity()
     m_utilities->setSelectionMode(QAbstractItemView::NoSelection);
     m_utilities->setFocusPolicy(Qt::NoFocus);
     m_utilities->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    m_utilities->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    m_utilities->setFixedHeight(3 * (fontMetrics().height() + 10));
+    m_utilities->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // As high as its two rows, whatever the font size the window adapted to.
+    m_utilities->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    m_utilities->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_utilities->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_utilities->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_week = new QLabel(box);
     m_week->setObjectName(QStringLiteral("weekActivity"));
     m_week->setFont(yaheiFont(13));
@@ -218,8 +222,8 @@ void DashboardPage::showActivity()
     QStringList rowTitles;
     for (int row = 0; row < 2; ++row) {
         const UtilityFigures &f = months[row].figures;
-        rowTitles << (row == 0 ? QStringLiteral("本月 ") : QStringLiteral("上月 ")) +
-                         months[row].month.toString(QStringLiteral("yyyy-MM"));
+        rowTitles << (row == 0 ? QStringLiteral("本月(%1月)") : QStringLiteral("上月(%1月)"))
+                         .arg(months[row].month.month());
         const QStringList texts = {quantity(f.sf), money(f.shuifeijine), quantity(f.df),
                                    money(f.dianfeijine)};
         for (int column = 0; column < texts.size(); ++column) {

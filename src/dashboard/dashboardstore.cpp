@@ -52,25 +52,27 @@ DashboardActivity dashboardActivity(const QSqlDatabase &db, const QDate &today)
     activity.weekStart = today.addDays(1 - today.dayOfWeek());
     // Both stored date forms begin with yyyy-MM-dd, so a date compares as the start of its day. Readings
     // count as the readings list shows them: joined to a room that still exists.
-    QSqlQuery query = runSelect(
-        db,
-        QStringLiteral("select total(case when a.sfpcrq>=:m1 then a.sf end) as sf1,\n"
-                       " total(case when a.sfpcrq>=:m1 then a.df end) as df1,\n"
-                       " total(case when a.sfpcrq>=:m1 then a.shuifeijine end) as sj1,\n"
-                       " total(case when a.sfpcrq>=:m1 then a.dianfeijine end) as dj1,\n"
-                       " total(case when a.sfpcrq<:m1 then a.sf end) as sf0,\n"
-                       " total(case when a.sfpcrq<:m1 then a.df end) as df0,\n"
-                       " total(case when a.sfpcrq<:m1 then a.shuifeijine end) as sj0,\n"
-                       " total(case when a.sfpcrq<:m1 then a.dianfeijine end) as dj0,\n"
-                       " (select count(*) from ryxx where ruzhushijian>=:w0 and ruzhushijian<:w1) as rz,\n"
-                       " (select count(*) from ryxx where tfsj>=:w0 and tfsj<:w1) as tf\n"
-                       "from shuidianfei as a join fjset as b on a.fj_id=b.id\n"
-                       "where a.sfpcrq>=:m0 and a.sfpcrq<:m2"),
-        {{QStringLiteral("m0"), dateText(activity.lastMonth)},
-         {QStringLiteral("m1"), dateText(activity.thisMonth)},
-         {QStringLiteral("m2"), dateText(activity.thisMonth.addMonths(1))},
-         {QStringLiteral("w0"), dateText(activity.weekStart)},
-         {QStringLiteral("w1"), dateText(activity.weekStart.addDays(7))}});
+    QSqlQuery query =
+        runSelect(db,
+                  QStringLiteral("select * from\n"
+                                 "(select total(case when a.sfpcrq>=:m1 then a.sf end) as sf1,\n"
+                                 " total(case when a.sfpcrq>=:m1 then a.df end) as df1,\n"
+                                 " total(case when a.sfpcrq>=:m1 then a.shuifeijine end) as sj1,\n"
+                                 " total(case when a.sfpcrq>=:m1 then a.dianfeijine end) as dj1,\n"
+                                 " total(case when a.sfpcrq<:m1 then a.sf end) as sf0,\n"
+                                 " total(case when a.sfpcrq<:m1 then a.df end) as df0,\n"
+                                 " total(case when a.sfpcrq<:m1 then a.shuifeijine end) as sj0,\n"
+                                 " total(case when a.sfpcrq<:m1 then a.dianfeijine end) as dj0\n"
+                                 " from shuidianfei as a join fjset as b on a.fj_id=b.id\n"
+                                 " where a.sfpcrq>=:m0 and a.sfpcrq<:m2),\n"
+                                 // Both counts in one pass over the residents.
+                                 "(select total(ruzhushijian>=:w0 and ruzhushijian<:w1) as rz,\n"
+                                 " total(tfsj>=:w0 and tfsj<:w1) as tf from ryxx)"),
+                  {{QStringLiteral("m0"), dateText(activity.lastMonth)},
+                   {QStringLiteral("m1"), dateText(activity.thisMonth)},
+                   {QStringLiteral("m2"), dateText(activity.thisMonth.addMonths(1))},
+                   {QStringLiteral("w0"), dateText(activity.weekStart)},
+                   {QStringLiteral("w1"), dateText(activity.weekStart.addDays(7))}});
     if (query.next()) {
         activity.thisMonthReadings = utilities(query, QStringLiteral("1"));
         activity.lastMonthReadings = utilities(query, QStringLiteral("0"));
