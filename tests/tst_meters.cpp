@@ -259,12 +259,14 @@ void TestMeters::priceRefusals_data()
     QTest::addColumn<QString>("water");
     QTest::addColumn<QString>("electricity");
     QTest::addColumn<QString>("message");
-    QTest::newRow("water not a number") << "三元"
-                                        << "1"
-                                        << "水价必须是不小于0的数字！";
-    QTest::newRow("electricity below zero") << "1"
-                                            << "-0.5"
-                                            << "电价必须是不小于0的数字！";
+    QTest::newRow("water not a number")
+        << "三元"
+        << "1"
+        << "水价“三元”不是有效的数字（不小于 0、小于 10^12、最多 4 位小数）！";
+    QTest::newRow("electricity below zero")
+        << "1"
+        << "-0.5"
+        << "电价“-0.5”不是有效的数字（不小于 0、小于 10^12、最多 4 位小数）！";
 }
 
 void TestMeters::priceRefusals()
@@ -296,7 +298,7 @@ void TestMeters::pricesOnSettingsPage()
     auto seen = answerModal(QStringLiteral("确定"));
     window->findChild<QPushButton *>(QStringLiteral("savePrices"))->click();
     QVERIFY(seen->answered);
-    QCOMPARE(seen->text, QStringLiteral("电价必须是不小于0的数字！"));
+    QCOMPARE(seen->text, QStringLiteral("电价“x”不是有效的数字（不小于 0、小于 10^12、最多 4 位小数）！"));
     QCOMPARE(readUnitPrices(folder.db()).electricity, QString());
     electricity->setText(QStringLiteral("0.6"));
     window->findChild<QPushButton *>(QStringLiteral("savePrices"))->click();
@@ -554,7 +556,8 @@ void TestMeters::refusedCorrectionWritesNothing()
                        QStringLiteral("admin"),
                        QStringLiteral("七"),
                        QString()};
-    QCOMPARE(updateReading(db, id, input), QStringLiteral("水表读数必须是数字！"));
+    QCOMPARE(updateReading(db, id, input),
+             QStringLiteral("水表读数“七”不是有效的数字（不小于 0、小于 10^12、最多 4 位小数）！"));
     input.sbds = QStringLiteral("7");
     QCOMPARE(updateReading(db, id + 1, input), QStringLiteral("要修改的记录已不存在！"));
     input.fangjianhao = QStringLiteral("999");

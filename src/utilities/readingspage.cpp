@@ -53,8 +53,8 @@ QList<GridColumn> readingColumns(bool withMeters)
         GridColumn::of(u"czy", u"操作人", 70),
     };
     if (withMeters) {
-        columns.insert(4, GridColumn::of(u"dbds", u"电表读数", 80));
-        columns.insert(4, GridColumn::of(u"sbds", u"水表读数", 80));
+        columns.insert(4, GridColumn::of(u"dbds", u"电表读数", 80).format(u"0.##"));
+        columns.insert(4, GridColumn::of(u"sbds", u"水表读数", 80).format(u"0.##"));
     }
     return columns;
 }

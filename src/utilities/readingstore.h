@@ -21,8 +21,9 @@ struct ReadingInput
     QString dianfeijine;
     QDateTime sfpcrq;
     QString czy;
-    QString sbds; // meter values, optional
-    QString dbds;
+    // Meter values, optional: older callers leave them out.
+    QString sbds = {};
+    QString dbds = {};
 };
 
 // The message for a room not fully picked, room tested first and building last; empty when all three are

@@ -1,6 +1,7 @@
 #include "utilities/settingstore.h"
 
 #include "core/numbers.h"
+#include "core/text.h"
 #include "db/sql.h"
 #include "db/transaction.h"
 
@@ -63,9 +64,10 @@ QString saveUnitPrices(const QSqlDatabase &db, const UnitPrices &prices)
     } inputs[] = {{prices.water, QStringLiteral("水价")}, {prices.electricity, QStringLiteral("电价")}};
     QStringList stored;
     for (const auto &input : inputs) {
-        const std::optional<QString> value = parseAmount(input.text);
-        if (!value || value->startsWith(QLatin1Char('-')))
-            return input.label + QStringLiteral("必须是不小于0的数字！");
+        const std::optional<QString> value = readStoredAmount(input.text);
+        if (!value)
+            return QStringLiteral("%1“%2”不是有效的数字（不小于 0、小于 10^12、最多 4 位小数）！")
+                .arg(input.label, trimBlanks(input.text));
         stored << *value;
     }
     writeSettings(db, {{waterKey, stored.at(0)}, {electricityKey, stored.at(1)}});

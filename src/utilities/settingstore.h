@@ -23,6 +23,6 @@ struct UnitPrices
 
 UnitPrices readUnitPrices(const QSqlDatabase &db);
 
-// Checks and stores both prices: each must be empty or a number not below zero. Returns the message that
-// refuses them (nothing written), or an empty text.
+// Checks and stores both prices: each must be empty or an amount that may be stored (readStoredAmount).
+// Returns the message that refuses them (nothing written), or an empty text.
 QString saveUnitPrices(const QSqlDatabase &db, const UnitPrices &prices);
