@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -133,7 +134,7 @@ QStringList daily(const QString &first, const QString &last)
     return names;
 }
 
-// Chooses the file in the next file dialog and accepts it.
+// Types the path into the next file dialog and accepts it.
 std::shared_ptr<bool> answerFileDialog(const QString &path)
 {
     auto answered = std::make_shared<bool>(false);
@@ -146,36 +147,51 @@ std::shared_ptr<bool> answerFileDialog(const QString &path)
             return;
         }
         *answered = true;
+        // selectFile() drops what was selected before but leaves the name box alone while it has the
+        // focus; the path is then typed there as the operator would.
         dialog->selectFile(path);
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
         static_cast<QDialog *>(dialog)->accept();
     };
     QTimer::singleShot(10, [poll] { (*poll)(3000); });
     return answered;
 }
 
-// Presses the button of the next message of the program, letting other dialogs (the login) pass.
-std::shared_ptr<ModalSeen> answerInfo(const QString &button)
+// Answers the program's next messages in order, letting other dialogs (the login, a file dialog) pass;
+// each step waits for a message other than the one answered before.
+QList<std::shared_ptr<ModalSeen>> answerInfos(const QStringList &buttons)
 {
-    auto seen = std::make_shared<ModalSeen>();
-    auto poll = std::make_shared<std::function<void(int)>>();
-    *poll = [seen, button, poll](int attemptsLeft) {
+    QList<std::shared_ptr<ModalSeen>> seen;
+    for (int i = 0; i < buttons.size(); ++i)
+        seen.append(std::make_shared<ModalSeen>());
+    auto poll = std::make_shared<std::function<void(int, QPointer<QWidget>, int)>>();
+    *poll = [seen, buttons, poll](int index, QPointer<QWidget> previous, int attemptsLeft) {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || box->objectName() != QStringLiteral("info")) {
+        if (!box || box == previous || box->objectName() != QStringLiteral("info")) {
             if (attemptsLeft > 0)
-                QTimer::singleShot(10, [poll, attemptsLeft] { (*poll)(attemptsLeft - 1); });
+                QTimer::singleShot(10, [=] { (*poll)(index, previous, attemptsLeft - 1); });
             return;
         }
-        seen->text = box->text();
+        seen.at(index)->text = box->text();
         for (QAbstractButton *b : box->buttons()) {
-            if (b->text() == button) {
-                seen->answered = true;
+            if (b->text() == buttons.at(index)) {
+                seen.at(index)->answered = true;
+                if (index + 1 < buttons.size()) {
+                    QPointer<QWidget> answered = box;
+                    QTimer::singleShot(10, [=] { (*poll)(index + 1, answered, 3000); });
+                }
                 b->click();
                 return;
             }
         }
     };
-    QTimer::singleShot(10, [poll] { (*poll)(3000); });
+    QTimer::singleShot(10, [poll] { (*poll)(0, nullptr, 3000); });
     return seen;
+}
+
+std::shared_ptr<ModalSeen> answerInfo(const QString &button)
+{
+    return answerInfos({button}).first();
 }
 
 struct Settings
@@ -809,7 +825,7 @@ void TestBackup::panelChosenFiles()
     QTemporaryDir stick;
     const QString chosen = QDir(stick.path()).filePath(QStringLiteral("宿舍数据.s3db"));
     auto chose = answerFileDialog(chosen);
-    auto message = answerModal(QStringLiteral("确定"));
+    auto message = answerInfo(QStringLiteral("确定"));
     settings.click("backupToFileButton");
     QVERIFY(*chose);
     QVERIFY(message->answered);
@@ -820,8 +836,7 @@ void TestBackup::panelChosenFiles()
     // Back from that file.
     runChange(db, QStringLiteral("delete from fjset"));
     chose = answerFileDialog(chosen);
-    QList<std::shared_ptr<ModalSeen>> seen;
-    answerModals(QStringList{QStringLiteral("确定"), QStringLiteral("确定")}, &seen);
+    const auto seen = answerInfos({QStringLiteral("确定"), QStringLiteral("确定")});
     settings.click("restoreFromFileButton");
     QVERIFY(*chose);
     QVERIFY(seen.last()->answered);

@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -239,8 +240,14 @@ void BackupPanel::restore(const QString &path)
 
 QString BackupPanel::chooseFile(bool saving)
 {
+    // A copy of one's own usually goes elsewhere (a stick, another disk); a restore usually comes from the
+    // backup folder.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString start = !saving                    ? backupFolder(m_db)
+                          : QDir(documents).exists() ? documents
+                                                     : QDir::homePath();
     QFileDialog dialog(this, saving ? QStringLiteral("备份到文件") : QStringLiteral("选择要恢复的备份"),
-                       backupFolder(m_db));
+                       start);
     dialog.setObjectName(QStringLiteral("backupFileDialog"));
     dialog.setNameFilters({QStringLiteral("数据文件 (*.s3db)"), QStringLiteral("所有文件 (*)")});
     if (saving) {
