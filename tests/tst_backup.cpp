@@ -283,6 +283,8 @@ private slots:
     void panelBackupAndRestore_data();
     void panelBackupAndRestore();
     void panelChosenFiles();
+    void restoreInReadOnlySession_data();
+    void restoreInReadOnlySession();
 };
 
 void TestBackup::namesOfBackups_data()
@@ -843,6 +845,71 @@ void TestBackup::panelChosenFiles()
     QVERIFY2(seen.first()->text.contains(QStringLiteral("房间 3 间、人员 4 人")),
              qPrintable(seen.first()->text));
     QCOMPARE(snapshot(reopened(folder)), original);
+}
+
+void TestBackup::restoreInReadOnlySession_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("restored");
+    // A damaged file opens read-only and its message asks for a restore: the restore gives a file to work on.
+    QTest::newRow("damaged file") << QStringLiteral("damaged") << true;
+    // A file marked read-only is not passed over by the rename.
+    QTest::newRow("file marked read-only") << QStringLiteral("read-only") << false;
+}
+
+void TestBackup::restoreInReadOnlySession()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, restored);
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    folder.addAccount(QStringLiteral("admin"), QStringLiteral("secret"), 1, 1);
+    fillSample(db, 9);
+    const QMap<QString, QStringList> original = snapshot(db);
+    const QString copy = backupIntoFolder(db, QDateTime::currentDateTime().addDays(-1));
+    const int occupancyPage =
+        scalar(db, QStringLiteral("select rootpage from sqlite_master where name='sgxx'")).toInt();
+    const int pageSize = scalar(db, QStringLiteral("PRAGMA page_size")).toInt();
+    db.close();
+    if (kind == QStringLiteral("damaged")) {
+        QFile file(folder.databasePath());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        file.seek(qint64(occupancyPage - 1) * pageSize);
+        file.write(QByteArray(pageSize, '\0'));
+    } else {
+        QFile::setPermissions(folder.databasePath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+    const QByteArray before = fileHash(folder.databasePath());
+
+    auto atStart = answerInfo(QStringLiteral("确定"));
+    Settings settings(folder);
+    QVERIFY(settings.window);
+    QVERIFY(atStart->answered);
+    QVERIFY(settings.window->windowTitle().endsWith(QStringLiteral("（只读）")));
+    // Nothing is copied at the start of a session that cannot change the file.
+    QCOMPARE(backupFolderEntries(folder), QStringList{QFileInfo(copy).fileName()});
+
+    settings.list()->selectRow(settings.rowOf(copy));
+    const auto seen = answerInfos(restored ? QStringList{QStringLiteral("确定"), QStringLiteral("确定")}
+                                           : QStringList{QStringLiteral("确定")});
+    settings.click("restoreButton");
+    QVERIFY(seen.last()->answered);
+    if (!restored) {
+        QVERIFY2(seen.first()->text.startsWith(QStringLiteral("不能恢复数据：")) &&
+                     seen.first()->text.contains(QStringLiteral("只读")),
+                 qPrintable(seen.first()->text));
+        QCOMPARE(fileHash(folder.databasePath()), before);
+        QCOMPARE(backupFolderEntries(folder), QStringList{QFileInfo(copy).fileName()});
+        QVERIFY(settings.window->windowTitle().endsWith(QStringLiteral("（只读）")));
+        return;
+    }
+    QVERIFY2(seen.last()->text.startsWith(QStringLiteral("数据已恢复为 ")), qPrintable(seen.last()->text));
+    QVERIFY(!settings.window->windowTitle().endsWith(QStringLiteral("（只读）")));
+    QCOMPARE(snapshot(settings.window->database()), original);
+    // The session may write again, and the damaged file was kept as a copy.
+    runChange(settings.window->database(), QStringLiteral("insert into fjset(louhao) values('3')"));
+    QCOMPARE(count(reopened(folder), QStringLiteral("fjset")), 4);
+    QCOMPARE(backupFolderEntries(folder).size(), 2);
 }
 
 int main(int argc, char *argv[])
