@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -133,7 +134,7 @@ QStringList daily(const QString &first, const QString &last)
     return names;
 }
 
-// Chooses the file in the next file dialog and accepts it.
+// Types the path into the next file dialog and accepts it.
 std::shared_ptr<bool> answerFileDialog(const QString &path)
 {
     auto answered = std::make_shared<bool>(false);
@@ -146,36 +147,51 @@ std::shared_ptr<bool> answerFileDialog(const QString &path)
             return;
         }
         *answered = true;
+        // selectFile() drops what was selected before but leaves the name box alone while it has the
+        // focus; the path is then typed there as the operator would.
         dialog->selectFile(path);
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
         static_cast<QDialog *>(dialog)->accept();
     };
     QTimer::singleShot(10, [poll] { (*poll)(3000); });
     return answered;
 }
 
-// Presses the button of the next message of the program, letting other dialogs (the login) pass.
-std::shared_ptr<ModalSeen> answerInfo(const QString &button)
+// Answers the program's next messages in order, letting other dialogs (the login, a file dialog) pass;
+// each step waits for a message other than the one answered before.
+QList<std::shared_ptr<ModalSeen>> answerInfos(const QStringList &buttons)
 {
-    auto seen = std::make_shared<ModalSeen>();
-    auto poll = std::make_shared<std::function<void(int)>>();
-    *poll = [seen, button, poll](int attemptsLeft) {
+    QList<std::shared_ptr<ModalSeen>> seen;
+    for (int i = 0; i < buttons.size(); ++i)
+        seen.append(std::make_shared<ModalSeen>());
+    auto poll = std::make_shared<std::function<void(int, QPointer<QWidget>, int)>>();
+    *poll = [seen, buttons, poll](int index, QPointer<QWidget> previous, int attemptsLeft) {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || box->objectName() != QStringLiteral("info")) {
+        if (!box || box == previous || box->objectName() != QStringLiteral("info")) {
             if (attemptsLeft > 0)
-                QTimer::singleShot(10, [poll, attemptsLeft] { (*poll)(attemptsLeft - 1); });
+                QTimer::singleShot(10, [=] { (*poll)(index, previous, attemptsLeft - 1); });
             return;
         }
-        seen->text = box->text();
+        seen.at(index)->text = box->text();
         for (QAbstractButton *b : box->buttons()) {
-            if (b->text() == button) {
-                seen->answered = true;
+            if (b->text() == buttons.at(index)) {
+                seen.at(index)->answered = true;
+                if (index + 1 < buttons.size()) {
+                    QPointer<QWidget> answered = box;
+                    QTimer::singleShot(10, [=] { (*poll)(index + 1, answered, 3000); });
+                }
                 b->click();
                 return;
             }
         }
     };
-    QTimer::singleShot(10, [poll] { (*poll)(3000); });
+    QTimer::singleShot(10, [poll] { (*poll)(0, nullptr, 3000); });
     return seen;
+}
+
+std::shared_ptr<ModalSeen> answerInfo(const QString &button)
+{
+    return answerInfos({button}).first();
 }
 
 struct Settings
@@ -267,6 +283,8 @@ private slots:
     void panelBackupAndRestore_data();
     void panelBackupAndRestore();
     void panelChosenFiles();
+    void restoreInReadOnlySession_data();
+    void restoreInReadOnlySession();
 };
 
 void TestBackup::namesOfBackups_data()
@@ -809,7 +827,7 @@ void TestBackup::panelChosenFiles()
     QTemporaryDir stick;
     const QString chosen = QDir(stick.path()).filePath(QStringLiteral("宿舍数据.s3db"));
     auto chose = answerFileDialog(chosen);
-    auto message = answerModal(QStringLiteral("确定"));
+    auto message = answerInfo(QStringLiteral("确定"));
     settings.click("backupToFileButton");
     QVERIFY(*chose);
     QVERIFY(message->answered);
@@ -820,14 +838,78 @@ void TestBackup::panelChosenFiles()
     // Back from that file.
     runChange(db, QStringLiteral("delete from fjset"));
     chose = answerFileDialog(chosen);
-    QList<std::shared_ptr<ModalSeen>> seen;
-    answerModals(QStringList{QStringLiteral("确定"), QStringLiteral("确定")}, &seen);
+    const auto seen = answerInfos({QStringLiteral("确定"), QStringLiteral("确定")});
     settings.click("restoreFromFileButton");
     QVERIFY(*chose);
     QVERIFY(seen.last()->answered);
     QVERIFY2(seen.first()->text.contains(QStringLiteral("房间 3 间、人员 4 人")),
              qPrintable(seen.first()->text));
     QCOMPARE(snapshot(reopened(folder)), original);
+}
+
+void TestBackup::restoreInReadOnlySession_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("restored");
+    // A damaged file opens read-only and its message asks for a restore: the restore gives a file to work on.
+    QTest::newRow("damaged file") << QStringLiteral("damaged") << true;
+    // A file marked read-only is not passed over by the rename.
+    QTest::newRow("file marked read-only") << QStringLiteral("read-only") << false;
+}
+
+void TestBackup::restoreInReadOnlySession()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, restored);
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    folder.addAccount(QStringLiteral("admin"), QStringLiteral("secret"), 1, 1);
+    fillSample(db, 9);
+    const QMap<QString, QStringList> original = snapshot(db);
+    const QString copy = backupIntoFolder(db, QDateTime::currentDateTime().addDays(-1));
+    const int occupancyPage =
+        scalar(db, QStringLiteral("select rootpage from sqlite_master where name='sgxx'")).toInt();
+    const int pageSize = scalar(db, QStringLiteral("PRAGMA page_size")).toInt();
+    db.close();
+    if (kind == QStringLiteral("damaged")) {
+        QFile file(folder.databasePath());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        file.seek(qint64(occupancyPage - 1) * pageSize);
+        file.write(QByteArray(pageSize, '\0'));
+    } else {
+        QFile::setPermissions(folder.databasePath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+    const QByteArray before = fileHash(folder.databasePath());
+
+    auto atStart = answerInfo(QStringLiteral("确定"));
+    Settings settings(folder);
+    QVERIFY(settings.window);
+    QVERIFY(atStart->answered);
+    QVERIFY(settings.window->windowTitle().endsWith(QStringLiteral("（只读）")));
+    // Nothing is copied at the start of a session that cannot change the file.
+    QCOMPARE(backupFolderEntries(folder), QStringList{QFileInfo(copy).fileName()});
+
+    settings.list()->selectRow(settings.rowOf(copy));
+    const auto seen = answerInfos(restored ? QStringList{QStringLiteral("确定"), QStringLiteral("确定")}
+                                           : QStringList{QStringLiteral("确定")});
+    settings.click("restoreButton");
+    QVERIFY(seen.last()->answered);
+    if (!restored) {
+        QVERIFY2(seen.first()->text.startsWith(QStringLiteral("不能恢复数据：")) &&
+                     seen.first()->text.contains(QStringLiteral("只读")),
+                 qPrintable(seen.first()->text));
+        QCOMPARE(fileHash(folder.databasePath()), before);
+        QCOMPARE(backupFolderEntries(folder), QStringList{QFileInfo(copy).fileName()});
+        QVERIFY(settings.window->windowTitle().endsWith(QStringLiteral("（只读）")));
+        return;
+    }
+    QVERIFY2(seen.last()->text.startsWith(QStringLiteral("数据已恢复为 ")), qPrintable(seen.last()->text));
+    QVERIFY(!settings.window->windowTitle().endsWith(QStringLiteral("（只读）")));
+    QCOMPARE(snapshot(settings.window->database()), original);
+    // The session may write again, and the damaged file was kept as a copy.
+    runChange(settings.window->database(), QStringLiteral("insert into fjset(louhao) values('3')"));
+    QCOMPARE(count(reopened(folder), QStringLiteral("fjset")), 4);
+    QCOMPARE(backupFolderEntries(folder).size(), 2);
 }
 
 int main(int argc, char *argv[])

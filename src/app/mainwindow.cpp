@@ -214,7 +214,10 @@ QWidget *TForm1::buildSettingsPage()
     layout->addWidget(m_rooms, 1);
     layout->addLayout(right);
     connect(m_rooms, &RoomListPanel::allDataDeleted, this, reported([this] { reloadAllLists(); }));
-    connect(m_backup, &BackupPanel::restored, this, reported([this] { reloadAllLists(); }));
+    connect(m_backup, &BackupPanel::restored, this, reported([this] {
+                showFileStateInTitle();
+                reloadAllLists();
+            }));
     connect(m_rooms, &RoomListPanel::roomsChanged, this, reported([this] { m_dashboard->dataChanged(); }));
     return settings;
 }
@@ -228,8 +231,7 @@ bool TForm1::FormCreate()
         info(file.message, this);
     if (file.kind == DatabaseFileState::Refused)
         return false;
-    setWindowTitle(QStringLiteral("Quorvel宿舍管理系统") +
-                   (file.kind == DatabaseFileState::ReadOnly ? QStringLiteral("（只读）") : QString()));
+    showFileStateInTitle();
 
     // The file opened, yet a damaged table may still fail here; the program ends with the cause.
     const QString name = QDir::toNativeSeparators(m_db.databaseName());
@@ -265,7 +267,9 @@ bool TForm1::FormCreate()
         m_accounts->lockForOperatorWithoutRight();
         m_backup->lockForOperatorWithoutRight();
     }
-    backupAtFirstStartOfDay(m_db, this);
+    // A file this program may not change needs no copy against its changes.
+    if (file.kind == DatabaseFileState::Writable)
+        backupAtFirstStartOfDay(m_db, this);
 
     m_pages->setCurrentIndex(int(Page::Home));
     hidePageTabs(Page::Occupancy, Page::Settings);
@@ -332,6 +336,12 @@ void TForm1::RzPageControl1TabClick(int clickedIndex)
     m_pages->setCurrentIndex(int(Page::Home));
     // The settings tab stays where it was.
     hidePageTabs(Page::Occupancy, Page::Equipment);
+}
+
+void TForm1::showFileStateInTitle()
+{
+    setWindowTitle(QStringLiteral("Quorvel宿舍管理系统") +
+                   (isReadOnly(m_db) ? QStringLiteral("（只读）") : QString()));
 }
 
 void TForm1::reloadAllLists()

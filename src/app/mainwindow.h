@@ -67,6 +67,8 @@ private:
     QToolButton *menuButton(QWidget *parent, const char *name, const QString &caption, const QString &icon,
                             int position);
     void reloadAllLists();
+    // "（只读）" in the title while the file is open read-only.
+    void showFileStateInTitle();
 
     QString m_folder;
     QSqlDatabase m_db;

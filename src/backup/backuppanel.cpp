@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -201,6 +202,12 @@ void BackupPanel::restoreFromChosenFile()
 
 void BackupPanel::restore(const QString &path)
 {
+    try {
+        checkReplaceable(m_db);
+    } catch (const BackupError &e) {
+        info(QStringLiteral("不能恢复数据：") + e.text(), this);
+        return;
+    }
     BackupSummary checked;
     try {
         CopyProgressDialog progress(QStringLiteral("正在检查备份……"), this);
@@ -221,17 +228,20 @@ void BackupPanel::restore(const QString &path)
     const AutomaticBackup before = makeAutomaticBackup(m_db, this);
     if (!goOnAfterFailedBackup(before, QStringLiteral("仍要恢复数据吗？当前数据将没有备份。"), this))
         return;
+    QString fileState;
     try {
         CopyProgressDialog progress(QStringLiteral("正在恢复数据……"), this);
-        restoreBackup(m_db, checked, progress.callback());
+        fileState = restoreBackup(m_db, checked, progress.callback());
     } catch (const BackupError &e) {
-        info(QStringLiteral("恢复没有完成，数据没有改动：") + e.text(), this);
+        info(QStringLiteral("恢复没有完成，数据库文件没有改动：") + e.text(), this);
         return;
     }
     removeOldBackups(m_db, QDate::currentDate());
     reloadList();
     emit restored();
     QString done = QStringLiteral("数据已恢复为 %1 的备份。").arg(dateTimeText(checked.made));
+    if (!fileState.isEmpty())
+        done += QLatin1Char('\n') + fileState;
     if (!before.path.isEmpty())
         done += QStringLiteral("\n恢复前的数据已备份到：\n") + native(before.path);
     info(done, this);
@@ -239,8 +249,14 @@ void BackupPanel::restore(const QString &path)
 
 QString BackupPanel::chooseFile(bool saving)
 {
+    // A copy of one's own usually goes elsewhere (a stick, another disk); a restore usually comes from the
+    // backup folder.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString start = !saving                    ? backupFolder(m_db)
+                          : QDir(documents).exists() ? documents
+                                                     : QDir::homePath();
     QFileDialog dialog(this, saving ? QStringLiteral("备份到文件") : QStringLiteral("选择要恢复的备份"),
-                       backupFolder(m_db));
+                       start);
     dialog.setObjectName(QStringLiteral("backupFileDialog"));
     dialog.setNameFilters({QStringLiteral("数据文件 (*.s3db)"), QStringLiteral("所有文件 (*)")});
     if (saving) {

@@ -1,6 +1,7 @@
 #include "backup/backupstore.h"
 
 #include "db/connection.h"
+#include "db/databasefile.h"
 #include "db/schema.h"
 #include "db/sql.h"
 
@@ -366,8 +367,18 @@ BackupSummary checkBackup(const QString &path, const std::function<void()> &whil
     return summary;
 }
 
-void restoreBackup(QSqlDatabase &db, const BackupSummary &checked, const CopyProgress &progress)
+void checkReplaceable(const QSqlDatabase &db)
 {
+    const QString target = databasePath(db);
+    // The rename would pass over a file marked read-only as long as its folder may be written.
+    if (!mayWrite(target) || !mayWrite(QFileInfo(target).absolutePath()))
+        throw BackupError(
+            QStringLiteral("数据库文件%1或所在的文件夹是只读的，不能用备份替换。").arg(quoted(target)));
+}
+
+QString restoreBackup(QSqlDatabase &db, const BackupSummary &checked, const CopyProgress &progress)
+{
+    checkReplaceable(db);
     const QString target = databasePath(db);
     const QString part = target + QStringLiteral(".restoring");
     {
@@ -389,5 +400,14 @@ void restoreBackup(QSqlDatabase &db, const BackupSummary &checked, const CopyPro
         db.open();
         throw;
     }
-    ensureOpen(db);
+    // The file that was opened read-only (damaged, say) is gone: the new one is opened as at start.
+    QStringList options = db.connectOptions().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    options.removeAll(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    db.setConnectOptions(options.join(QLatin1Char(';')));
+    const DatabaseFileState state = openDatabaseFile(db);
+    // The copy was checked, so only another program taking the file in this moment refuses it.
+    if (state.kind == DatabaseFileState::Refused)
+        throw DatabaseError(QStringLiteral("备份已放回，但数据库文件打不开：%1")
+                                .arg(state.message.section(QLatin1Char('\n'), 0, 0)));
+    return state.message;
 }

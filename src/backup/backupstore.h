@@ -65,6 +65,12 @@ QList<BackupSummary> listBackups(const QSqlDatabase &db);
 // whileChecking every few thousand steps of the engine, so a window can keep painting.
 BackupSummary checkBackup(const QString &path, const std::function<void()> &whileChecking = {});
 
+// Throws BackupError when the connection's file, or its folder, may not be written, so that no backup can
+// take its place.
+void checkReplaceable(const QSqlDatabase &db);
+
 // Replaces the connection's file by a copy of the checked backup: the copy is written beside the file and
-// renamed over it last, then the connection is reopened. On any failure the file is left as it was.
-void restoreBackup(QSqlDatabase &db, const BackupSummary &checked, const CopyProgress &progress = {});
+// renamed over it last, then the connection is reopened as at start. On any failure before the rename the
+// file is left as it was; a file or folder that may not be written is refused. Returns what the operator
+// must know of the restored file (opened read-only, and why), empty when it is ready for work.
+QString restoreBackup(QSqlDatabase &db, const BackupSummary &checked, const CopyProgress &progress = {});

@@ -8,6 +8,7 @@
 #include "app/adaptivewindow.h"
 #include "app/mainwindow.h"
 #include "app/skin.h"
+#include "backup/backupstore.h"
 #include "db/sql.h"
 #include "grid/datagrid.h"
 #include "grid/gridexporter.h"
@@ -82,6 +83,9 @@ void seedDemonstration(TestFolder &folder)
     seedMonthlyReadings(db);
     saveUnitPrices(db, {QStringLiteral("3.5"), QStringLiteral("0.6")});
     rebuildOccupancy(db);
+    // Copies of earlier days, as the backup panel lists them.
+    for (int daysAgo : {1, 2, 35})
+        backupIntoFolder(db, QDateTime::currentDateTime().addDays(-daysAgo).addSecs(-3600 * daysAgo));
 }
 
 // A second, fuller building: its rooms, residents checked in this week and one checked out.
