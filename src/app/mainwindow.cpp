@@ -7,7 +7,7 @@
 #include "core/dateformat.h"
 #include "core/errors.h"
 #include "db/connection.h"
-#include "db/schema.h"
+#include "db/databasefile.h"
 #include "residents/occupancypage.h"
 #include "residents/residentspage.h"
 #include "rooms/equipmentpage.h"
@@ -225,28 +225,30 @@ bool TForm1::FormCreate()
 {
     m_login.clear();
     fixProcessDateFormats();
-    const QString path = QDir(m_folder).filePath(databaseFileName());
+    const DatabaseFileState file = openDatabaseFile(m_db);
+    if (!file.message.isEmpty())
+        info(file.message, this);
+    if (file.kind == DatabaseFileState::Refused)
+        return false;
+    setWindowTitle(QStringLiteral("Quorvel宿舍管理系统") +
+                   (file.kind == DatabaseFileState::ReadOnly ? QStringLiteral("（只读）") : QString()));
+
+    // The file opened, yet a damaged table may still fail here; the program ends with the cause.
+    const QString name = QDir::toNativeSeparators(m_db.databaseName());
+    int accounts = 0;
     try {
-        ensureOpen(m_db);
-    } catch (const DatabaseError &e) {
-        info(QStringLiteral("无法打开数据库文件“%1”：%2").arg(path, e.text()), this);
+        accounts = accountCount(m_db);
+    } catch (const AppError &e) {
+        info(QStringLiteral("数据库文件“%1”无法使用：%2\n程序将退出。").arg(name, e.text()), this);
         return false;
     }
-
-    const SchemaStatus schema = prepareSchema(m_db);
-    if (schema.kind == SchemaStatus::Unreadable) {
-        info(QStringLiteral("数据库文件“%1”无法读取，程序将退出。\n%2").arg(path, schema.engineMessage),
+    if (accounts == 0 && file.kind == DatabaseFileState::ReadOnly) {
+        info(QStringLiteral("数据库文件“%1”里没有帐号，文件又不能写入，无法建立第一个帐号。\n程序将退出。")
+                 .arg(name),
              this);
         return false;
     }
-    if (schema.kind == SchemaStatus::Incomplete) {
-        info(QStringLiteral("数据库文件“%1”缺少数据表：%2\n文件未作任何修改，程序将退出。")
-                 .arg(path, schema.missingTables.join(QStringLiteral("、"))),
-             this);
-        return false;
-    }
-
-    if (accountCount(m_db) == 0) {
+    if (accounts == 0) {
         FirstAccountDialog first(m_db, this);
         if (first.exec() != QDialog::Accepted)
             return false;
