@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <limits>
 
 namespace {
 
@@ -128,6 +129,8 @@ private slots:
     void roomNumberTexts();
     void roomInputs_data();
     void roomInputs();
+    void batchSizes_data();
+    void batchSizes();
     void amounts_data();
     void amounts();
     void wholeNumberInput();
@@ -250,6 +253,42 @@ void TestRooms::roomInputs()
     QCOMPARE(roomNumberText(floorInput(louceng), input), fangjianhao);
 }
 
+void TestRooms::batchSizes_data()
+{
+    QTest::addColumn<int>("firstFloor");
+    QTest::addColumn<int>("lastFloor");
+    QTest::addColumn<int>("firstRoom");
+    QTest::addColumn<int>("lastRoom");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<qsizetype>("batch");
+    QTest::newRow("at the bound") << 1 << 100 << 1 << 100 << qint64(10000) << qsizetype(10000);
+    QTest::newRow("above the bound") << 1 << 101 << 1 << 100 << qint64(10100) << qsizetype(0);
+    // Found by fuzzing ("1-009100099", "2-0"): nine million floors walked for an empty room range.
+    QTest::newRow("empty room range, wide floors") << 1 << 9100099 << 2 << 0 << qint64(0) << qsizetype(0);
+    // Found by fuzzing: ranges a caller builds without the parser; their product overflowed.
+    QTest::newRow("ranges wider than a count") << -2141188095 << 1825244672 << -2141188095 << 1825244672
+                                               << std::numeric_limits<qint64>::max() << qsizetype(0);
+}
+
+void TestRooms::batchSizes()
+{
+    QFETCH(int, firstFloor);
+    QFETCH(int, lastFloor);
+    QFETCH(int, firstRoom);
+    QFETCH(int, lastRoom);
+    QFETCH(qint64, size);
+    QFETCH(qsizetype, batch);
+    const NumberRange floors{firstFloor, lastFloor};
+    const NumberRange rooms{firstRoom, lastRoom};
+    QCOMPARE(batchSize(floors, rooms), size);
+    const QList<RoomPlace> places = batchRooms(floors, rooms);
+    QCOMPARE(places.size(), batch);
+    if (batch > 0) {
+        QCOMPARE(places.first(), (RoomPlace{QStringLiteral("1楼"), QStringLiteral("101")}));
+        QCOMPARE(places.last(), (RoomPlace{QStringLiteral("100楼"), QStringLiteral("100100")}));
+    }
+}
+
 void TestRooms::amounts_data()
 {
     QTest::addColumn<QString>("text");
@@ -263,6 +302,9 @@ void TestRooms::amounts_data()
     QTest::newRow("decimal from an older file") << QStringLiteral("12.50") << true << QStringLiteral("12.5");
     QTest::newRow("letters") << QStringLiteral("12a") << false << QString();
     QTest::newRow("two signs") << QStringLiteral("(-5)") << false << QString();
+    // Found by fuzzing: accepted, then stored as infinity.
+    QTest::newRow("more digits than a number holds")
+        << QStringLiteral("1") + QString(400, u'0') << false << QString();
 }
 
 void TestRooms::amounts()
