@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the program, its tests and its screenshots need; quiet when all are there.
+# Installs the Debian packages the program, its tests, its screenshots and the sanitizer and fuzz builds
+# need; quiet when all are there.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite qt6-translations-l10n libsodium-dev
-          fonts-wqy-microhei xvfb xauth poppler-utils imagemagick ccache)
+          fonts-wqy-microhei xvfb xauth poppler-utils imagemagick ccache
+          clang libclang-rt-14-dev llvm-14)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

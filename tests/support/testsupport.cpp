@@ -72,8 +72,12 @@ void answerModals(const QList<ModalStep> &steps, QList<std::shared_ptr<ModalSeen
         results->append(std::make_shared<ModalSeen>());
     if (seen)
         *seen = *results;
-    auto step = std::make_shared<std::function<void(int, QPointer<QWidget>, int)>>();
-    *step = [texts, results, step](int index, QPointer<QWidget> previous, int attemptsLeft) {
+    using Step = std::function<void(int, QPointer<QWidget>, int)>;
+    auto first = std::make_shared<Step>();
+    // Held weakly by itself and strongly by each scheduled call, so it goes once the answers are done.
+    *first = [texts, results, weak = std::weak_ptr<Step>(first)](int index, QPointer<QWidget> previous,
+                                                                 int attemptsLeft) {
+        const std::shared_ptr<Step> step = weak.lock();
         QWidget *modal = QApplication::activeModalWidget();
         if (!modal || modal == previous) {
             if (attemptsLeft > 0)
@@ -100,7 +104,7 @@ void answerModals(const QList<ModalStep> &steps, QList<std::shared_ptr<ModalSeen
                  qPrintable(texts->at(index).button));
     };
     QPointer<QWidget> current = QApplication::activeModalWidget();
-    QTimer::singleShot(10, [=] { (*step)(0, current, 3000); });
+    QTimer::singleShot(10, [first, current] { (*first)(0, current, 3000); });
 }
 
 std::shared_ptr<ModalSeen> scheduleLogin(const QString &account, const QString &password)
