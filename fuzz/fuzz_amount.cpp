@@ -1,7 +1,7 @@
-// Amounts as typed in the room dialog (normaliseAmount) and the readings form (storedAmount).
+// The one amount rule (room dialog, readings form) and the one whole-number rule, over any text.
+#include "core/errors.h"
+#include "core/numbers.h"
 #include "fuzzcheck.h"
-#include "rooms/roomtexts.h"
-#include "utilities/readingstore.h"
 
 #include <QRegularExpression>
 
@@ -10,24 +10,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString input = fuzzText(data, size);
     static const QRegularExpression plainNumber(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
 
-    QString normalised;
-    if (normaliseAmount(input, &normalised)) {
-        require(plainNumber.match(normalised).hasMatch(), "a saved amount is a plain number", input);
+    const std::optional<QString> amount = parseAmount(input);
+    if (amount && !amount->isEmpty()) {
+        require(plainNumber.match(*amount).hasMatch(), "a parsed amount is a plain decimal", input);
+        require(parseAmount(*amount) == amount, "a parsed amount reads back as itself", input);
         bool number = false;
-        normalised.toDouble(&number);
-        require(number, "a saved amount fits a stored number", input);
-        QString again;
-        require(normaliseAmount(normalised, &again) && again == normalised,
-                "a saved amount reads back as itself", input);
+        amount->toDouble(&number);
+        require(number, "a parsed amount fits a stored number", input);
     }
 
-    const std::optional<QString> stored = storedAmount(input);
-    if (stored && !stored->isEmpty()) {
-        require(!stored->contains(QLatin1Char(',')), "a stored reading has no separators", input);
-        require(storedAmount(*stored) == stored, "a stored reading reads back as itself", input);
-        bool number = false;
-        stored->toDouble(&number);
-        require(number, "a stored reading fits a stored number", input);
+    try {
+        const int value = toWholeNumber(input);
+        require(toWholeNumber(QString::number(value)) == value, "a whole number reads back as itself", input);
+    } catch (const ConversionError &e) {
+        require(e.text() == ConversionError::notInteger(input).text(), "a refusal names the text", input);
     }
     return 0;
 }
