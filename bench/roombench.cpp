@@ -101,7 +101,7 @@ void runRoomBenchmarks(QTextStream &out)
         << QStringLiteral("ratio").rightJustified(9) << QStringLiteral("   runs") << Qt::endl;
 
     const RoomDetails details = sampleDetails();
-    const auto block = [&details](int floors, int rooms) { return batchRooms({1, floors}, {1, rooms}); };
+    const auto block = [](int floors, int rooms) { return batchRooms({1, floors}, {1, rooms}); };
 
     {
         const QList<RoomPlace> places = block(24, 100);

@@ -200,10 +200,10 @@ void addFileRows(bool withSoundFile)
         const char *said;
     } rows[] = {
         {"sound file", writable, ""},
-        {"read-only file", readOnlyState, "只读（文件是只读的）：可以查看，修改不能保存。"},
-        {"read-only folder", readOnlyState, "是只读的）：可以查看，修改不能保存。"},
-        {"zero-byte read-only file", refused, "是空的，但文件是只读的，无法建立数据表。\n程序将退出。"},
-        {"missing file in a read-only folder", refused, "是只读的。\n程序将退出。"},
+        {"read-only file", readOnlyState, "只读：文件不能写入，可以查看，但修改不能保存。"},
+        {"read-only folder", readOnlyState, "只读：所在文件夹“"},
+        {"zero-byte read-only file", refused, "是空的，但文件不能写入，无法建立数据表。\n程序将退出。"},
+        {"missing file in a read-only folder", refused, "”不能写入。\n程序将退出。"},
         {"locked file", refused, "正被其他程序使用，请稍后再试。\n程序将退出。"},
         {"truncated file", refused,
          "无法读取（不是数据库文件，或者文件已损坏）：database disk image is malformed"},
@@ -298,8 +298,9 @@ void TestDbFile::fileThisUserMayNotWrite_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("said");
-    QTest::newRow("file of another user") << QStringLiteral("file") << QStringLiteral("只读（文件是只读的）");
-    QTest::newRow("folder of another user") << QStringLiteral("folder") << QStringLiteral("是只读的）");
+    QTest::newRow("file of another user") << QStringLiteral("file") << QStringLiteral("只读：文件不能写入，");
+    QTest::newRow("folder of another user")
+        << QStringLiteral("folder") << QStringLiteral("只读：所在文件夹“");
 }
 
 // Permissions the operating system enforces, not read-only marks: a user other than the owner, whom the

@@ -93,6 +93,27 @@ QStringList occupancyRows(const QSqlDatabase &db)
     return rows;
 }
 
+// Runs the child's write over the file and kills it (SIGKILL) `delay` nanoseconds after the write's journal
+// appears. True when the journal was still there, i.e. the write transaction was open.
+bool killDuringWrite(const QString &path, const QStringList &arguments, qint64 delay)
+{
+    QProcess victim;
+    victim.start(QStringLiteral(QUORVEL_FAULTCHILD), arguments);
+    if (!victim.waitForStarted())
+        return false;
+    const QString journal = journalOf(path);
+    while (!exists(journal) && !victim.waitForFinished(0))
+        QThread::usleep(20);
+    QElapsedTimer wait;
+    wait.start();
+    while (wait.nsecsElapsed() < delay)
+        QThread::usleep(20);
+    const bool inside = exists(journal);
+    ::kill(pid_t(victim.processId()), SIGKILL);
+    victim.waitForFinished(10000);
+    return inside;
+}
+
 struct KillTally
 {
     int tried = 0;
@@ -340,54 +361,44 @@ void TestFaults::killedInsideWrite()
     }
     QVERIFY(after != before);
 
-    // Moments as parts of the write's span, the last ones past its end (the commit). Rounds of them while
-    // the time allowed lasts, at least one round.
-    const double moments[] = {0, 0.02, 0.1, 0.25, 0.4, 0.55, 0.7, 0.8, 0.9, 0.95, 0.98, 1.0, 1.02, 1.1, 1.5};
-    const qint64 allowedMs = qEnvironmentVariableIntValue("QUORVEL_KILL_SECONDS") > 0
-                                 ? qEnvironmentVariableIntValue("QUORVEL_KILL_SECONDS") * 1000LL
-                                 : 10000;
+    // Moments as parts of the write's span, spread so that the first few already cover it; the last ones
+    // land past its end (the commit). Each moment once at least (or QUORVEL_KILLS kills), then more while
+    // the time allowed lasts (QUORVEL_KILL_SECONDS, 10 by default).
+    const double moments[] = {0.5, 0.02, 0.95, 0.25, 1.02, 0.75, 0.1, 0.9, 0.4, 0.98, 0, 0.55, 1.1, 0.7, 1.5};
+    const qsizetype momentCount = sizeof moments / sizeof *moments;
+    bool given = false;
+    const int minimumKills = qEnvironmentVariableIntValue("QUORVEL_KILLS", &given);
+    const int leastKills = given ? minimumKills : int(momentCount);
+    const int allowedSeconds = qEnvironmentVariableIntValue("QUORVEL_KILL_SECONDS", &given);
+    const qint64 allowedMs = (given ? allowedSeconds : 10) * 1000LL;
     QElapsedTimer budget;
     budget.start();
     KillTally tally;
-    do {
-        for (const double moment : moments) {
-            QFile::remove(journal);
-            QFile::remove(path);
-            QVERIFY(QFile::copy(m_bigSample, path));
-            QProcess victim;
-            victim.start(QStringLiteral(QUORVEL_FAULTCHILD), arguments);
-            QVERIFY(victim.waitForStarted());
-            while (!exists(journal) && !victim.waitForFinished(0))
-                QThread::usleep(20);
-            const qint64 delay = qint64(moment * double(span));
-            QElapsedTimer wait;
-            wait.start();
-            while (wait.nsecsElapsed() < delay)
-                QThread::usleep(20);
-            const bool inside = exists(journal);
-            ::kill(pid_t(victim.processId()), SIGKILL);
-            victim.waitForFinished(10000);
-            ++tally.tried;
-            tally.inside += inside ? 1 : 0;
+    for (qsizetype next = 0; tally.tried < leastKills || budget.elapsed() < allowedMs; ++next) {
+        const double moment = moments[next % momentCount];
+        QFile::remove(journal);
+        QFile::remove(path);
+        QVERIFY(QFile::copy(m_bigSample, path));
+        const bool inside = killDuringWrite(path, arguments, qint64(moment * double(span)));
+        ++tally.tried;
+        tally.inside += inside ? 1 : 0;
 
-            const QString connection = QStringLiteral("faults-%1").arg(++connectionNumber);
-            {
-                QSqlDatabase db = openDatabase(path, connection);
-                const QString check = integrity(db);
-                const QStringList found = tableDigests(db);
-                QVERIFY2(check == QLatin1String("ok"), qPrintable(check));
-                QVERIFY2(
-                    found == before || found == after,
-                    qPrintable(
-                        QStringLiteral("killed at %1 of the write: %2").arg(moment).arg(found.join(u' '))));
-                ++tally.survived;
-                tally.foundBefore += found == before ? 1 : 0;
-                tally.foundAfter += found == after ? 1 : 0;
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(connection);
+        const QString connection = QStringLiteral("faults-%1").arg(++connectionNumber);
+        {
+            QSqlDatabase db = openDatabase(path, connection);
+            const QString check = integrity(db);
+            const QStringList found = tableDigests(db);
+            QVERIFY2(check == QLatin1String("ok"), qPrintable(check));
+            QVERIFY2(found == before || found == after,
+                     qPrintable(
+                         QStringLiteral("killed at %1 of the write: %2").arg(moment).arg(found.join(u' '))));
+            ++tally.survived;
+            tally.foundBefore += found == before ? 1 : 0;
+            tally.foundAfter += found == after ? 1 : 0;
+            db.close();
         }
-    } while (budget.elapsed() < allowedMs);
+        QSqlDatabase::removeDatabase(connection);
+    }
     qInfo("%s: write transaction %.1f ms; %d kills, %d inside the transaction, %d survived "
           "(%d found as before, %d as after)",
           qPrintable(write), double(span) / 1e6, tally.tried, tally.inside, tally.survived, tally.foundBefore,

@@ -199,6 +199,9 @@ void TestPrinting::parseTemplate_data()
                                      << u"sideways"_s;
     QTest::newRow("bad paper") << QByteArray(column + "paper: A7\n") << false << 2 << u"A7"_s;
     QTest::newRow("margin too big") << QByteArray(column + "margin: 80\n") << false << 2 << u"80"_s;
+    // Not a number compares false with both bounds, so it slipped through (found checking the fuzz target).
+    QTest::newRow("margin nan") << QByteArray("margin: nan\n" + column) << false << 1 << u"nan"_s;
+    QTest::newRow("width nan") << QByteArray("column: xingming | 姓名 | nan\n") << false << 1 << u"nan"_s;
     QTest::newRow("title twice") << QByteArray("title: a\n" + column + "title: b\n") << false << 3
                                  << u"title"_s;
     QTest::newRow("unknown placeholder")

@@ -134,6 +134,9 @@ void TestReadings::storedAmount_data()
     QTest::newRow("wide digits") << QStringLiteral("１２") << false << QString() << QString();
     QTest::newRow("point alone") << QStringLiteral(".") << false << QString() << QString();
     QTest::newRow("inner blank") << QStringLiteral("1 2") << false << QString() << QString();
+    // Found by fuzzing: four hundred digits were stored as infinity.
+    QTest::newRow("more digits than a number holds")
+        << QStringLiteral("1") + QString(400, u'0') << false << QString() << QString();
 }
 
 void TestReadings::storedAmount()

@@ -121,6 +121,9 @@ void TestRoomTexts::amounts_data()
     QTest::newRow("decimal from an older file") << QStringLiteral("12.50") << true << QStringLiteral("12.5");
     QTest::newRow("letters") << QStringLiteral("12a") << false << QString();
     QTest::newRow("two signs") << QStringLiteral("(-5)") << false << QString();
+    // Found by fuzzing: accepted, then stored as infinity.
+    QTest::newRow("more digits than a number holds")
+        << QStringLiteral("1") + QString(400, u'0') << false << QString();
 }
 
 void TestRoomTexts::amounts()

@@ -80,8 +80,8 @@ AccountPanel::AccountPanel(const QSqlDatabase &db, const LoginState &login, QWid
     m_grid->setColumns(accountColumns());
     m_grid->setFilterRowVisible(false);
     m_grid->setFooterVisible(false);
-    const int passwordColumn = 1;
-    m_grid->setCellTextHook([passwordColumn](int, int column, const QString &text) {
+    constexpr int passwordColumn = 1;
+    m_grid->setCellTextHook([](int, int column, const QString &text) {
         // Neither a password nor its hash is ever shown.
         return column == passwordColumn ? maskedPassword : text;
     });

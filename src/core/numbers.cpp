@@ -57,6 +57,11 @@ std::optional<QString> parseAmount(const QString &text)
     QString result = (negative && !zero ? QStringLiteral("-") : QString()) + whole;
     if (!fraction.isEmpty())
         result += QLatin1Char('.') + fraction;
+    // Digits beyond what the engine's numbers hold would be stored as infinity.
+    bool representable = false;
+    result.toDouble(&representable);
+    if (!representable)
+        return std::nullopt;
     return result;
 }
 

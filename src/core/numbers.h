@@ -11,7 +11,7 @@ int toWholeNumber(const QString &text);
 // optional sign, digits with an optional fraction, thousands grouped by commas in threes, or a negative
 // amount in parentheses as the display format writes it ("(12,345)"). The result is the plain decimal
 // ("-12345", "12.5": no sign for positives, no grouping, no needless zeros); a blank text gives the empty
-// text, and a text that is no number nullopt.
+// text, and a text that is no number, or has more digits than a stored number holds, nullopt.
 std::optional<QString> parseAmount(const QString &text);
 
 // Counts typed in a form (beds, pieces of equipment) run from 0 to this.

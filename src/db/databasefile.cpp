@@ -67,7 +67,7 @@ DatabaseFileState openChecked(QSqlDatabase &db, const QString &name, bool readOn
     }
     if (readOnly)
         return {DatabaseFileState::ReadOnly,
-                QStringLiteral("数据库文件“%1”只读（%2）：可以查看，修改不能保存。").arg(name, whyReadOnly)};
+                QStringLiteral("数据库文件“%1”只读：%2，可以查看，但修改不能保存。").arg(name, whyReadOnly)};
     return {DatabaseFileState::Writable, {}};
 }
 
@@ -89,12 +89,12 @@ DatabaseFileState openDatabaseFile(QSqlDatabase &db)
     // The engine writes its journal beside the file, so a read-only folder makes a read-only file.
     const bool folderWritable = mayWrite(folder);
     if (!file.exists() && !folderWritable)
-        return refused(QStringLiteral("无法建立数据库文件“%1”：文件夹“%2”是只读的。")
+        return refused(QStringLiteral("无法建立数据库文件“%1”：文件夹“%2”不能写入。")
                            .arg(name, QDir::toNativeSeparators(folder)));
     const bool fileWritable = !file.exists() || mayWrite(path);
     const QString whyReadOnly =
-        !fileWritable ? QStringLiteral("文件是只读的")
-                      : QStringLiteral("所在文件夹“%1”是只读的").arg(QDir::toNativeSeparators(folder));
+        !fileWritable ? QStringLiteral("文件不能写入")
+                      : QStringLiteral("所在文件夹“%1”不能写入").arg(QDir::toNativeSeparators(folder));
     try {
         return openChecked(db, name, !fileWritable || !folderWritable, whyReadOnly);
     } catch (const FileRefusal &e) {

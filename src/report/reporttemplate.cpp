@@ -28,7 +28,8 @@ double readNumber(const QString &value, const QString &key, double low, double h
 {
     bool ok = false;
     const double number = value.toDouble(&ok);
-    if (!ok || number < low || number > high)
+    // Written so that "nan", which compares false with everything, is refused too.
+    if (!ok || !(number >= low && number <= high))
         throw Fault{QStringLiteral("“%1”应为 %2 到 %3 之间的数字，而不是“%4”")
                         .arg(key, QString::number(low), QString::number(high), value)};
     return number;

@@ -7,6 +7,7 @@
 #include "residents/occupancy.h"
 
 #include <QSet>
+#include <limits>
 
 namespace {
 
@@ -53,12 +54,22 @@ QStringList roomBuildings(const QSqlDatabase &db)
     return buildings;
 }
 
+qint64 batchSize(const NumberRange &floors, const NumberRange &rooms)
+{
+    qint64 size = 0;
+    if (qMulOverflow(floors.size(), rooms.size(), &size))
+        return std::numeric_limits<qint64>::max();
+    return size;
+}
+
 QList<RoomPlace> batchRooms(const NumberRange &floors, const NumberRange &rooms)
 {
     QList<RoomPlace> places;
-    if (floors.size() * rooms.size() > maxBatchRooms)
+    // An empty room range must not walk every floor of a wide floor range for nothing.
+    const qint64 size = batchSize(floors, rooms);
+    if (size == 0 || size > maxBatchRooms)
         return places;
-    places.reserve(floors.size() * rooms.size());
+    places.reserve(size);
     for (qint64 f = floors.first; f <= floors.last; ++f) {
         const QString floor = QString::number(f);
         const QString louceng = floorText(floor);

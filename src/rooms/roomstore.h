@@ -34,7 +34,12 @@ QStringList roomBuildings(const QSqlDatabase &db);
 // Above this a batch is refused.
 constexpr qint64 maxBatchRooms = 10000;
 
-// Every room of a block, floor by floor, rooms ascending within a floor.
+// How many rooms a block holds, 0 when either range is empty; the largest qint64 for ranges too wide to
+// count.
+qint64 batchSize(const NumberRange &floors, const NumberRange &rooms);
+
+// Every room of a block, floor by floor, rooms ascending within a floor; none when the block is empty or
+// above the bound.
 QList<RoomPlace> batchRooms(const NumberRange &floors, const NumberRange &rooms);
 
 // The rooms of the list that already exist in the building, in list order.
