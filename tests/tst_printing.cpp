@@ -249,8 +249,9 @@ void TestPrinting::printsFilteredSortedList()
     page->setTemplateFolder(folder.path());
     window->findChild<QToolButton *>(u"RzMenuButton2"_s)->click();
     auto *grid = page->findChild<DataGrid *>(u"DBGridEh1"_s);
-    grid->setFilterText(4, u"1"_s);                   // building 1
-    grid->setSortColumns({{6, Qt::DescendingOrder}}); // room number, highest first
+    grid->setFilterText(grid->columnOf(u"louhao"_s), u"1"_s);
+    // Room numbers, highest first.
+    grid->setSortColumns({{grid->columnOf(u"fangjianhao"_s), Qt::DescendingOrder}});
     QCOMPARE(grid->shownRowCount(), 3);
 
     QTemporaryDir dir;
@@ -312,8 +313,9 @@ void TestPrinting::printDoesNothing()
     auto *page = window->findChild<ResidentsPage *>(u"TabSheet3"_s);
     page->setTemplateFolder(folder.path());
     window->findChild<QToolButton *>(u"RzMenuButton2"_s)->click();
+    auto *grid = page->findChild<DataGrid *>(u"DBGridEh1"_s);
     if (!filter.isEmpty())
-        page->findChild<DataGrid *>(u"DBGridEh1"_s)->setFilterText(4, filter);
+        grid->setFilterText(grid->columnOf(u"louhao"_s), filter);
     QCOMPARE(modalOpenedBy([&] { page->findChild<QPushButton *>(u"RzBitBtn5"_s)->click(); }), QString());
 }
 

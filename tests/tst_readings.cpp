@@ -348,18 +348,17 @@ void TestReadings::footersSumTheReadings()
     QCOMPARE(scalar(folder.db(), QStringLiteral("select sum(df) from shuidianfei")).toDouble(), 1002.4);
 
     QCOMPARE(page.grid->shownRowCount(), 3);
-    QCOMPARE(page.grid->footerText(4), QStringLiteral("23"));
-    QCOMPARE(page.grid->footerText(5), QStringLiteral("1002"));
-    QCOMPARE(page.grid->footerText(6), QStringLiteral("￥43"));
-    QCOMPARE(page.grid->footerText(7), QStringLiteral("￥0"));
-    for (int column : {0, 1, 2, 3, 8, 9})
-        QCOMPARE(page.grid->footerText(column), QString());
+    QCOMPARE(footerOf(page.grid, QStringLiteral("sf")), QStringLiteral("23"));
+    QCOMPARE(footerOf(page.grid, QStringLiteral("df")), QStringLiteral("1002"));
+    QCOMPARE(footerOf(page.grid, QStringLiteral("shuifeijine")), QStringLiteral("￥43"));
+    QCOMPARE(footerOf(page.grid, QStringLiteral("dianfeijine")), QStringLiteral("￥0"));
+    for (const char *field : {"louhao", "louceng", "fangjianhao", "sfpcrq", "csbz", "czy"})
+        QCOMPARE(footerOf(page.grid, QString::fromLatin1(field)), QString());
 
     // Cells show whole numbers (12.5 has no fraction shown), and zero as an empty cell.
-    const QAbstractItemModel *shown = page.grid->view()->model();
-    const QString water = shown->index(1, 4).data().toString();
+    const QString water = cellOf(page.grid, 1, QStringLiteral("sf"));
     QVERIFY2(!water.isEmpty() && !water.contains(QLatin1Char('.')), qPrintable(water));
-    QCOMPARE(shown->index(1, 7).data().toString(), QString());
+    QCOMPARE(cellOf(page.grid, 1, QStringLiteral("dianfeijine")), QString());
 }
 
 void TestReadings::deleteNeedsRightAndConfirmation_data()
@@ -430,7 +429,7 @@ void TestReadings::readingOfDeletedRoomIsHiddenButKept()
     QCOMPARE(page.grid->shownRowCount(), 1);
     QCOMPARE(page.grid->table()->text(page.grid->currentSourceRow(), QStringLiteral("fangjianhao")),
              QStringLiteral("102"));
-    QCOMPARE(page.grid->footerText(4), QStringLiteral("7"));
+    QCOMPARE(footerOf(page.grid, QStringLiteral("sf")), QStringLiteral("7"));
     QCOMPARE(readingCount(folder.db()), 2);
 }
 
