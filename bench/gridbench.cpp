@@ -41,6 +41,33 @@ double medianMs(const std::function<void()> &work, const std::function<void()> &
     return times.at(times.size() / 2);
 }
 
+QList<GridColumn> residentColumns()
+{
+    const char16_t *fields[] = {u"xingming",     u"sex",     u"moblie",      u"bumen",
+                                u"louhao",       u"louceng", u"fangjianhao", u"chuanghao",
+                                u"ruzhushijian", u"tfsj",    u"dengjiren",   u"fj_id"};
+    QList<GridColumn> columns;
+    for (const char16_t *field : fields) {
+        GridColumn column = GridColumn::of(field, field, 100);
+        if (column.field == u"ruzhushijian")
+            column.count(u"入住：0人");
+        else if (column.field == u"fj_id")
+            column.sum(u"合计:0");
+        columns << column;
+    }
+    return columns;
+}
+
+struct Line
+{
+    QString what;
+    double ours;
+    QString naiveWhat;
+    double naive;
+};
+
+} // namespace
+
 void fillResidents(const QSqlDatabase &db, int rows)
 {
     const QStringList names = {QStringLiteral("张"), QStringLiteral("王"), QStringLiteral("李"),
@@ -78,33 +105,6 @@ void fillResidents(const QSqlDatabase &db, int rows)
     }
     transaction.commit();
 }
-
-QList<GridColumn> residentColumns()
-{
-    const char16_t *fields[] = {u"xingming",     u"sex",     u"moblie",      u"bumen",
-                                u"louhao",       u"louceng", u"fangjianhao", u"chuanghao",
-                                u"ruzhushijian", u"tfsj",    u"dengjiren",   u"fj_id"};
-    QList<GridColumn> columns;
-    for (const char16_t *field : fields) {
-        GridColumn column = GridColumn::of(field, field, 100);
-        if (column.field == u"ruzhushijian")
-            column.count(u"入住：0人");
-        else if (column.field == u"fj_id")
-            column.sum(u"合计:0");
-        columns << column;
-    }
-    return columns;
-}
-
-struct Line
-{
-    QString what;
-    double ours;
-    QString naiveWhat;
-    double naive;
-};
-
-} // namespace
 
 void runGridBenchmarks(QTextStream &out, int rows)
 {

@@ -1,9 +1,13 @@
+#include "backupbench.h"
+#include "dashboardbench.h"
+#include "exportbench.h"
 #include "gridbench.h"
 #include "roombench.h"
 
 #include <QApplication>
 #include <QTextStream>
 
+// quorvel_bench [ROWS] [grid] [rooms] [backup]: every part unless some are named.
 int main(int argc, char *argv[])
 {
     // The grid is a widget; it is timed without a display.
@@ -11,8 +15,29 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTextStream out(stdout);
-    const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
-    runGridBenchmarks(out, rows > 0 ? rows : 100000);
-    runRoomBenchmarks(out);
+    int rows = 100000;
+    QStringList parts;
+    for (const QString &arg : QCoreApplication::arguments().mid(1)) {
+        bool number = false;
+        const int value = arg.toInt(&number);
+        if (number && value > 0)
+            rows = value;
+        else if (!number)
+            parts << arg;
+    }
+    // "quorvel_bench [rows] [grid] [export] [rooms] [backup] [home]": the parts named, or all of them.
+    const auto wanted = [&parts](const char *part) {
+        return parts.isEmpty() || parts.contains(QLatin1String(part));
+    };
+    if (wanted("grid"))
+        runGridBenchmarks(out, rows);
+    if (wanted("export"))
+        runExportBenchmarks(out, rows);
+    if (wanted("rooms"))
+        runRoomBenchmarks(out);
+    if (wanted("backup"))
+        runBackupBenchmarks(out);
+    if (wanted("home"))
+        runDashboardBenchmarks(out);
     return 0;
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (warnings are errors on CI). ccache, where installed, keeps rebuilds short.
+# Configures and builds into build/ (warnings are errors on CI); with arguments, only those targets.
+# ccache, where installed, keeps rebuilds short.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 werror=OFF
@@ -8,4 +9,4 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_WERROR=$werror "${launcher[@]}" >/dev/null
-cmake --build build
+cmake --build build ${1:+--target "$@"}

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the program, its tests and its screenshots need; quiet when all are there.
+# Installs the Debian packages the program, its tests, its screenshots and its package need; quiet when all
+# are there. (dpkg-dev and file: CPack finds the package's library dependencies with them.)
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite qt6-translations-l10n libsodium-dev
-          fonts-wqy-microhei xvfb xauth poppler-utils imagemagick ccache)
+          libsqlite3-dev fonts-wqy-microhei xvfb xauth poppler-utils imagemagick ccache dpkg-dev file
+          libxlsxwriter-dev xlsx2csv python3-openpyxl qt6-charts-dev libqt6opengl6-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

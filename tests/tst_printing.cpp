@@ -1,14 +1,20 @@
 #include "app/mainwindow.h"
 #include "db/sql.h"
 #include "grid/datagrid.h"
-#include "residents/reportrenderer.h"
-#include "residents/reporttemplate.h"
+#include "grid/memtable.h"
+#include "report/gridreport.h"
+#include "report/reportpreview.h"
+#include "report/reportrenderer.h"
+#include "report/reporttemplate.h"
 #include "residents/residentspage.h"
 #include "testsupport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -76,6 +82,74 @@ QString modalOpenedBy(const std::function<void()> &click)
     return seen;
 }
 
+// Runs the click that opens the print preview, prints from it to the PDF and closes it; true when a
+// preview was shown.
+bool previewToPdf(const std::function<void()> &click, const QString &pdf)
+{
+    bool previewed = false;
+    std::function<void(int)> poll = [&](int attemptsLeft) {
+        auto *preview = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+        if (!preview) {
+            if (attemptsLeft > 0)
+                QTimer::singleShot(10, [&, attemptsLeft] { poll(attemptsLeft - 1); });
+            return;
+        }
+        previewed = true;
+        preview->printer()->setOutputFormat(QPrinter::PdfFormat);
+        preview->printer()->setOutputFileName(pdf);
+        preview->findChild<QPrintPreviewWidget *>()->print();
+        preview->reject();
+    };
+    QTimer::singleShot(10, [&] { poll(1000); });
+    click();
+    return previewed;
+}
+
+// Rooms in two buildings with their occupancy, readings and equipment.
+void addRoomLists(QSqlDatabase db)
+{
+    const struct
+    {
+        const char16_t *louhao;
+        const char16_t *fangjianhao;
+        int people;
+        const char16_t *names;
+        int water;
+    } rooms[] = {
+        {u"1", u"0101", 2, u"甲一,乙二", 12}, {u"1", u"0102", 1, u"丙三", 7}, {u"2", u"0201", 0, u"", 30}};
+    int id = 0;
+    for (const auto &room : rooms) {
+        ++id;
+        const SqlParams p = {{u"id"_s, id},
+                             {u"louhao"_s, QString::fromUtf16(room.louhao)},
+                             {u"fangjianhao"_s, QString::fromUtf16(room.fangjianhao)},
+                             {u"people"_s, room.people},
+                             {u"names"_s, QString::fromUtf16(room.names)},
+                             {u"water"_s, room.water}};
+        runChange(db,
+                  u"insert into fjset(id,louhao,louceng,fangjianhao,biaopei) "
+                  "values(:id,:louhao,'1楼',:fangjianhao,4)"_s,
+                  p);
+        runChange(db,
+                  u"insert into sgxx(fj_id,louhao,louceng,fangjianhao,dangqianren,biaopeiren,peop) "
+                  "values(:id,:louhao,'1楼',:fangjianhao,:people,4,:names)"_s,
+                  p);
+        runChange(db,
+                  u"insert into shuidianfei(fj_id,sfpcrq,sf,df,shuifeijine,dianfeijine,csbz,czy) "
+                  "values(:id,'2016-02-13 00:00:00.000',:water,25,:water*2,50,'1','管理员')"_s,
+                  p);
+        runChange(db,
+                  u"insert into fangjianshebei(fj_id,ds,xyj,kt,drc,src,zz,yz,td,yg,dh,scc,drh) "
+                  "values(:id,1,0,1,:people,0,1,2,1,1,0,0,1)"_s,
+                  p);
+    }
+}
+
+QString shippedTemplate(const QString &fileName)
+{
+    return QDir(qEnvironmentVariable("QUORVEL_SOURCE_DIR")).filePath(u"resources/"_s + fileName);
+}
+
 } // namespace
 
 class TestPrinting : public QObject
@@ -91,6 +165,11 @@ private slots:
     void printDoesNothing_data();
     void printDoesNothing();
     void brokenTemplateNamesLine();
+    void shippedListTemplatesAreValid_data();
+    void shippedListTemplatesAreValid();
+    void printsEachList_data();
+    void printsEachList();
+    void savesPdfFromPreview();
 };
 
 void TestPrinting::parseTemplate_data()
@@ -337,6 +416,154 @@ void TestPrinting::brokenTemplateNamesLine()
     QVERIFY(seen->answered);
     QVERIFY2(seen->text.startsWith(u"报表模板“ryb.apt”第 4 行有误：未知字段“chuang”"_s),
              qPrintable(seen->text));
+}
+
+void TestPrinting::shippedListTemplatesAreValid_data()
+{
+    QTest::addColumn<QString>("menuButton");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("templateFile");
+    QTest::newRow("occupancy") << u"RzMenuButton1"_s << u"TabSheet2"_s << u"fjxx.apt"_s;
+    QTest::newRow("readings") << u"RzMenuButton6"_s << u"TabSheet6"_s << u"sdf.apt"_s;
+    QTest::newRow("equipment") << u"RzMenuButton5"_s << u"TabSheet7"_s << u"fjsb.apt"_s;
+}
+
+void TestPrinting::shippedListTemplatesAreValid()
+{
+    QFETCH(QString, menuButton);
+    QFETCH(QString, page);
+    QFETCH(QString, templateFile);
+    TestFolder folder;
+    addRoomLists(folder.db());
+    auto window = startMainWindow(folder);
+    QVERIFY(window);
+    window->findChild<QToolButton *>(menuButton)->click();
+    const MemTable *table = window->findChild<QWidget *>(page)->findChild<DataGrid *>()->table();
+    const ReportTemplateResult result =
+        loadReportTemplate(shippedTemplate(templateFile), table->fieldNames(), table->objectName());
+    QVERIFY2(result.ok, qPrintable(reportTemplateMessage(templateFile, result)));
+    // The template names its own list; the residents' list is refused.
+    QCOMPARE(result.report.dataset, table->objectName());
+    QVERIFY(!loadReportTemplate(shippedTemplate(templateFile), {}, u"MemTableEh2"_s).ok);
+    // The columns fit the page between the margins without shrinking.
+    double width = 0;
+    for (const ReportColumn &column : result.report.columns)
+        width += column.widthMm;
+    const QSizeF paper = QPageSize(result.report.paper).size(QPageSize::Millimeter);
+    const double across =
+        result.report.orientation == QPageLayout::Landscape ? paper.height() : paper.width();
+    QVERIFY2(width <= across - 2 * result.report.marginMm, qPrintable(QString::number(width)));
+}
+
+void TestPrinting::printsEachList_data()
+{
+    QTest::addColumn<QString>("menuButton");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("templateFile");
+    QTest::addColumn<int>("filterColumn");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("inOrder");
+    QTest::addColumn<QStringList>("absent");
+    QTest::addColumn<QString>("footer");
+    // Building 1 only, rooms highest first (sorted on the third column, descending).
+    QTest::newRow("occupancy") << u"RzMenuButton1"_s << u"TabSheet2"_s << u"fjxx.apt"_s << 0 << u"1"_s
+                               << QStringList{u"房间入住情况"_s, u"房间人员"_s, u"0102"_s,
+                                              u"丙三"_s,         u"0101"_s,     u"甲一,乙二"_s}
+                               << QStringList{u"0201"_s} << u"共\\s*2\\s*间房"_s;
+    QTest::newRow("readings") << u"RzMenuButton6"_s << u"TabSheet6"_s << u"sdf.apt"_s << 0 << u"1"_s
+                              << QStringList{u"水费电费明细"_s, u"盘查日期"_s, u"0102"_s, u"2016-02-13"_s,
+                                             u"0101"_s}
+                              << QStringList{u"0201"_s, u"1899"_s} << u"共\\s*2\\s*条记录"_s;
+    QTest::newRow("equipment") << u"RzMenuButton5"_s << u"TabSheet7"_s << u"fjsb.apt"_s << -1 << QString()
+                               << QStringList{u"房间设备清单"_s, u"电热壶"_s, u"0201"_s, u"0102"_s, u"0101"_s}
+                               << QStringList{} << u"共\\s*3\\s*间房"_s;
+}
+
+void TestPrinting::printsEachList()
+{
+    QFETCH(QString, menuButton);
+    QFETCH(QString, page);
+    QFETCH(QString, templateFile);
+    QFETCH(int, filterColumn);
+    QFETCH(QString, filter);
+    QFETCH(QStringList, inOrder);
+    QFETCH(QStringList, absent);
+    QFETCH(QString, footer);
+    TestFolder folder;
+    addRoomLists(folder.db());
+    auto window = startMainWindow(folder);
+    QVERIFY(window);
+    window->findChild<QToolButton *>(menuButton)->click();
+    QWidget *sheet = window->findChild<QWidget *>(page);
+    auto *grid = sheet->findChild<DataGrid *>();
+    auto *print = sheet->findChild<GridPrint *>(u"gridPrint"_s);
+    QVERIFY(print);
+    print->setTemplateFolder(QFileInfo(shippedTemplate(templateFile)).absolutePath());
+    if (filterColumn >= 0)
+        grid->setFilterText(filterColumn, filter);
+    grid->setSortColumns({{2, Qt::DescendingOrder}});
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"list.pdf"_s);
+    // Printed from the grid's menu entry, as the operator does on a page without buttons.
+    QAction *action = print->action();
+    QCOMPARE(action->objectName(), u"printAction"_s);
+    QVERIFY(grid->actions().contains(action));
+    QVERIFY(previewToPdf([&] { action->trigger(); }, pdf));
+
+    const QString text = pdfText(pdf);
+    const QList<qsizetype> at = positions(text, inOrder);
+    for (int i = 0; i < at.size(); ++i) {
+        QVERIFY2(at[i] >= 0, qPrintable(inOrder[i] + u"\n"_s + text));
+        if (i > 0)
+            QVERIFY2(at[i] > at[i - 1], qPrintable(inOrder[i] + u"\n"_s + text));
+    }
+    for (const QString &missing : absent)
+        QVERIFY2(!text.contains(missing), qPrintable(missing));
+    QVERIFY2(text.contains(QRegularExpression(footer)), qPrintable(text));
+    QVERIFY(text.contains(QRegularExpression(u"第\\s*1\\s*页\\s*/\\s*共\\s*1\\s*页"_s)));
+}
+
+void TestPrinting::savesPdfFromPreview()
+{
+    TestFolder folder;
+    addRoomLists(folder.db());
+    auto window = startMainWindow(folder);
+    QVERIFY(window);
+    window->findChild<QToolButton *>(u"RzMenuButton6"_s)->click();
+    QWidget *sheet = window->findChild<QWidget *>(u"TabSheet6"_s);
+    sheet->findChild<GridPrint *>(u"gridPrint"_s)
+        ->setTemplateFolder(QFileInfo(shippedTemplate(u"sdf.apt"_s)).absolutePath());
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"水电费.pdf"_s);
+    // In the preview, "保存为PDF" asks for the file and writes it; then the preview is closed.
+    bool saved = false;
+    std::function<void(int)> poll = [&](int attemptsLeft) {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+            files->selectFile(pdf);
+            static_cast<QDialog *>(files)->accept();
+        } else if (auto *preview = qobject_cast<QPrintPreviewDialog *>(modal)) {
+            if (saved) {
+                preview->reject();
+                return;
+            }
+            saved = true;
+            QTimer::singleShot(10, [&, attemptsLeft] { poll(attemptsLeft - 1); });
+            preview->findChild<QAction *>(u"savePdfAction"_s)->trigger();
+            return;
+        }
+        if (attemptsLeft > 0)
+            QTimer::singleShot(10, [&, attemptsLeft] { poll(attemptsLeft - 1); });
+    };
+    QTimer::singleShot(10, [&] { poll(2000); });
+    sheet->findChild<QPushButton *>(u"printButton"_s)->click();
+    QVERIFY(saved);
+    const QString text = pdfText(pdf);
+    QVERIFY2(text.contains(u"水费电费明细"_s), qPrintable(text));
+    QVERIFY(text.contains(QRegularExpression(u"共\\s*3\\s*条记录"_s)));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"水电费.pdf"_s});
 }
 
 QTEST_MAIN(TestPrinting)

@@ -290,16 +290,20 @@ void TestReadings::refusals_data()
     QTest::newRow("room gone") << QStringList{QStringLiteral("1")} << true
                                << QStringLiteral("没有该房间号！");
     QTest::newRow("water") << QStringList{QStringLiteral("abc")} << false
-                           << QStringLiteral("水量必须是数字！");
+                           << QStringLiteral(
+                                  "水量“abc”不是有效的数字（不小于 0、小于 10^12、最多 4 位小数）！");
     QTest::newRow("electricity") << QStringList{QStringLiteral("1"), QStringLiteral("1,2")} << false
-                                 << QStringLiteral("电量必须是数字！");
-    QTest::newRow("water charge") << QStringList{QString(), QString(), QStringLiteral("12元")} << false
-                                  << QStringLiteral("水费金额必须是数字！");
+                                 << QStringLiteral(
+                                        "电量“1,2”不是有效的数字（不小于 0、小于 10^12、最多 4 位小数）！");
+    QTest::newRow("water charge")
+        << QStringList{QString(), QString(), QStringLiteral("12元")} << false
+        << QStringLiteral("水费金额“12元”不是有效的数字（不小于 0、小于 10^12、最多 4 位小数）！");
     QTest::newRow("electricity charge")
         << QStringList{QString(), QString(), QString(), QStringLiteral("1.2.3")} << false
-        << QStringLiteral("电费金额必须是数字！");
-    QTest::newRow("first bad input named") << QStringList{QStringLiteral("x"), QStringLiteral("y")} << false
-                                           << QStringLiteral("水量必须是数字！");
+        << QStringLiteral("电费金额“1.2.3”不是有效的数字（不小于 0、小于 10^12、最多 4 位小数）！");
+    QTest::newRow("first bad input named")
+        << QStringList{QStringLiteral("x"), QStringLiteral("y")} << false
+        << QStringLiteral("水量“x”不是有效的数字（不小于 0、小于 10^12、最多 4 位小数）！");
 }
 
 void TestReadings::refusals()
@@ -348,17 +352,17 @@ void TestReadings::footersSumTheReadings()
     QCOMPARE(scalar(folder.db(), QStringLiteral("select sum(df) from shuidianfei")).toDouble(), 1002.4);
 
     QCOMPARE(page.grid->shownRowCount(), 3);
-    QCOMPARE(footerOf(page.grid, QStringLiteral("sf")), QStringLiteral("23"));
-    QCOMPARE(footerOf(page.grid, QStringLiteral("df")), QStringLiteral("1002"));
-    QCOMPARE(footerOf(page.grid, QStringLiteral("shuifeijine")), QStringLiteral("￥43"));
-    QCOMPARE(footerOf(page.grid, QStringLiteral("dianfeijine")), QStringLiteral("￥0"));
+    // Quantities and money keep their decimals.
+    QCOMPARE(footerOf(page.grid, QStringLiteral("sf")), QStringLiteral("22.75"));
+    QCOMPARE(footerOf(page.grid, QStringLiteral("df")), QStringLiteral("1002.4"));
+    QCOMPARE(footerOf(page.grid, QStringLiteral("shuifeijine")), QStringLiteral("￥42.80"));
+    QCOMPARE(footerOf(page.grid, QStringLiteral("dianfeijine")), QStringLiteral("￥0.00"));
     for (const char *field : {"louhao", "louceng", "fangjianhao", "sfpcrq", "csbz", "czy"})
         QCOMPARE(footerOf(page.grid, QString::fromLatin1(field)), QString());
 
-    // Cells show whole numbers (12.5 has no fraction shown), and zero as an empty cell.
-    const QString water = cellOf(page.grid, 1, QStringLiteral("sf"));
-    QVERIFY2(!water.isEmpty() && !water.contains(QLatin1Char('.')), qPrintable(water));
-    QCOMPARE(cellOf(page.grid, 1, QStringLiteral("dianfeijine")), QString());
+    // Cells show the decimals too; money always with its two places (an untouched input was saved as 0).
+    QCOMPARE(cellOf(page.grid, 1, QStringLiteral("sf")), QStringLiteral("12.5"));
+    QCOMPARE(cellOf(page.grid, 1, QStringLiteral("dianfeijine")), QStringLiteral("￥0.00"));
 }
 
 void TestReadings::deleteNeedsRightAndConfirmation_data()

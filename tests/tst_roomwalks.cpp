@@ -7,6 +7,10 @@
 #include "rooms/roomdialog.h"
 #include "testsupport.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -34,8 +38,9 @@ void TestRoomWalks::deleteAll_data()
     QTest::newRow("取消 first") << 1 << QStringList{QStringLiteral("取消")} << QStringList{first} << false;
     QTest::newRow("取消 second") << 1 << QStringList{QStringLiteral("确定"), QStringLiteral("取消")}
                                  << QStringList{first, second} << false;
-    QTest::newRow("确定 twice") << 1 << QStringList{QStringLiteral("确定"), QStringLiteral("确定")}
-                                << QStringList{first, second} << true;
+    QTest::newRow("确定 twice")
+        << 1 << QStringList{QStringLiteral("确定"), QStringLiteral("确定"), QStringLiteral("确定")}
+        << QStringList{first, second, QStringLiteral("全部数据已删除。删除前的数据已备份到：")} << true;
 }
 
 void TestRoomWalks::deleteAll()
@@ -60,8 +65,13 @@ void TestRoomWalks::deleteAll()
     QVERIFY(seen.last()->answered);
     QStringList texts;
     for (const auto &s : seen)
-        texts << s->text;
+        texts << s->text.section(QLatin1Char('\n'), 0, 0);
     QCOMPARE(texts, messages);
+    if (wiped) {
+        // The last message's second line names the copy made before the wipe.
+        const QString copy = seen.last()->text.section(QLatin1Char('\n'), 1);
+        QVERIFY2(QFileInfo(copy).isFile() && copy.contains(QStringLiteral("备份")), qPrintable(copy));
+    }
     for (const char *table : {"fjset", "fangjianshebei", "ryxx", "sgxx", "shuidianfei"})
         QCOMPARE(scalarInt(db, QStringLiteral("select count(*) from ") + QString::fromLatin1(table)) == 0,
                  wiped);

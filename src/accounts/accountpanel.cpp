@@ -8,6 +8,7 @@
 #include "ui/deleteconfirmation.h"
 #include "ui/errorreport.h"
 #include "ui/fonts.h"
+#include "ui/info.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -34,7 +35,7 @@ QList<GridColumn> accountColumns()
 } // namespace
 
 AccountPanel::AccountPanel(const QSqlDatabase &db, const LoginState &login, QWidget *parent)
-    : QWidget(parent), m_db(db), m_login(login)
+    : ListPage(db, QStringLiteral("zhanghao"), QStringLiteral("DBGridEh2"), parent), m_login(login)
 {
     setObjectName(QStringLiteral("suiPanel1"));
     setFixedWidth(330);
@@ -76,11 +77,6 @@ AccountPanel::AccountPanel(const QSqlDatabase &db, const LoginState &login, QWid
     inputs->addWidget(m_remove, 1, 3);
     inputs->setColumnStretch(1, 1);
 
-    m_list = new MemTable(this);
-    m_list->setObjectName(QStringLiteral("zhanghao"));
-    m_grid = new DataGrid(frame);
-    m_grid->setObjectName(QStringLiteral("DBGridEh2"));
-    m_grid->setTable(m_list);
     m_grid->setColumns(accountColumns());
     m_grid->setFilterRowVisible(false);
     m_grid->setFooterVisible(false);
@@ -100,21 +96,15 @@ AccountPanel::AccountPanel(const QSqlDatabase &db, const LoginState &login, QWid
     connect(m_remove, &QPushButton::clicked, this, reported([this] { RzBitBtn15Click(); }));
 }
 
-void AccountPanel::open()
+QString AccountPanel::listStatement() const
 {
-    if (m_locked)
-        return;
-    ensureOpen(m_db);
-    reloadList();
+    return accountsListStatement();
 }
 
 void AccountPanel::reloadList()
 {
-    if (m_locked)
-        return;
-    m_list->load(m_db, accountsListStatement());
-    if (m_grid->shownRowCount() > 0)
-        m_grid->setCurrentShownRow(0);
+    if (!m_locked)
+        ListPage::reloadList();
 }
 
 void AccountPanel::lockForOperatorWithoutRight()
@@ -127,9 +117,12 @@ void AccountPanel::lockForOperatorWithoutRight()
 
 void AccountPanel::RzBitBtn14Click()
 {
-    if (!addAccountFromForm(m_db, m_name->text(), m_password->text(), m_mayDelete->isChecked(),
-                            m_mayManage->isChecked()))
+    const QString refusal = addAccountFromForm(m_db, m_name->text(), m_password->text(),
+                                               m_mayDelete->isChecked(), m_mayManage->isChecked());
+    if (!refusal.isEmpty()) {
+        info(refusal, this);
         return;
+    }
     m_mayDelete->setChecked(false);
     m_mayManage->setChecked(false);
     m_name->clear();
@@ -140,13 +133,25 @@ void AccountPanel::RzBitBtn14Click()
 
 void AccountPanel::RzBitBtn15Click()
 {
+    const int row = m_grid->currentSourceRow();
+    const int id = row < 0 ? 0 : sqlInt(m_list->value(row, QStringLiteral("id")));
+    // A deletion that would be refused is refused before the question, so 确定 never leads to a refusal.
+    if (m_login.mayDelete() && row >= 0) {
+        const QString refusal = accountDeletionRefusal(m_db, id, m_login.account);
+        if (!refusal.isEmpty()) {
+            info(refusal, this);
+            return;
+        }
+    }
     if (!confirmDelete(m_login.mayDelete(), this))
         return;
-    const int row = m_grid->currentSourceRow();
     if (row < 0)
         return;
-    if (!deleteAccount(m_db, sqlInt(m_list->value(row, QStringLiteral("id")))))
+    const QString refusal = deleteAccount(m_db, id, m_login.account);
+    if (!refusal.isEmpty()) {
+        info(refusal, this);
         return;
+    }
     ensureOpen(m_db);
     reloadList();
 }

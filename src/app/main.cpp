@@ -1,7 +1,11 @@
-#include "app/skin.h"
+#include "app/datafolders.h"
 #include "app/mainwindow.h"
+#include "app/skin.h"
+#include "app/startcheck.h"
 #include "db/connection.h"
 #include "ui/errorreport.h"
+
+#include <QDir>
 
 int main(int argc, char *argv[])
 {
@@ -11,9 +15,12 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Quorvel宿舍管理系统"));
     loadChineseTranslations(app);
     applyBalloonHints(app);
-    loadSkin(app, executableFolder());
+    const DataFolders folders = chooseDataFolders(executableFolder(), userDataFolder());
+    loadSkin(app, folders.folderToRead(skinFileName()));
+    if (startCheckRequested())
+        closeFirstDialogAndReport(app, QDir(folders.data).filePath(databaseFileName()));
 
-    TForm1 mainWindow(executableFolder());
+    TForm1 mainWindow(folders);
     if (!mainWindow.FormCreate())
         return 0;
     mainWindow.show();

@@ -4,9 +4,12 @@
 #include "accounts/accountstore.h"
 #include "app/firstaccountdialog.h"
 #include "app/logindialog.h"
-#include "db/connection.h"
+#include "backup/backupflow.h"
+#include "backup/backuppanel.h"
 #include "core/dateformat.h"
 #include "core/errors.h"
+#include "dashboard/dashboardpage.h"
+#include "db/connection.h"
 #include "db/schema.h"
 #include "residents/occupancypage.h"
 #include "residents/residentspage.h"
@@ -15,11 +18,11 @@
 #include "ui/errorreport.h"
 #include "ui/fonts.h"
 #include "ui/info.h"
+#include "utilities/pricepanel.h"
 #include "utilities/readingspage.h"
 
 #include <QDate>
 #include <QDir>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStatusBar>
@@ -32,25 +35,11 @@ namespace {
 
 int nextConnectionNumber = 0;
 
-QLabel *shadowedTitle(QWidget *parent, const char *name, const QString &text, int x, int y)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setFont(yaheiFont(29));
-    label->setStyleSheet(QStringLiteral("color: #ff8000; background: transparent;"));
-    auto *shadow = new QGraphicsDropShadowEffect(label);
-    shadow->setOffset(2, 2);
-    shadow->setBlurRadius(4);
-    shadow->setColor(QColor(80, 40, 0, 160));
-    label->setGraphicsEffect(shadow);
-    label->move(x, y);
-    label->adjustSize();
-    return label;
-}
-
 } // namespace
 
-TForm1::TForm1(const QString &folder, QWidget *parent) : TfmForm(parent), m_folder(folder)
+TForm1::TForm1(const QString &folder, QWidget *parent) : TForm1(portableFolders(folder), parent) {}
+
+TForm1::TForm1(const DataFolders &folders, QWidget *parent) : TfmForm(parent), m_folder(folders.data)
 {
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(QStringLiteral("Quorvel宿舍管理系统"));
@@ -72,17 +61,25 @@ TForm1::TForm1(const QString &folder, QWidget *parent) : TfmForm(parent), m_fold
     m_pages->setDocumentMode(true);
     m_occupancy = new OccupancyPage(m_db, m_pages);
     m_residents = new ResidentsPage(m_db, m_login, m_pages);
+    m_residents->setTemplateFolder(folders.folderToRead(QStringLiteral("ryb.apt")));
     m_readings = new ReadingsPage(m_db, m_login, m_pages);
     m_equipment = new EquipmentPage(m_db, m_pages);
+    m_dashboard = new DashboardPage(m_db, m_pages);
     connect(m_residents, &ResidentsPage::occupancyChanged, this,
             reported([this] { m_occupancy->reloadList(); }));
+    connect(m_residents, &ResidentsPage::occupancyChanged, m_dashboard,
+            reported([this] { m_dashboard->dataChanged(); }));
+    connect(m_readings, &ReadingsPage::readingsChanged, m_dashboard,
+            reported([this] { m_dashboard->dataChanged(); }));
+    connect(m_dashboard, &DashboardPage::occupancyRequested, this,
+            [this](const QStringList &place) { runReported([&] { showOccupancyOf(place); }); });
     const struct
     {
         QWidget *page;
         const char *name;
         QString caption;
     } pages[] = {
-        {buildHomePage(), "TabSheet1", QStringLiteral(" 首页 ")},
+        {m_dashboard, "TabSheet1", QStringLiteral(" 首页 ")},
         {m_occupancy, "TabSheet2", QStringLiteral("房间信息")},
         {m_residents, "TabSheet3", QStringLiteral("人员信息")},
         {m_readings, "TabSheet6", QStringLiteral("水费电费信息")},
@@ -100,13 +97,18 @@ TForm1::TForm1(const QString &folder, QWidget *parent) : TfmForm(parent), m_fold
     statusBar()->setObjectName(QStringLiteral("suiStatusBar1"));
     statusBar()->setFixedHeight(23);
     statusBar()->setSizeGripEnabled(false);
+    auto *fileLabel =
+        new QLabel(QStringLiteral("数据库文件：") +
+                   QDir::toNativeSeparators(QDir(m_folder).absoluteFilePath(databaseFileName())));
+    fileLabel->setObjectName(QStringLiteral("databaseFileLabel"));
+    fileLabel->setContentsMargins(0, 0, 6, 0);
+    statusBar()->addPermanentWidget(fileLabel);
 
     connect(m_pages->tabBar(), &QTabBar::tabBarClicked, this,
             [this](int index) { runReported([&] { RzPageControl1TabClick(index); }); });
 
     setFixedSize(1018, 683);
-    for (int i = 1; i <= 5; ++i)
-        m_pages->setTabVisible(i, false);
+    hidePageTabs(Page::Occupancy, Page::Settings);
     adaptAfterConstruction();
 }
 
@@ -194,21 +196,6 @@ QWidget *TForm1::buildHeader()
     return header;
 }
 
-QWidget *TForm1::buildHomePage()
-{
-    auto *home = new QWidget;
-    auto *layout = new QVBoxLayout(home);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *picture = new QLabel(home);
-    picture->setObjectName(QStringLiteral("homePicture"));
-    picture->setPixmap(QPixmap(QStringLiteral(":/images/home.png")));
-    picture->setScaledContents(true);
-    layout->addWidget(picture);
-    shadowedTitle(home, "homeTitle", QStringLiteral("Quorvel宿舍管理系统"), 560, 60);
-    shadowedTitle(home, "homeSubtitle", QStringLiteral("VelmoraSuSheGuanLi"), 560, 110);
-    return home;
-}
-
 QWidget *TForm1::buildSettingsPage()
 {
     auto *settings = new QWidget;
@@ -216,9 +203,18 @@ QWidget *TForm1::buildSettingsPage()
     layout->setContentsMargins(4, 4, 4, 4);
     m_rooms = new RoomListPanel(m_db, m_login, settings);
     m_accounts = new AccountPanel(m_db, m_login, settings);
+    m_backup = new BackupPanel(m_db, settings);
+    m_prices = new PricePanel(m_db, settings);
+    m_prices->setFixedWidth(330);
+    auto *right = new QVBoxLayout;
+    right->addWidget(m_accounts, 1);
+    right->addWidget(m_backup, 1);
+    right->addWidget(m_prices);
     layout->addWidget(m_rooms, 1);
-    layout->addWidget(m_accounts);
+    layout->addLayout(right);
     connect(m_rooms, &RoomListPanel::allDataDeleted, this, reported([this] { reloadAllLists(); }));
+    connect(m_backup, &BackupPanel::restored, this, reported([this] { reloadAllLists(); }));
+    connect(m_rooms, &RoomListPanel::roomsChanged, this, reported([this] { m_dashboard->dataChanged(); }));
     return settings;
 }
 
@@ -262,62 +258,77 @@ bool TForm1::FormCreate()
     m_accountLabel->setText(QStringLiteral("当前帐号:") + m_login.account);
     m_dateLabel->setText(formatDate(QDate::currentDate()));
 
-    if (!m_login.mayManageAccounts())
+    if (!m_login.mayManageAccounts()) {
         m_accounts->lockForOperatorWithoutRight();
+        m_backup->lockForOperatorWithoutRight();
+    }
+    backupAtFirstStartOfDay(m_db, this);
 
-    m_pages->setCurrentIndex(0);
-    for (int i = 1; i <= 5; ++i)
-        m_pages->setTabVisible(i, false);
+    m_pages->setCurrentIndex(int(Page::Home));
+    hidePageTabs(Page::Occupancy, Page::Settings);
     return true;
 }
 
-void TForm1::qiehuan(int n)
+void TForm1::hidePageTabs(Page from, Page to, Page except)
 {
-    m_pages->setTabVisible(n, true);
-    m_pages->setCurrentIndex(n);
-    for (int i = 1; i <= 5; ++i)
-        if (i != n)
+    for (int i = int(from); i <= int(to); ++i)
+        if (i != int(except))
             m_pages->setTabVisible(i, false);
+}
+
+void TForm1::qiehuan(Page page)
+{
+    m_pages->setTabVisible(int(page), true);
+    m_pages->setCurrentIndex(int(page));
+    hidePageTabs(Page::Occupancy, Page::Settings, page);
 }
 
 void TForm1::RzMenuButton1Click()
 {
-    qiehuan(1);
+    qiehuan(Page::Occupancy);
     m_occupancy->open();
 }
 
 void TForm1::RzMenuButton2Click()
 {
-    qiehuan(2);
+    qiehuan(Page::Residents);
     m_residents->open();
 }
 
 void TForm1::RzMenuButton6Click()
 {
-    qiehuan(3);
+    qiehuan(Page::Readings);
     m_readings->open();
 }
 
 void TForm1::RzMenuButton5Click()
 {
-    qiehuan(4);
+    qiehuan(Page::Equipment);
     m_equipment->open();
 }
 
 void TForm1::RzMenuButton3Click()
 {
-    qiehuan(5);
+    qiehuan(Page::Settings);
     m_rooms->open();
     m_accounts->open();
+    m_backup->open();
+    m_prices->open();
+}
+
+void TForm1::showOccupancyOf(const QStringList &place)
+{
+    RzMenuButton1Click();
+    m_occupancy->filterTo(place);
 }
 
 void TForm1::RzPageControl1TabClick(int clickedIndex)
 {
-    if (clickedIndex != 0)
+    if (clickedIndex != int(Page::Home))
         return;
-    m_pages->setCurrentIndex(0);
-    for (int i = 1; i <= 4; ++i)
-        m_pages->setTabVisible(i, false);
+    m_pages->setCurrentIndex(int(Page::Home));
+    // The settings tab stays where it was.
+    hidePageTabs(Page::Occupancy, Page::Equipment);
 }
 
 void TForm1::reloadAllLists()
@@ -329,4 +340,5 @@ void TForm1::reloadAllLists()
     m_readings->reloadList();
     m_equipment->reloadList();
     m_residents->reloadList();
+    m_dashboard->dataChanged();
 }

@@ -2,6 +2,7 @@
 
 #include "accounts/loginstate.h"
 #include "app/adaptivewindow.h"
+#include "app/datafolders.h"
 
 #include <QSqlDatabase>
 
@@ -14,13 +15,19 @@ class ReadingsPage;
 class EquipmentPage;
 class RoomListPanel;
 class AccountPanel;
+class BackupPanel;
+class DashboardPage;
+class PricePanel;
 
 // The main window: header with the menu buttons, the page control with its six pages, the status bar.
 class TForm1 : public TfmForm
 {
     Q_OBJECT
 public:
-    // The database file is looked for in the folder (the executable's folder in the program).
+    // The database file is kept in folders.data; the report templates are read from folders.data when
+    // the office keeps its own copy there, from folders.shipped otherwise.
+    explicit TForm1(const DataFolders &folders, QWidget *parent = nullptr);
+    // Everything in one folder, as in a portable copy.
     explicit TForm1(const QString &folder, QWidget *parent = nullptr);
     ~TForm1() override;
 
@@ -28,20 +35,34 @@ public:
     // should end (login cancelled, database unusable).
     bool FormCreate();
 
-    void qiehuan(int n);
+    // The tabs of the page control, in tab order.
+    enum class Page
+    {
+        Home,
+        Occupancy,
+        Residents,
+        Readings,
+        Equipment,
+        Settings,
+    };
+
+    // Shows one page's tab and hides the other pages' tabs (the home tab always stays).
+    void qiehuan(Page page);
     void RzMenuButton1Click();
     void RzMenuButton2Click();
     void RzMenuButton6Click();
     void RzMenuButton5Click();
     void RzMenuButton3Click();
     void RzPageControl1TabClick(int clickedIndex);
+    // The occupancy page, filtered to a place of the home page: {building}, {building, floor} or {} for all.
+    void showOccupancyOf(const QStringList &place);
 
     const LoginState &loginState() const { return m_login; }
     QSqlDatabase database() const { return m_db; }
 
 private:
+    void hidePageTabs(Page from, Page to, Page except = Page::Home);
     QWidget *buildHeader();
-    QWidget *buildHomePage();
     QWidget *buildSettingsPage();
     QToolButton *menuButton(QWidget *parent, const char *name, const QString &caption, const QString &icon,
                             int position);
@@ -53,10 +74,13 @@ private:
     QTabWidget *m_pages = nullptr;
     QLabel *m_accountLabel = nullptr;
     QLabel *m_dateLabel = nullptr;
+    DashboardPage *m_dashboard = nullptr;
     OccupancyPage *m_occupancy = nullptr;
     ResidentsPage *m_residents = nullptr;
     ReadingsPage *m_readings = nullptr;
     EquipmentPage *m_equipment = nullptr;
     RoomListPanel *m_rooms = nullptr;
     AccountPanel *m_accounts = nullptr;
+    BackupPanel *m_backup = nullptr;
+    PricePanel *m_prices = nullptr;
 };

@@ -10,9 +10,14 @@
 #include <QToolTip>
 #include <QTranslator>
 
+QString skinFileName()
+{
+    return QStringLiteral("SportsOrange.ssk");
+}
+
 void loadSkin(QApplication &app, const QString &folder)
 {
-    QFile file(QDir(folder).filePath(QStringLiteral("SportsOrange.ssk")));
+    QFile file(QDir(folder).filePath(skinFileName()));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return;
     app.setStyleSheet(QString::fromUtf8(file.readAll()));

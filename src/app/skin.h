@@ -4,6 +4,9 @@
 
 class QApplication;
 
+// "SportsOrange.ssk"
+QString skinFileName();
+
 // Applies the skin file "SportsOrange.ssk" (a Qt style sheet) from the folder; a missing file leaves the
 // default look and says nothing.
 void loadSkin(QApplication &app, const QString &folder);

@@ -15,7 +15,8 @@ QDateTime zeroDateTime()
 
 bool isZeroDate(const QDateTime &value)
 {
-    return !value.isValid() || value == zeroDateTime();
+    // By its parts: comparing date-times converts both through the time zone, costly over a long list.
+    return !value.isValid() || (value.date() == QDate(1899, 12, 30) && value.time() == QTime(0, 0));
 }
 
 QString formatDate(const QDate &date)

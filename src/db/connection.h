@@ -6,7 +6,7 @@
 // "quorvel.s3db"
 QString databaseFileName();
 
-// The executable's folder, where the database, the skin and the report template live.
+// The executable's folder; a portable copy keeps the database, the skin and the templates there.
 QString executableFolder();
 
 // Registers a connection to the file without opening it; a locked file is waited for a few seconds

@@ -5,7 +5,9 @@
 #include "grid/filterexpression.h"
 #include "grid/filterheader.h"
 #include "grid/finddialog.h"
+#include "grid/gridcontextmenu.h"
 #include "grid/griddelegate.h"
+#include "grid/gridexporter.h"
 #include "grid/gridfooter.h"
 #include "grid/gridmodel.h"
 #include "grid/gridproxy.h"
@@ -17,6 +19,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHash>
+#include <QMenu>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QShortcut>
@@ -37,6 +40,7 @@ struct DataGrid::Private
     QStringList pageFooterTexts; // Text footers, as the page set them
     QStringList footerTexts;     // what the footer row shows
     QPointer<FindDialog> findDialog;
+    GridExporter *exporter = nullptr;
     bool fitting = false;
 
     FilterExpression filter() const
@@ -111,6 +115,13 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent), d(new Private)
     connect(d->view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
             emit rowDoubleClicked();
+    });
+    d->exporter = new GridExporter(this);
+    d->view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(d->view, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        QMenu *menu = gridContextMenu(this, this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(d->view->viewport()->mapToGlobal(at));
     });
     auto *find = new QShortcut(QKeySequence::Find, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(find, &QShortcut::activated, this, &DataGrid::showFindDialog);
@@ -344,6 +355,11 @@ void DataGrid::showFindDialog()
     d->findDialog->show();
     d->findDialog->raise();
     d->findDialog->activateWindow();
+}
+
+GridExporter *DataGrid::exporter() const
+{
+    return d->exporter;
 }
 
 void DataGrid::recalcFooters()

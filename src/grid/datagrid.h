@@ -1,13 +1,14 @@
 #pragma once
 
-#include "grid/gridcolumn.h"
 #include "db/sqlcondition.h"
+#include "grid/gridcolumn.h"
 
 #include <QList>
 #include <QPair>
 #include <QWidget>
 #include <functional>
 
+class GridExporter;
 class MemTable;
 class QTableView;
 
@@ -63,6 +64,9 @@ public:
     // Incremental search and the find dialog (Ctrl+F).
     bool findNext(const QString &text, int column = -1, bool forward = true);
     void showFindDialog();
+
+    // "导出Excel" and "导出CSV" of what the grid shows; offered in the grid's menu once given a title.
+    GridExporter *exporter() const;
 
     // Recomputes the footers over the shown rows, then raises sumListAfterRecalcAll.
     void recalcFooters();

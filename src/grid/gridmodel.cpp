@@ -112,19 +112,21 @@ QString GridModel::cellText(int sourceRow, int column) const
 {
     if (column < 0 || column >= m_shown.size())
         return QString();
+    return hookedText(sourceRow, column, plainText(sourceRow, column));
+}
+
+QString GridModel::plainText(int sourceRow, int column) const
+{
+    if (column < 0 || column >= m_shown.size())
+        return QString();
     const GridColumn &c = m_shown.at(column);
-    QString text;
-    if (!c.checkBox) {
-        const QVariant &value = rawValue(sourceRow, column);
-        double number = 0;
-        if (!c.displayFormat.isEmpty() && (value.isNull() || CellValue::toDouble(value, &number)))
-            text = formatNumber(c.displayFormat, number);
-        else
-            text = CellValue::displayText(value);
-    }
-    if (m_hook)
-        text = m_hook(sourceRow, column, text);
-    return text;
+    if (c.checkBox)
+        return QString();
+    const QVariant &value = rawValue(sourceRow, column);
+    double number = 0;
+    if (!c.displayFormat.isEmpty() && (value.isNull() || CellValue::toDouble(value, &number)))
+        return formatNumber(c.displayFormat, number);
+    return CellValue::displayText(value);
 }
 
 int GridModel::rowCount(const QModelIndex &parent) const

@@ -31,8 +31,14 @@ public:
     void clearSortMarks();
     void refreshTitles();
 
-    // What the cell shows, by list row and grid column.
+    // What the cell shows, by list row and grid column: its plain text through the page's hook.
     QString cellText(int sourceRow, int column) const;
+    // The value in the column's display format, before the page's hook (empty for a check box).
+    QString plainText(int sourceRow, int column) const;
+    QString hookedText(int sourceRow, int column, const QString &plain) const
+    {
+        return m_hook ? m_hook(sourceRow, column, plain) : plain;
+    }
     const QVariant &rawValue(int sourceRow, int column) const;
     bool isChecked(int sourceRow, int column) const;
 

@@ -2,7 +2,9 @@
 
 #include "db/connection.h"
 #include "grid/datagrid.h"
+#include "grid/gridexporter.h"
 #include "grid/memtable.h"
+#include "report/gridreport.h"
 #include "residents/occupancy.h"
 #include "ui/errorreport.h"
 
@@ -10,11 +12,9 @@
 #include <QVBoxLayout>
 
 OccupancyPage::OccupancyPage(const QSqlDatabase &db, QWidget *parent)
-    : QWidget(parent), m_db(db), m_list(new MemTable(this)), m_grid(new DataGrid(this))
+    : ListPage(db, QStringLiteral("MemTableEh1"), QStringLiteral("DBGridEh15"), parent)
 {
     setObjectName(QStringLiteral("occupancyPage"));
-    m_list->setObjectName(QStringLiteral("MemTableEh1"));
-    m_grid->setObjectName(QStringLiteral("DBGridEh15"));
     m_grid->setColumns({
         GridColumn::of(u"louhao", u"楼号", 100),
         GridColumn::of(u"louceng", u"楼层", 100),
@@ -25,7 +25,8 @@ OccupancyPage::OccupancyPage(const QSqlDatabase &db, QWidget *parent)
         GridColumn::of(u"peop", u"房间人员", 100),
     });
     m_grid->setSqlExpression(QStringLiteral("kcl"), QStringLiteral("biaopeiren-dangqianren"));
-    m_grid->setTable(m_list);
+    m_grid->exporter()->setTitle(QStringLiteral("房间信息"));
+    m_grid->addAction((new GridPrint(m_grid, QStringLiteral("fjxx.apt"), this))->action());
 
     // Never shown: the grid's footer event is what runs it.
     auto *button2 = new QPushButton(this);
@@ -39,16 +40,17 @@ OccupancyPage::OccupancyPage(const QSqlDatabase &db, QWidget *parent)
     layout->addWidget(m_grid);
 }
 
-void OccupancyPage::open()
+QString OccupancyPage::listStatement() const
 {
-    ensureOpen(m_db);
-    reloadList();
+    return occupancyListStatement();
 }
 
-void OccupancyPage::reloadList()
+void OccupancyPage::filterTo(const QStringList &place)
 {
-    m_list->load(m_db, occupancyListStatement());
-    m_grid->setCurrentShownRow(0);
+    m_grid->clearFilters();
+    // "=" matches the whole text, so building 1 does not also show building 11.
+    for (int column = 0; column < place.size() && column < 2; ++column)
+        m_grid->setFilterText(column, QLatin1Char('=') + place.at(column));
 }
 
 void OccupancyPage::Button2Click()

@@ -4,9 +4,9 @@
 #include "core/text.h"
 #include "db/connection.h"
 #include "grid/datagrid.h"
+#include "grid/gridexporter.h"
 #include "grid/memtable.h"
-#include "residents/reporttemplate.h"
-#include "residents/residentsreport.h"
+#include "report/gridreport.h"
 #include "ui/datepicker.h"
 #include "ui/deleteconfirmation.h"
 #include "ui/errorreport.h"
@@ -48,7 +48,8 @@ QComboBox *dropDown(QWidget *parent, const char *name, QComboBox *box = nullptr)
 } // namespace
 
 ResidentsPage::ResidentsPage(const QSqlDatabase &db, const LoginState &login, QWidget *parent)
-    : QWidget(parent), m_db(db), m_login(login), m_templateFolder(executableFolder())
+    : ListPage(db, QStringLiteral("MemTableEh2"), QStringLiteral("DBGridEh1"), parent), m_login(login),
+      m_templateFolder(executableFolder())
 {
     setObjectName(QStringLiteral("residentsPage"));
     auto *layout = new QHBoxLayout(this);
@@ -157,6 +158,12 @@ QWidget *ResidentsPage::buildPanel()
     pair2->addWidget(modifyButton);
     pair2->addWidget(printButton);
     outer->addLayout(pair2);
+    QPushButton *excelButton = button("exportExcelButton", QStringLiteral("导出Excel"));
+    QPushButton *csvButton = button("exportCsvButton", QStringLiteral("导出CSV"));
+    auto *pair3 = new QHBoxLayout;
+    pair3->addWidget(excelButton);
+    pair3->addWidget(csvButton);
+    outer->addLayout(pair3);
     outer->addStretch(1);
 
     connect(newButton, &QPushButton::clicked, this, reported([this] { RzBitBtn13Click(); }));
@@ -164,17 +171,18 @@ QWidget *ResidentsPage::buildPanel()
     connect(deleteButton, &QPushButton::clicked, this, reported([this] { RzBitBtn4Click(); }));
     connect(modifyButton, &QPushButton::clicked, this, reported([this] { RzBitBtn6Click(); }));
     connect(printButton, &QPushButton::clicked, this, reported([this] { RzBitBtn5Click(); }));
+    connect(excelButton, &QPushButton::clicked, this,
+            reported([this] { m_grid->exporter()->exportFile(ExportFormat::Xlsx); }));
+    connect(csvButton, &QPushButton::clicked, this,
+            reported([this] { m_grid->exporter()->exportFile(ExportFormat::Csv); }));
+
     return panel;
 }
 
 void ResidentsPage::buildGrid()
 {
-    m_table = new MemTable(this);
-    m_table->setObjectName(QStringLiteral("MemTableEh2"));
-    m_table->setDateTimeFields({QStringLiteral("ruzhushijian"), QStringLiteral("tfsj")});
-    m_grid = new DataGrid(this);
-    m_grid->setObjectName(QStringLiteral("DBGridEh1"));
-    m_grid->setTable(m_table);
+    m_list->setDateTimeFields({QStringLiteral("ruzhushijian"), QStringLiteral("tfsj")});
+    m_grid->exporter()->setTitle(QStringLiteral("人员信息"));
     m_grid->setColumns({
         GridColumn::of(u"xingming", u"姓名", 73),
         GridColumn::of(u"sex", u"性别", 44),
@@ -195,22 +203,17 @@ void ResidentsPage::buildGrid()
     connect(m_grid, &DataGrid::rowDoubleClicked, this, reported([this] { DBGridEh1DblClick(); }));
 }
 
-void ResidentsPage::open()
+QString ResidentsPage::listStatement() const
 {
-    ensureOpen(m_db);
-    reloadList();
+    return residentsListStatement();
+}
+
+void ResidentsPage::opened()
+{
     m_picker->refillBuildings();
     xlk_info(m_db, QStringLiteral("ryxx"), QStringLiteral("bumen"), {}, m_department);
     m_checkIn->setDate(QDate::currentDate());
     m_checkOut->reset();
-}
-
-void ResidentsPage::reloadList()
-{
-    ensureOpen(m_db);
-    m_table->load(m_db, residentsListStatement());
-    if (m_grid->shownRowCount() > 0)
-        m_grid->setCurrentShownRow(0);
 }
 
 void ResidentsPage::qikong()
@@ -270,13 +273,32 @@ void ResidentsPage::afterChange(bool refillDropDowns, bool emptyDepartmentsFirst
     emit occupancyChanged();
 }
 
+bool ResidentsPage::writeAsking(const std::function<ResidentResult(ResidentConsent)> &write)
+{
+    ResidentConsent consent;
+    for (;;) {
+        const ResidentResult result = write(consent);
+        if (result.refusal != ResidentRefusal::None) {
+            info(refusalMessage(result.refusal), this);
+            return false;
+        }
+        if (result.written())
+            return true;
+        if (info(result.questionText, this) != InfoAnswer::Ok)
+            return false;
+        if (result.question == ResidentResult::Question::Namesake)
+            consent.namesake = true;
+        else
+            consent.overbooking = true;
+    }
+}
+
 void ResidentsPage::RzBitBtn3Click()
 {
-    const ResidentRefusal refusal = saveResident(m_db, panelInput());
-    if (refusal != ResidentRefusal::None) {
-        info(refusalMessage(refusal), this);
+    const ResidentInput input = panelInput();
+    if (!writeAsking(
+            [&](ResidentConsent consent) { return saveResident(m_db, input, m_login.account, consent); }))
         return;
-    }
     afterChange(true, true);
 }
 
@@ -287,11 +309,11 @@ void ResidentsPage::RzBitBtn6Click()
         info(QStringLiteral("请先双击要修改的人员记录！"), this);
         return;
     }
-    const ResidentRefusal refusal = modifyResident(m_db, m_loadedId, panelInput());
-    if (refusal != ResidentRefusal::None) {
-        info(refusalMessage(refusal), this);
+    const ResidentInput input = panelInput();
+    if (!writeAsking([&](ResidentConsent consent) {
+            return modifyResident(m_db, m_loadedId, input, m_login.account, consent);
+        }))
         return;
-    }
     afterChange(true, false);
 }
 
@@ -306,7 +328,7 @@ void ResidentsPage::RzBitBtn4Click()
 int ResidentsPage::currentId() const
 {
     const int row = m_grid->currentSourceRow();
-    return row < 0 ? 0 : m_table->value(row, QStringLiteral("id")).toInt();
+    return row < 0 ? 0 : m_list->value(row, QStringLiteral("id")).toInt();
 }
 
 void ResidentsPage::DBGridEh1DblClick()
@@ -314,7 +336,7 @@ void ResidentsPage::DBGridEh1DblClick()
     const int row = m_grid->currentSourceRow();
     if (row < 0)
         return;
-    auto text = [&](const char *field) { return m_table->text(row, QString::fromLatin1(field)); };
+    auto text = [&](const char *field) { return m_list->text(row, QString::fromLatin1(field)); };
     m_name->setText(text("xingming"));
     m_sex->setEditText(text("sex"));
     m_mobile->setText(text("moblie"));
@@ -323,15 +345,15 @@ void ResidentsPage::DBGridEh1DblClick()
     m_floor->setEditText(text("louceng"));
     m_room->setEditText(text("fangjianhao"));
     m_identity->setPlainText(text("chuanghao"));
-    m_checkIn->setDate(m_table->value(row, QStringLiteral("ruzhushijian")).toDateTime().date());
-    const QDateTime checkOut = m_table->value(row, QStringLiteral("tfsj")).toDateTime();
+    m_checkIn->setDate(m_list->value(row, QStringLiteral("ruzhushijian")).toDateTime().date());
+    const QDateTime checkOut = m_list->value(row, QStringLiteral("tfsj")).toDateTime();
     if (!isZeroDate(checkOut)) {
         m_checkOut->setChecked(true);
         m_checkOut->setDateTime(checkOut);
     } else {
         m_checkOut->reset();
     }
-    m_loadedId = m_table->value(row, QStringLiteral("id")).toInt();
+    m_loadedId = m_list->value(row, QStringLiteral("id")).toInt();
     m_picker->refillBuildings();
     RzComboBox1Change();
     RzComboBox3Change();
@@ -341,8 +363,7 @@ void ResidentsPage::DBGridEh1DblClick()
 QString ResidentsPage::DBGridEh1DrawColumnCell(int sourceRow, int column, const QString &text) const
 {
     // A lodged resident's check-out date reads as the zero date: its cell stays empty.
-    if (column == checkOutColumn &&
-        isZeroDate(m_table->value(sourceRow, QStringLiteral("tfsj")).toDateTime()))
+    if (column == checkOutColumn && isZeroDate(m_list->value(sourceRow, QStringLiteral("tfsj")).toDateTime()))
         return QString();
     return text;
 }
@@ -365,20 +386,5 @@ void ResidentsPage::RzComboBox3Change()
 
 void ResidentsPage::RzBitBtn5Click()
 {
-    const int shown = m_grid->shownRowCount();
-    if (shown == 0)
-        return;
-    const QString path = QDir(m_templateFolder).filePath(templateFileName);
-    if (!QFile::exists(path))
-        return;
-    const ReportTemplateResult loaded = loadReportTemplate(path, m_table->fieldNames());
-    if (!loaded.ok) {
-        info(reportTemplateMessage(templateFileName, loaded), this);
-        return;
-    }
-    // The list as the operator sees it: filtered and sorted on screen.
-    QList<int> rows;
-    for (int i = 0; i < shown; ++i)
-        rows << m_grid->sourceRow(i);
-    showReportPreview(loaded.report, reportRows(loaded.report, *m_table, rows), this);
+    printShownRows(*m_grid, m_templateFolder, templateFileName, this);
 }

@@ -1,15 +1,13 @@
 #pragma once
 
 #include "accounts/loginstate.h"
+#include "grid/listpage.h"
 #include "residents/residentstore.h"
 
-#include <QSqlDatabase>
-#include <QWidget>
+#include <functional>
 
 class CheckedDatePicker;
-class DataGrid;
 class DatePicker;
-class MemTable;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -17,17 +15,11 @@ class QPushButton;
 class RoomPicker;
 
 // The residents page: the input panel "数据输入" and the residents grid over the whole of ryxx.
-class ResidentsPage : public QWidget
+class ResidentsPage : public ListPage
 {
     Q_OBJECT
 public:
     ResidentsPage(const QSqlDatabase &db, const LoginState &login, QWidget *parent = nullptr);
-
-    // The page's opening operation: reloads its list from the database.
-    void open();
-
-    // Reloads the page's list alone, first row current.
-    void reloadList();
 
     // Where "ryb.apt" is looked for; the executable's folder unless set.
     void setTemplateFolder(const QString &folder) { m_templateFolder = folder; }
@@ -49,6 +41,10 @@ signals:
     // The occupancy table was rebuilt after a change of residents.
     void occupancyChanged();
 
+protected:
+    QString listStatement() const override;
+    void opened() override;
+
 private:
     QWidget *buildPanel();
     void buildGrid();
@@ -56,8 +52,10 @@ private:
     void refillBuildingsAndDepartments(bool emptyDepartmentsFirst);
     void afterChange(bool refillDropDowns, bool emptyDepartmentsFirst);
     int currentId() const;
+    // Runs a save or modify, asking each question it returns and running it again on 确定; false when
+    // refused or cancelled (after its message), nothing written then.
+    bool writeAsking(const std::function<ResidentResult(ResidentConsent)> &write);
 
-    QSqlDatabase m_db;
     const LoginState &m_login;
     QString m_templateFolder;
     int m_loadedId = 0; // the row loaded into the panel by a double-click; 0 when none
@@ -73,6 +71,4 @@ private:
     QComboBox *m_room = nullptr;
     DatePicker *m_checkIn = nullptr;
     CheckedDatePicker *m_checkOut = nullptr;
-    MemTable *m_table = nullptr;
-    DataGrid *m_grid = nullptr;
 };

@@ -3,17 +3,17 @@
 #include "core/equipment.h"
 #include "db/connection.h"
 #include "grid/datagrid.h"
+#include "grid/gridexporter.h"
 #include "grid/memtable.h"
+#include "report/gridreport.h"
 #include "rooms/roomstore.h"
 
 #include <QVBoxLayout>
 
 EquipmentPage::EquipmentPage(const QSqlDatabase &db, QWidget *parent)
-    : QWidget(parent), m_db(db), m_list(new MemTable(this)), m_grid(new DataGrid(this))
+    : ListPage(db, QStringLiteral("MemTableEh4"), QStringLiteral("DBGridEh5"), parent)
 {
     setObjectName(QStringLiteral("equipmentPage"));
-    m_list->setObjectName(QStringLiteral("MemTableEh4"));
-    m_grid->setObjectName(QStringLiteral("DBGridEh5"));
     QList<GridColumn> columns = {
         GridColumn::of(u"louhao", u"楼号", 50).unfiltered(),
         GridColumn::of(u"louceng", u"楼层", 50).unfiltered(),
@@ -28,21 +28,15 @@ EquipmentPage::EquipmentPage(const QSqlDatabase &db, QWidget *parent)
                            .unfiltered());
     m_grid->setColumns(columns);
     m_grid->setFilterRowVisible(false);
-    m_grid->setTable(m_list);
+    m_grid->exporter()->setTitle(QStringLiteral("房间设备信息"));
+    m_grid->addAction((new GridPrint(m_grid, QStringLiteral("fjsb.apt"), this))->action());
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_grid);
 }
 
-void EquipmentPage::open()
+QString EquipmentPage::listStatement() const
 {
-    ensureOpen(m_db);
-    reloadList();
-}
-
-void EquipmentPage::reloadList()
-{
-    m_list->load(m_db, equipmentListStatement());
-    m_grid->setCurrentShownRow(0);
+    return equipmentListStatement();
 }

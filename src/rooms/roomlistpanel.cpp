@@ -1,15 +1,19 @@
 #include "rooms/roomlistpanel.h"
 
+#include "backup/backupflow.h"
 #include "db/connection.h"
 #include "db/sql.h"
 #include "grid/datagrid.h"
+#include "grid/gridexporter.h"
 #include "grid/memtable.h"
 #include "rooms/roomdialog.h"
 #include "rooms/roomstore.h"
 #include "ui/deleteconfirmation.h"
 #include "ui/errorreport.h"
 #include "ui/fonts.h"
+#include "ui/info.h"
 
+#include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -17,21 +21,19 @@
 #include <memory>
 
 RoomListPanel::RoomListPanel(const QSqlDatabase &db, const LoginState &login, QWidget *parent)
-    : QWidget(parent), m_db(db), m_login(login), m_list(new MemTable(this)), m_grid(new DataGrid(this))
+    : ListPage(db, QStringLiteral("MemTableEh3"), QStringLiteral("DBGridEh3"), parent), m_login(login)
 {
     setObjectName(QStringLiteral("roomListPanel"));
-    m_list->setObjectName(QStringLiteral("MemTableEh3"));
-    m_grid->setObjectName(QStringLiteral("DBGridEh3"));
 
     m_grid->setColumns({
         GridColumn::of(u"louhao", u"楼号", 100),
         GridColumn::of(u"louceng", u"楼层", 100),
         GridColumn::of(u"fangjianhao", u"房间号", 100).count(u"合计:0间房"),
         GridColumn::of(u"biaopei", u"标配人数", 100).sum(u"合计:0人"),
-        GridColumn::of(u"sf", u"总水量", 135),
-        GridColumn::of(u"df", u"总电量", 89),
+        GridColumn::of(u"sf", u"总水量", 135).format(u"0.##"),
+        GridColumn::of(u"df", u"总电量", 89).format(u"0.##"),
     });
-    m_grid->setTable(m_list);
+    m_grid->exporter()->setTitle(QStringLiteral("房间设置"));
     connect(m_grid, &DataGrid::rowDoubleClicked, this, reported([this] { RzBitBtn8Click(); }));
 
     auto *frame = new QGroupBox(QStringLiteral("房间设置"), this);
@@ -48,6 +50,8 @@ RoomListPanel::RoomListPanel(const QSqlDatabase &db, const LoginState &login, QW
         {"RzBitBtn8", QStringLiteral("修改"), &RoomListPanel::RzBitBtn8Click},
         {"RzBitBtn2", QStringLiteral("删除"), &RoomListPanel::RzBitBtn2Click},
         {"RzBitBtn11", QStringLiteral("删除全部数据"), &RoomListPanel::RzBitBtn11Click},
+        {"exportExcelButton", QStringLiteral("导出Excel"), &RoomListPanel::exportExcel},
+        {"exportCsvButton", QStringLiteral("导出CSV"), &RoomListPanel::exportCsv},
     };
     for (const auto &a : actions) {
         auto *button = new QPushButton(a.caption, frame);
@@ -67,16 +71,9 @@ RoomListPanel::RoomListPanel(const QSqlDatabase &db, const LoginState &login, QW
     layout->addWidget(frame);
 }
 
-void RoomListPanel::open()
+QString RoomListPanel::listStatement() const
 {
-    ensureOpen(m_db);
-    reloadList();
-}
-
-void RoomListPanel::reloadList()
-{
-    m_list->load(m_db, roomsListStatement());
-    m_grid->setCurrentShownRow(0);
+    return roomsListStatement();
 }
 
 void RoomListPanel::fjsz(const QString &mode, const QString &id)
@@ -87,9 +84,15 @@ void RoomListPanel::fjsz(const QString &mode, const QString &id)
     if (mode == QStringLiteral("edit")) {
         const int row = m_grid->currentSourceRow();
         const QString louceng = m_list->text(row, QStringLiteral("louceng"));
-        // Raises the conversion error before the dialog is shown when the room part is not a number.
-        dialog->setRoom(m_list->text(row, QStringLiteral("louhao")), floorInput(louceng),
-                        roomInput(louceng, m_list->text(row, QStringLiteral("fangjianhao"))),
+        const QString number = m_list->text(row, QStringLiteral("fangjianhao"));
+        const std::optional<QString> room = readRoomInput(louceng, number);
+        if (!room) {
+            info(QStringLiteral("房间号“%1”不是有效的房间号（楼层后接数字，例如 305），无法修改！")
+                     .arg(number),
+                 this);
+            return;
+        }
+        dialog->setRoom(m_list->text(row, QStringLiteral("louhao")), floorInput(louceng), *room,
                         m_list->text(row, QStringLiteral("biaopei")));
         const StoredRoomExtras extras = storedRoomExtras(m_db, id);
         if (extras.hasReading)
@@ -100,6 +103,7 @@ void RoomListPanel::fjsz(const QString &mode, const QString &id)
     dialog->exec();
     dialog.reset();
     reloadList();
+    emit roomsChanged();
 }
 
 void RoomListPanel::RzBitBtn1Click()
@@ -116,11 +120,25 @@ void RoomListPanel::RzBitBtn8Click()
 
 void RoomListPanel::RzBitBtn2Click()
 {
+    const int row = m_grid->currentSourceRow();
+    const int id = row < 0 ? 0 : sqlInt(m_list->value(row, QStringLiteral("id")));
+    // A room that would be refused is refused before the question, so 确定 never leads to a refusal.
+    if (m_login.mayDelete()) {
+        const QString refusal = roomDeletionRefusal(m_db, id);
+        if (!refusal.isEmpty()) {
+            info(refusal, this);
+            return;
+        }
+    }
     if (!confirmDelete(m_login.mayDelete(), this))
         return;
-    const int row = m_grid->currentSourceRow();
-    deleteRoom(m_db, row < 0 ? 0 : sqlInt(m_list->value(row, QStringLiteral("id"))));
+    const QString refusal = deleteRoom(m_db, id);
+    if (!refusal.isEmpty()) {
+        info(refusal, this);
+        return;
+    }
     reloadList();
+    emit roomsChanged();
 }
 
 void RoomListPanel::RzBitBtn11Click()
@@ -129,8 +147,26 @@ void RoomListPanel::RzBitBtn11Click()
                        {QStringLiteral("请确认要删除全部数据，重新初始化设置！？"),
                         QStringLiteral("请再次确认确认要删除全部数据，重新初始化设置！？")}))
         return;
+    const AutomaticBackup backup = makeAutomaticBackup(m_db, this);
+    if (!goOnAfterFailedBackup(backup, QStringLiteral("仍要删除全部数据吗？删除前的数据将没有备份。"), this))
+        return;
     deleteAllData(m_db);
     m_db.close();
     ensureOpen(m_db);
     emit allDataDeleted();
+    if (backup.path.isEmpty())
+        return;
+    removeOldBackups(m_db, QDate::currentDate());
+    info(QStringLiteral("全部数据已删除。删除前的数据已备份到：\n") + QDir::toNativeSeparators(backup.path),
+         this);
+}
+
+void RoomListPanel::exportExcel()
+{
+    m_grid->exporter()->exportFile(ExportFormat::Xlsx);
+}
+
+void RoomListPanel::exportCsv()
+{
+    m_grid->exporter()->exportFile(ExportFormat::Csv);
 }

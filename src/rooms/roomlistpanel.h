@@ -1,27 +1,17 @@
 #pragma once
 
 #include "accounts/loginstate.h"
+#include "grid/listpage.h"
 
-#include <QSqlDatabase>
-#include <QWidget>
-
-class DataGrid;
-class MemTable;
 class QPushButton;
 
 // The rooms panel of the settings page: every room with its beds and water and electricity totals, and
 // the buttons that add, modify, delete rooms and wipe all dormitory data.
-class RoomListPanel : public QWidget
+class RoomListPanel : public ListPage
 {
     Q_OBJECT
 public:
     RoomListPanel(const QSqlDatabase &db, const LoginState &login, QWidget *parent = nullptr);
-
-    // The page's opening operation: reloads its list from the database.
-    void open();
-
-    // Reloads the page's list alone, first row current.
-    void reloadList();
 
     // Opens the room setup dialog; "edit" fills it from the current row.
     void fjsz(const QString &mode, const QString &id);
@@ -30,15 +20,17 @@ public:
     void RzBitBtn8Click();
     void RzBitBtn2Click();
     void RzBitBtn11Click();
-
-    DataGrid *grid() const { return m_grid; }
+    void exportExcel();
+    void exportCsv();
 
 signals:
     void allDataDeleted();
+    // A room was added, edited or deleted.
+    void roomsChanged();
+
+protected:
+    QString listStatement() const override;
 
 private:
-    QSqlDatabase m_db;
     const LoginState &m_login;
-    MemTable *m_list;
-    DataGrid *m_grid;
 };

@@ -146,6 +146,42 @@ QString render(const Pattern &p, double magnitude)
     return p.prefix + number + p.suffix;
 }
 
+// A literal text in a spreadsheet's number format: quoted, a quote escaped.
+QString quotedLiteral(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    QString out = QStringLiteral("\"");
+    for (const QChar c : text)
+        out += c == QLatin1Char('"') ? QStringLiteral("\"\\\"\"") : QString(c);
+    return out + QLatin1Char('"');
+}
+
+QString spreadsheetSection(const Pattern &p)
+{
+    if (!p.hasNumber)
+        return quotedLiteral(p.prefix);
+    QString integer;
+    if (p.grouped) {
+        integer = QStringLiteral("#,###");
+        for (int i = 0, at = int(integer.size()) - 1; i < p.minIntegerDigits; ++i, --at) {
+            if (at >= 0 && integer.at(at) == QLatin1Char(','))
+                --at;
+            if (at < 0)
+                integer.prepend(QLatin1Char('0'));
+            else
+                integer[at] = QLatin1Char('0');
+        }
+    } else {
+        integer =
+            p.minIntegerDigits > 0 ? QString(p.minIntegerDigits, QLatin1Char('0')) : QStringLiteral("#");
+    }
+    if (p.maxDecimals > 0)
+        integer += QLatin1Char('.') + QString(p.minDecimals, QLatin1Char('0')) +
+                   QString(p.maxDecimals - p.minDecimals, QLatin1Char('#'));
+    return quotedLiteral(p.prefix) + integer + quotedLiteral(p.suffix);
+}
+
 int decimalsOf(const QString &section)
 {
     return parse(section).maxDecimals;
@@ -174,4 +210,14 @@ QString formatNumber(const QString &format, double value)
         return QLatin1Char('-') + render(parse(parts.at(0)), -rounded);
     }
     return render(parse(parts.at(0)), rounded);
+}
+
+QString spreadsheetNumberFormat(const QString &format)
+{
+    if (format.isEmpty())
+        return QString();
+    QStringList out;
+    for (const QString &section : sections(format))
+        out << spreadsheetSection(parse(section));
+    return out.join(QLatin1Char(';'));
 }

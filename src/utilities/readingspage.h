@@ -1,41 +1,49 @@
 #pragma once
 
 #include "accounts/loginstate.h"
+#include "grid/listpage.h"
 
-#include <QSqlDatabase>
-#include <QWidget>
-
-class DataGrid;
 class DatePicker;
-class MemTable;
+class GridPrint;
+class MeterInputs;
 class QComboBox;
 class RoomPicker;
 class QLineEdit;
 class QPushButton;
 
 // The page "水费电费信息": readings entered room by room in the side panel, listed with totals.
-class ReadingsPage : public QWidget
+class ReadingsPage : public ListPage
 {
     Q_OBJECT
 public:
     ReadingsPage(const QSqlDatabase &db, const LoginState &login, QWidget *parent = nullptr);
 
-    // The page's opening operation: reloads its list from the database.
-    void open();
-
-    // Reloads the page's list alone, first row current.
-    void reloadList();
-
     void RzBitBtn9Click();
     void RzBitBtn10Click();
     void RzComboBox2Change();
     void RzComboBox6Change();
+    // A double-click on the grid loads the reading into the form; 修改 stores the form over it.
+    void DBGridEh4DblClick();
+    void modifyClick();
+    // Reloads the list; the meter columns join the grid once the file has them.
+    void reloadList() override;
+
+signals:
+    // A reading was added, corrected or deleted.
+    void readingsChanged();
+
+protected:
+    QString listStatement() const override;
+    void opened() override;
 
 private:
     QWidget *buildInputPanel();
     void refillBuildings();
+    void roomChosen();
+    // Checks and writes the form: a new reading, or over the reading correcting.
+    void store(int correcting);
+    void afterChange();
 
-    QSqlDatabase m_db;
     const LoginState &m_login;
     RoomPicker *m_picker = nullptr;
     QComboBox *m_building = nullptr;
@@ -48,6 +56,9 @@ private:
     DatePicker *m_date = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_delete = nullptr;
-    MemTable *m_list = nullptr;
-    DataGrid *m_grid = nullptr;
+    GridPrint *m_print = nullptr;
+    QPushButton *m_modify = nullptr;
+    MeterInputs *m_meters = nullptr;
+    int m_loadedId = 0;
+    bool m_listHasMeters = false;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "residents/reporttemplate.h"
+#include "report/reporttemplate.h"
 
 #include <QDate>
 #include <QList>

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+// The list a template prints unless told otherwise: the residents list, the first one that printed.
+inline const QString residentsDataset = QStringLiteral("MemTableEh2");
+
 // One printed column: a field of the list, its title and its width on paper.
 struct ReportColumn
 {
@@ -15,11 +18,11 @@ struct ReportColumn
     Qt::Alignment alignment = Qt::AlignHCenter;
 };
 
-// A report template ("ryb.apt"): a plain UTF-8 text of "key: value" lines, described in
-// docs/report-template.md and at the top of the shipped file.
+// A report template ("ryb.apt" and the other lists' templates): a plain UTF-8 text of "key: value" lines,
+// described in docs/report-template.md and at the top of each shipped file.
 struct ReportTemplate
 {
-    QString dataset = QStringLiteral("MemTableEh2");
+    QString dataset = residentsDataset;
     QString title;
     QPageSize::PageSizeId paper = QPageSize::A4;
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
@@ -37,11 +40,14 @@ struct ReportTemplateResult
     QString error; // what is wrong, in Chinese, without the file name
 };
 
-// Parses a template. Field names are checked against knownFields (case-insensitive) unless it is empty.
-ReportTemplateResult parseReportTemplate(const QByteArray &content, const QStringList &knownFields = {});
+// Parses a template for the list named dataset: a "dataset" line must name that list. Field names are
+// checked against knownFields (case-insensitive) unless it is empty.
+ReportTemplateResult parseReportTemplate(const QByteArray &content, const QStringList &knownFields = {},
+                                         const QString &dataset = residentsDataset);
 
 // Reads and parses a template file.
-ReportTemplateResult loadReportTemplate(const QString &path, const QStringList &knownFields = {});
+ReportTemplateResult loadReportTemplate(const QString &path, const QStringList &knownFields = {},
+                                        const QString &dataset = residentsDataset);
 
 // The message for a template that cannot be used, naming the file and the line.
 QString reportTemplateMessage(const QString &fileName, const ReportTemplateResult &result);

@@ -1,4 +1,4 @@
-#include "residents/reporttemplate.h"
+#include "report/reporttemplate.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -103,10 +103,12 @@ void checkPlaceholders(const QString &footer)
 
 } // namespace
 
-ReportTemplateResult parseReportTemplate(const QByteArray &content, const QStringList &knownFields)
+ReportTemplateResult parseReportTemplate(const QByteArray &content, const QStringList &knownFields,
+                                         const QString &dataset)
 {
     ReportTemplateResult result;
     ReportTemplate &report = result.report;
+    report.dataset = dataset;
     QSet<QString> seen;
     const QList<QByteArray> lines = content.split('\n');
     for (int i = 0; i < lines.size(); ++i) {
@@ -135,8 +137,8 @@ ReportTemplateResult parseReportTemplate(const QByteArray &content, const QStrin
                 seen.insert(key);
             }
             if (key == QStringLiteral("dataset")) {
-                if (value != QStringLiteral("MemTableEh2"))
-                    throw Fault{QStringLiteral("未知数据集“%1”（只有 MemTableEh2）").arg(value)};
+                if (value != dataset)
+                    throw Fault{QStringLiteral("未知数据集“%1”（此列表的数据集是 %2）").arg(value, dataset)};
                 report.dataset = value;
             } else if (key == QStringLiteral("title")) {
                 report.title = value;
@@ -172,7 +174,8 @@ ReportTemplateResult parseReportTemplate(const QByteArray &content, const QStrin
     return result;
 }
 
-ReportTemplateResult loadReportTemplate(const QString &path, const QStringList &knownFields)
+ReportTemplateResult loadReportTemplate(const QString &path, const QStringList &knownFields,
+                                        const QString &dataset)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -180,7 +183,7 @@ ReportTemplateResult loadReportTemplate(const QString &path, const QStringList &
         result.error = QStringLiteral("无法读取文件：%1").arg(file.errorString());
         return result;
     }
-    return parseReportTemplate(file.readAll(), knownFields);
+    return parseReportTemplate(file.readAll(), knownFields, dataset);
 }
 
 QString reportTemplateMessage(const QString &fileName, const ReportTemplateResult &result)

@@ -1,4 +1,4 @@
-#include "residents/reportrenderer.h"
+#include "report/reportrenderer.h"
 
 #include "core/dateformat.h"
 #include "ui/fonts.h"

@@ -1,0 +1,258 @@
+#include "backup/backuppanel.h"
+
+#include "backup/backupflow.h"
+#include "backup/backupstore.h"
+#include "core/dateformat.h"
+#include "ui/errorreport.h"
+#include "ui/fonts.h"
+#include "ui/info.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+enum Column
+{
+    MadeColumn,
+    SizeColumn,
+    RoomsColumn,
+    ResidentsColumn,
+};
+
+QString dateTimeText(const QDateTime &made)
+{
+    return made.toString(DateFormat::shortDate + QLatin1Char(' ') + DateFormat::shortTime);
+}
+
+QString sizeText(qint64 bytes)
+{
+    if (bytes < 1024 * 1024)
+        return QStringLiteral("%1 KB").arg((bytes + 1023) / 1024);
+    return QStringLiteral("%1 MB").arg(double(bytes) / (1024.0 * 1024.0), 0, 'f', 1);
+}
+
+QTableWidgetItem *cell(const QString &text, Qt::Alignment alignment = Qt::AlignCenter)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setTextAlignment(alignment);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    return item;
+}
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+BackupPanel::BackupPanel(const QSqlDatabase &db, QWidget *parent) : QWidget(parent), m_db(db)
+{
+    setObjectName(QStringLiteral("backupPanel"));
+    setFixedWidth(330);
+    auto *frame = new QGroupBox(QStringLiteral("数据备份"), this);
+    frame->setObjectName(QStringLiteral("backupFrame"));
+    frame->setFont(yaheiFont(12));
+
+    auto *buttons = new QGridLayout;
+    const struct
+    {
+        const char *name;
+        QString caption;
+        void (BackupPanel::*handler)();
+    } actions[] = {
+        {"backupNowButton", QStringLiteral("立即备份"), &BackupPanel::backupNow},
+        {"backupToFileButton", QStringLiteral("备份到文件…"), &BackupPanel::backupToChosenFile},
+        {"restoreButton", QStringLiteral("恢复数据"), &BackupPanel::restoreSelected},
+        {"restoreFromFileButton", QStringLiteral("从文件恢复…"), &BackupPanel::restoreFromChosenFile},
+    };
+    int position = 0;
+    for (const auto &a : actions) {
+        auto *button = new QPushButton(a.caption, frame);
+        button->setObjectName(QString::fromLatin1(a.name));
+        button->setAutoDefault(false);
+        const auto handler = a.handler;
+        connect(button, &QPushButton::clicked, this, reported([this, handler] { (this->*handler)(); }));
+        buttons->addWidget(button, position / 2, position % 2);
+        ++position;
+    }
+
+    m_list = new QTableWidget(0, 4, frame);
+    m_list->setObjectName(QStringLiteral("backupList"));
+    m_list->setHorizontalHeaderLabels(
+        {QStringLiteral("备份时间"), QStringLiteral("大小"), QStringLiteral("房间"), QStringLiteral("人员")});
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->verticalHeader()->hide();
+    m_list->horizontalHeader()->setSectionResizeMode(MadeColumn, QHeaderView::Stretch);
+    for (int column : {SizeColumn, RoomsColumn, ResidentsColumn})
+        m_list->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+
+    m_folder = new QLabel(frame);
+    m_folder->setObjectName(QStringLiteral("backupFolderLabel"));
+    m_folder->setWordWrap(true);
+    m_folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto *column = new QVBoxLayout(frame);
+    column->addLayout(buttons);
+    column->addWidget(m_list, 1);
+    column->addWidget(m_folder);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(frame);
+}
+
+void BackupPanel::open()
+{
+    if (m_locked)
+        return;
+    reloadList();
+}
+
+void BackupPanel::reloadList()
+{
+    if (m_locked)
+        return;
+    m_folder->setText(QStringLiteral("备份文件夹：") + native(backupFolder(m_db)));
+    const QList<BackupSummary> backups = listBackups(m_db);
+    m_list->setRowCount(int(backups.size()));
+    for (int row = 0; row < backups.size(); ++row) {
+        const BackupSummary &b = backups.at(row);
+        QTableWidgetItem *made = cell(dateTimeText(b.made));
+        made->setData(Qt::UserRole, b.path);
+        made->setToolTip(native(b.path));
+        m_list->setItem(row, MadeColumn, made);
+        m_list->setItem(row, SizeColumn, cell(sizeText(b.bytes), Qt::AlignRight | Qt::AlignVCenter));
+        if (b.readable) {
+            m_list->setItem(row, RoomsColumn, cell(QString::number(b.rooms)));
+            m_list->setItem(row, ResidentsColumn, cell(QString::number(b.residents)));
+        } else {
+            m_list->setItem(row, RoomsColumn, cell(QStringLiteral("无法读取")));
+            m_list->setItem(row, ResidentsColumn, cell(QString()));
+        }
+    }
+    if (!backups.isEmpty())
+        m_list->selectRow(0);
+}
+
+void BackupPanel::lockForOperatorWithoutRight()
+{
+    m_locked = true;
+    m_list->setRowCount(0);
+    hide();
+}
+
+void BackupPanel::backupNow()
+{
+    QString path;
+    try {
+        CopyProgressDialog progress(QStringLiteral("正在备份数据……"), this);
+        path = backupIntoFolder(m_db, QDateTime::currentDateTime(), progress.callback());
+    } catch (const BackupError &e) {
+        info(QStringLiteral("备份没有完成：") + e.text(), this);
+        return;
+    }
+    removeOldBackups(m_db, QDate::currentDate());
+    reloadList();
+    info(QStringLiteral("数据已备份到：\n") + native(path), this);
+}
+
+void BackupPanel::backupToChosenFile()
+{
+    const QString path = chooseFile(true);
+    if (path.isEmpty())
+        return;
+    try {
+        CopyProgressDialog progress(QStringLiteral("正在备份数据……"), this);
+        backupToFile(m_db, path, progress.callback());
+    } catch (const BackupError &e) {
+        info(QStringLiteral("备份没有完成：") + e.text(), this);
+        return;
+    }
+    reloadList();
+    info(QStringLiteral("数据已备份到：\n") + native(path), this);
+}
+
+void BackupPanel::restoreSelected()
+{
+    const QList<QTableWidgetItem *> selected = m_list->selectedItems();
+    if (selected.isEmpty()) {
+        info(QStringLiteral("请先在备份列表中选择要恢复的备份。"), this);
+        return;
+    }
+    restore(m_list->item(selected.first()->row(), MadeColumn)->data(Qt::UserRole).toString());
+}
+
+void BackupPanel::restoreFromChosenFile()
+{
+    const QString path = chooseFile(false);
+    if (!path.isEmpty())
+        restore(path);
+}
+
+void BackupPanel::restore(const QString &path)
+{
+    BackupSummary checked;
+    try {
+        CopyProgressDialog progress(QStringLiteral("正在检查备份……"), this);
+        checked = checkBackup(path, progress.busyCallback());
+    } catch (const BackupError &e) {
+        info(QStringLiteral("不能用这个文件恢复数据：") + e.text(), this);
+        return;
+    }
+    const QString question = QStringLiteral("确定要用 %1 的备份恢复数据吗？\n"
+                                            "备份中有房间 %2 间、人员 %3 人。\n"
+                                            "当前数据会先备份，然后被这个备份替换。")
+                                 .arg(dateTimeText(checked.made))
+                                 .arg(checked.rooms)
+                                 .arg(checked.residents);
+    if (info(question, this) != InfoAnswer::Ok)
+        return;
+
+    const AutomaticBackup before = makeAutomaticBackup(m_db, this);
+    if (!goOnAfterFailedBackup(before, QStringLiteral("仍要恢复数据吗？当前数据将没有备份。"), this))
+        return;
+    try {
+        CopyProgressDialog progress(QStringLiteral("正在恢复数据……"), this);
+        restoreBackup(m_db, checked, progress.callback());
+    } catch (const BackupError &e) {
+        info(QStringLiteral("恢复没有完成，数据没有改动：") + e.text(), this);
+        return;
+    }
+    removeOldBackups(m_db, QDate::currentDate());
+    reloadList();
+    emit restored();
+    QString done = QStringLiteral("数据已恢复为 %1 的备份。").arg(dateTimeText(checked.made));
+    if (!before.path.isEmpty())
+        done += QStringLiteral("\n恢复前的数据已备份到：\n") + native(before.path);
+    info(done, this);
+}
+
+QString BackupPanel::chooseFile(bool saving)
+{
+    QFileDialog dialog(this, saving ? QStringLiteral("备份到文件") : QStringLiteral("选择要恢复的备份"),
+                       backupFolder(m_db));
+    dialog.setObjectName(QStringLiteral("backupFileDialog"));
+    dialog.setNameFilters({QStringLiteral("数据文件 (*.s3db)"), QStringLiteral("所有文件 (*)")});
+    if (saving) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(QStringLiteral("s3db"));
+        dialog.selectFile(backupFileName(QDateTime::currentDateTime()));
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}

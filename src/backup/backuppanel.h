@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QWidget>
+
+class QLabel;
+class QTableWidget;
+
+// The backup panel of the settings page: copies of the data on demand, restoring one, and the list of the
+// copies in the backup folder.
+class BackupPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit BackupPanel(const QSqlDatabase &db, QWidget *parent = nullptr);
+
+    // The page's opening operation: reloads the list of backups.
+    void open();
+    void reloadList();
+
+    // Only operators with the account-management right see and use the panel.
+    void lockForOperatorWithoutRight();
+
+    void backupNow();
+    void backupToChosenFile();
+    void restoreSelected();
+    void restoreFromChosenFile();
+
+signals:
+    // The database file was replaced; every page should reload.
+    void restored();
+
+private:
+    void restore(const QString &path);
+    QString chooseFile(bool saving);
+
+    QSqlDatabase m_db;
+    bool m_locked = false;
+    QLabel *m_folder = nullptr;
+    QTableWidget *m_list = nullptr;
+};

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/errors.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+// Pages copied so far out of all pages; called after every step of a copy.
+using CopyProgress = std::function<void(qint64 done, qint64 total)>;
+
+// A file that cannot serve as a backup, or a copy that could not be written; the text names the file.
+class BackupError : public AppError
+{
+public:
+    using AppError::AppError;
+};
+
+// What the operator is shown of a backup.
+struct BackupSummary
+{
+    QString path;
+    QDateTime made;
+    qint64 bytes = 0;
+    int rooms = 0;     // rows of fjset
+    int residents = 0; // rows of ryxx
+    bool readable = true;
+};
+
+// "<folder of the database>/备份".
+QString backupFolder(const QSqlDatabase &db);
+
+// "quorvel-2024-05-01-083015.s3db"; the moment read back from such a name (nothing for any other name).
+QString backupFileName(const QDateTime &made);
+std::optional<QDateTime> backupDateFromName(const QString &fileName);
+
+// The rotation rule over the names in the backup folder: every copy of the 30 latest days that have
+// copies stays, and the latest copy of each of the 12 months up to today's; the others are returned.
+// Names that are not backup names are never returned.
+QStringList backupsToRemove(const QStringList &fileNames, const QDate &today);
+
+// Removes from the backup folder what the rotation rule gives up.
+void removeOldBackups(const QSqlDatabase &db, const QDate &today);
+
+// A consistent copy of the open database into the file, written under a temporary name and renamed over
+// the target when complete. Throws BackupError.
+void backupToFile(const QSqlDatabase &db, const QString &target, const CopyProgress &progress = {});
+
+// A copy into the backup folder named with the moment. Returns the copy's path; throws BackupError.
+QString backupIntoFolder(const QSqlDatabase &db, const QDateTime &now, const CopyProgress &progress = {});
+
+// Whether the backup folder already holds a copy made on the day.
+bool hasBackupOn(const QSqlDatabase &db, const QDate &day);
+
+// The data files in the backup folder, newest first, each with its date, size and counts.
+QList<BackupSummary> listBackups(const QSqlDatabase &db);
+
+// Checks a file offered as a backup: an SQLite file that passes the integrity check and holds the six
+// tables. Returns its date and counts; throws BackupError saying what is wrong. The check calls
+// whileChecking every few thousand steps of the engine, so a window can keep painting.
+BackupSummary checkBackup(const QString &path, const std::function<void()> &whileChecking = {});
+
+// Replaces the connection's file by a copy of the checked backup: the copy is written beside the file and
+// renamed over it last, then the connection is reopened. On any failure the file is left as it was.
+void restoreBackup(QSqlDatabase &db, const BackupSummary &checked, const CopyProgress &progress = {});

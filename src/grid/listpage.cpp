@@ -1,0 +1,28 @@
+#include "grid/listpage.h"
+
+#include "db/connection.h"
+#include "grid/datagrid.h"
+#include "grid/memtable.h"
+
+ListPage::ListPage(const QSqlDatabase &db, const QString &listName, const QString &gridName, QWidget *parent)
+    : QWidget(parent), m_db(db), m_list(new MemTable(this)), m_grid(new DataGrid(this))
+{
+    m_list->setObjectName(listName);
+    m_grid->setObjectName(gridName);
+    m_grid->setTable(m_list);
+}
+
+void ListPage::open()
+{
+    ensureOpen(m_db);
+    reloadList();
+    opened();
+}
+
+void ListPage::reloadList()
+{
+    ensureOpen(m_db);
+    m_list->load(m_db, listStatement());
+    if (m_grid->shownRowCount() > 0)
+        m_grid->setCurrentShownRow(0);
+}

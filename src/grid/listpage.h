@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QWidget>
+
+class DataGrid;
+class MemTable;
+
+// A page that keeps one list: an in-memory copy of a store's statement shown in a DataGrid. Opening the
+// page reconnects when needed and reloads the list; the page adds what else it refills in opened().
+class ListPage : public QWidget
+{
+    Q_OBJECT
+public:
+    // The page's opening operation.
+    void open();
+
+    // Reloads the page's list alone, first row current.
+    virtual void reloadList();
+
+    DataGrid *grid() const { return m_grid; }
+    MemTable *list() const { return m_list; }
+
+protected:
+    // The list and the grid get the object names the operators' habits and the tests know them by.
+    ListPage(const QSqlDatabase &db, const QString &listName, const QString &gridName, QWidget *parent);
+
+    // The store's statement of the list.
+    virtual QString listStatement() const = 0;
+    virtual void opened() {}
+
+    QSqlDatabase m_db;
+    MemTable *m_list;
+    DataGrid *m_grid;
+};

@@ -1,0 +1,68 @@
+#include "report/gridreport.h"
+
+#include "core/dateformat.h"
+#include "db/connection.h"
+#include "grid/datagrid.h"
+#include "grid/memtable.h"
+#include "report/reportpreview.h"
+#include "ui/errorreport.h"
+#include "ui/info.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+
+QList<QStringList> reportRows(const ReportTemplate &report, const MemTable &table, const QList<int> &rows)
+{
+    QList<QStringList> texts;
+    texts.reserve(rows.size());
+    for (int row : rows) {
+        QStringList line;
+        for (const ReportColumn &column : report.columns) {
+            const QVariant value = table.value(row, column.field);
+            if (value.typeId() == QMetaType::QDateTime)
+                line << (isZeroDate(value.toDateTime()) ? QString() : formatDate(value.toDateTime()));
+            else
+                line << table.text(row, column.field);
+        }
+        texts << line;
+    }
+    return texts;
+}
+
+void printShownRows(const DataGrid &grid, const QString &templateFolder, const QString &templateFileName,
+                    QWidget *parent)
+{
+    const int shown = grid.shownRowCount();
+    const MemTable *table = grid.table();
+    if (shown == 0 || !table)
+        return;
+    const QString path = QDir(templateFolder).filePath(templateFileName);
+    if (!QFile::exists(path))
+        return;
+    const ReportTemplateResult loaded = loadReportTemplate(path, table->fieldNames(), table->objectName());
+    if (!loaded.ok) {
+        info(reportTemplateMessage(templateFileName, loaded), parent);
+        return;
+    }
+    // The list as the operator sees it: filtered and sorted on screen.
+    QList<int> rows;
+    rows.reserve(shown);
+    for (int i = 0; i < shown; ++i)
+        rows << grid.sourceRow(i);
+    showReportPreview(loaded.report, reportRows(loaded.report, *table, rows), parent);
+}
+
+GridPrint::GridPrint(DataGrid *grid, const QString &templateFileName, QWidget *page)
+    : QObject(page), m_grid(grid), m_page(page), m_fileName(templateFileName), m_folder(executableFolder()),
+      m_action(new QAction(QStringLiteral("打印"), this))
+{
+    setObjectName(QStringLiteral("gridPrint"));
+    m_action->setObjectName(QStringLiteral("printAction"));
+    connect(m_action, &QAction::triggered, this, reported([this] { print(); }));
+}
+
+void GridPrint::print()
+{
+    printShownRows(*m_grid, m_folder, m_fileName, m_page);
+}
