@@ -3,6 +3,7 @@
 #include "db/connection.h"
 #include "db/schema.h"
 #include "db/transaction.h"
+#include "seed.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -28,14 +29,10 @@ BenchFile::~BenchFile()
 
 RoomDetails sampleDetails()
 {
-    RoomDetails details;
-    details.louhao = QStringLiteral("1");
-    details.biaopei = 2;
-    details.readingDate = QDateTime(QDate(2016, 2, 1), QTime(0, 0));
+    RoomDetails details = roomDetails(QStringLiteral("1"));
     details.sf = QStringLiteral("120");
     details.df = QStringLiteral("340");
     details.counts = {1, 0, 1, 2, 0, 1, 2, 1, 2, 0, 0, 1};
-    details.operatorName = QStringLiteral("admin");
     return details;
 }
 

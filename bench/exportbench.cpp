@@ -95,7 +95,8 @@ void runExportBenchmarks(QTextStream &out, int rows)
         page.reloadList();
         QCoreApplication::processEvents();
         auto *grid = page.findChild<DataGrid *>(QStringLiteral("DBGridEh1"));
-        grid->setSortColumns({{5, Qt::AscendingOrder}, {6, Qt::DescendingOrder}});
+        grid->setSortColumns({{grid->columnOf(QStringLiteral("louceng")), Qt::AscendingOrder},
+                              {grid->columnOf(QStringLiteral("fangjianhao")), Qt::DescendingOrder}});
         out << "export benchmarks: the residents page's grid, " << grid->shownRowCount() << " rows x "
             << grid->view()->model()->columnCount() << " columns, sorted by two keys; median of " << runs
             << " runs\n";

@@ -47,10 +47,14 @@ QList<GridColumn> residentColumns()
                                 u"louhao",       u"louceng", u"fangjianhao", u"chuanghao",
                                 u"ruzhushijian", u"tfsj",    u"dengjiren",   u"fj_id"};
     QList<GridColumn> columns;
-    for (const char16_t *field : fields)
-        columns << GridColumn::of(field, field, 100);
-    columns[8].count(u"入住：0人");
-    columns[11].sum(u"合计:0");
+    for (const char16_t *field : fields) {
+        GridColumn column = GridColumn::of(field, field, 100);
+        if (column.field == u"ruzhushijian")
+            column.count(u"入住：0人");
+        else if (column.field == u"fj_id")
+            column.sum(u"合计:0");
+        columns << column;
+    }
     return columns;
 }
 
@@ -154,6 +158,12 @@ void runGridBenchmarks(QTextStream &out, int rows)
         grid.show();
         table.load(db, statement);
         QCoreApplication::processEvents();
+        const int gridName = grid.columnOf(QStringLiteral("xingming"));
+        const int gridSex = grid.columnOf(QStringLiteral("sex"));
+        const int gridFloor = grid.columnOf(QStringLiteral("louceng"));
+        const int gridRoom = grid.columnOf(QStringLiteral("fangjianhao"));
+        const int gridCheckIn = grid.columnOf(QStringLiteral("ruzhushijian"));
+        const int gridRoomKey = grid.columnOf(QStringLiteral("fj_id"));
 
         const double reload = medianMs([&] { table.load(db, statement); });
         lines << Line{QStringLiteral("reload with the grid shown"), reload, QString(), 0};
@@ -167,7 +177,7 @@ void runGridBenchmarks(QTextStream &out, int rows)
 
         bool flip = false;
         const double sortOne = medianMs([&] {
-            grid.setSortColumns({{5, flip ? Qt::DescendingOrder : Qt::AscendingOrder}});
+            grid.setSortColumns({{gridFloor, flip ? Qt::DescendingOrder : Qt::AscendingOrder}});
             flip = !flip;
         });
         const double naiveSortOne = medianMs([&] {
@@ -178,13 +188,13 @@ void runGridBenchmarks(QTextStream &out, int rows)
         lines << Line{QStringLiteral("sort by floor (text)"), sortOne,
                       QStringLiteral("QSortFilterProxyModel::sort"), naiveSortOne};
         const double sortTwo = medianMs([&] {
-            grid.setSortColumns(
-                {{5, flip ? Qt::DescendingOrder : Qt::AscendingOrder}, {6, Qt::AscendingOrder}});
+            grid.setSortColumns({{gridFloor, flip ? Qt::DescendingOrder : Qt::AscendingOrder},
+                                 {gridRoom, Qt::AscendingOrder}});
             flip = !flip;
         });
         lines << Line{QStringLiteral("sort by floor, room (two keys)"), sortTwo, QString(), 0};
         const double sortDate = medianMs([&] {
-            grid.setSortColumns({{8, flip ? Qt::DescendingOrder : Qt::AscendingOrder}});
+            grid.setSortColumns({{gridCheckIn, flip ? Qt::DescendingOrder : Qt::AscendingOrder}});
             flip = !flip;
         });
         lines << Line{QStringLiteral("sort by check-in date"), sortDate, QString(), 0};
@@ -192,7 +202,7 @@ void runGridBenchmarks(QTextStream &out, int rows)
 
         const auto clearFilters = [&] { grid.clearFilters(); };
         const double filterText =
-            medianMs([&] { grid.setFilterText(0, QStringLiteral("张1")); }, clearFilters);
+            medianMs([&] { grid.setFilterText(gridName, QStringLiteral("张1")); }, clearFilters);
         const double naiveFilter = medianMs(
             [&] {
                 naive.setFilterKeyColumn(xingming);
@@ -203,21 +213,21 @@ void runGridBenchmarks(QTextStream &out, int rows)
         lines << Line{QStringLiteral("filter: name contains"), filterText,
                       QStringLiteral("setFilterFixedString"), naiveFilter};
         const QString half = QStringLiteral(">=%1").arg(rows / 8);
-        const double filterNumber = medianMs([&] { grid.setFilterText(11, half); }, clearFilters);
+        const double filterNumber = medianMs([&] { grid.setFilterText(gridRoomKey, half); }, clearFilters);
         lines << Line{QStringLiteral("filter: room key >= number"), filterNumber, QString(), 0};
         const double filterDate =
-            medianMs([&] { grid.setFilterText(8, QStringLiteral(">2015-06-01")); }, clearFilters);
+            medianMs([&] { grid.setFilterText(gridCheckIn, QStringLiteral(">2015-06-01")); }, clearFilters);
         const double filterTwo = medianMs(
             [&] {
-                grid.setFilterText(5, QStringLiteral("1"));
-                grid.setFilterText(1, QStringLiteral("=男"));
+                grid.setFilterText(gridFloor, QStringLiteral("1"));
+                grid.setFilterText(gridSex, QStringLiteral("=男"));
             },
             clearFilters);
         lines << Line{QStringLiteral("filter: check-in date > a date"), filterDate, QString(), 0};
         lines << Line{QStringLiteral("filter: two cells, one after other"), filterTwo, QString(), 0};
-        grid.setSortColumns({{5, Qt::AscendingOrder}, {6, Qt::DescendingOrder}});
+        grid.setSortColumns({{gridFloor, Qt::AscendingOrder}, {gridRoom, Qt::DescendingOrder}});
         const double filterSorted =
-            medianMs([&] { grid.setFilterText(0, QStringLiteral("张")); }, clearFilters);
+            medianMs([&] { grid.setFilterText(gridName, QStringLiteral("张")); }, clearFilters);
         lines << Line{QStringLiteral("filter: name, sorted by two keys"), filterSorted, QString(), 0};
         grid.clearFilters();
         grid.setSortColumns({});
@@ -227,7 +237,7 @@ void runGridBenchmarks(QTextStream &out, int rows)
         const double naiveFooters = medianMs([&] {
             double sum = 0;
             for (int r = 0; r < shown->rowCount(); ++r)
-                sum += shown->index(r, 11).data().toDouble();
+                sum += shown->index(r, gridRoomKey).data().toDouble();
             Q_UNUSED(sum);
         });
         lines << Line{QStringLiteral("footers (a sum and a count)"), footers,

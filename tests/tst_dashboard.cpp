@@ -197,8 +197,9 @@ struct ListSums
 
 ListSums listSums(const DataGrid *grid)
 {
-    return {grid->shownRowCount(), footerNumber(grid->footerText(3)), footerNumber(grid->footerText(4)),
-            footerNumber(grid->footerText(5))};
+    return {grid->shownRowCount(), footerNumber(footerOf(grid, QStringLiteral("dangqianren"))),
+            footerNumber(footerOf(grid, QStringLiteral("biaopeiren"))),
+            footerNumber(footerOf(grid, QStringLiteral("kcl")))};
 }
 
 void compareRow(const Home &home, QTableWidget *table, int row, const ListSums &sums)

@@ -33,8 +33,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Reads a workbook back with openpyxl, as a spreadsheet reads it: the sheet's name, frozen cell, the first row's boldness, the
-// column widths and every cell as {"s": text}, {"n": number, "f": format}, {"d": date, "f": format} or null.
+// Reads a workbook back with openpyxl, as a spreadsheet reads it: the sheet's name, frozen cell, the first
+// row's boldness, the column widths and every cell as {"s": text}, {"n": number, "f": format}, {"d": date,
+// "f": format} or null.
 const char *const readWorkbook = R"(
 import datetime, json, re, sys, openpyxl
 from openpyxl.utils import get_column_letter
@@ -161,10 +162,11 @@ struct Fixture
         grid.show();
         table.load(db, u"select * from t"_s);
         // Filtered and sorted: the zero amount row goes, amounts highest first.
-        grid.setFilterText(2, u">0"_s);
-        grid.setSortColumns({{2, Qt::DescendingOrder}});
+        grid.setFilterText(grid.columnOf(u"je"_s), u">0"_s);
+        grid.setSortColumns({{grid.columnOf(u"je"_s), Qt::DescendingOrder}});
     }
 
+    int column(const QString &field) const { return grid.columnOf(field); }
     QString shown(int row, int column) const
     {
         return grid.view()->model()->index(row, column).data().toString();
@@ -293,6 +295,9 @@ void TestExport::sheetNames()
 void TestExport::xlsxHoldsWhatTheGridShows()
 {
     Fixture f;
+    // The sheet's columns are the grid's, in the grid's order.
+    const int mc = f.column(u"mc"_s), sl = f.column(u"sl"_s), je = f.column(u"je"_s), rq = f.column(u"rq"_s),
+              bh = f.column(u"bh"_s);
     const int rows = f.grid.shownRowCount();
     QCOMPARE(rows, awkwardNames.size() - 1);
     QTemporaryDir dir;
@@ -321,41 +326,41 @@ void TestExport::xlsxHoldsWhatTheGridShows()
 
     for (int r = 0; r < rows; ++r) {
         const QJsonArray cells = sheetRows.at(r + 1).toArray();
-        const QString name = f.shown(r, 0);
+        const QString name = f.shown(r, mc);
         // Texts stay texts, byte for byte: leading zeros, quotes, line breaks, formula-like, Chinese.
-        QCOMPARE(cells.at(0).toObject().value(u"s"_s).toString(), name);
-        QCOMPARE(cells.at(4).toObject().value(u"s"_s).toString(), f.shown(r, 4));
-        QVERIFY(f.shown(r, 4).startsWith(u'0'));
+        QCOMPARE(cells.at(mc).toObject().value(u"s"_s).toString(), name);
+        QCOMPARE(cells.at(bh).toObject().value(u"s"_s).toString(), f.shown(r, bh));
+        QVERIFY(f.shown(r, bh).startsWith(u'0'));
         // Whole numbers as numbers; one too long for a spreadsheet's 15 digits stays exact as text.
-        const qlonglong count = f.raw(r, 1).toLongLong();
+        const qlonglong count = f.raw(r, sl).toLongLong();
         if (count > 999999999999999LL) {
-            QCOMPARE(cells.at(1).toObject().value(u"s"_s).toString(), QString::number(count));
+            QCOMPARE(cells.at(sl).toObject().value(u"s"_s).toString(), QString::number(count));
         } else {
-            QCOMPARE(cells.at(1).toObject().value(u"n"_s).toDouble(), double(count));
-            QCOMPARE(cells.at(1).toObject().value(u"f"_s).toString(), u"General"_s);
+            QCOMPARE(cells.at(sl).toObject().value(u"n"_s).toDouble(), double(count));
+            QCOMPARE(cells.at(sl).toObject().value(u"f"_s).toString(), u"General"_s);
         }
         // Amounts keep their value and show as the grid does ("#": rounded, no decimals).
-        QCOMPARE(cells.at(2).toObject().value(u"n"_s).toDouble(), f.raw(r, 2).toDouble());
-        QCOMPARE(cells.at(2).toObject().value(u"f"_s).toString(), u"#"_s);
+        QCOMPARE(cells.at(je).toObject().value(u"n"_s).toDouble(), f.raw(r, je).toDouble());
+        QCOMPARE(cells.at(je).toObject().value(u"f"_s).toString(), u"#"_s);
         // Dates as dates; the zero date, which no spreadsheet can hold, as the text shown.
-        const QJsonObject date = cells.at(3).toObject();
-        const QDateTime when = f.raw(r, 3).toDateTime();
+        const QJsonObject date = cells.at(rq).toObject();
+        const QDateTime when = f.raw(r, rq).toDateTime();
         if (when.date().year() < 1900) {
-            QCOMPARE(date.value(u"s"_s).toString(), f.shown(r, 3));
+            QCOMPARE(date.value(u"s"_s).toString(), f.shown(r, rq));
         } else {
             QCOMPARE(date.value(u"d"_s).toString(), when.toString(u"yyyy-MM-dd hh:mm:ss"_s));
             QCOMPARE(date.value(u"f"_s).toString(),
                      when.time() == QTime(0, 0) ? u"yyyy-mm-dd"_s : u"yyyy-mm-dd hh:mm:ss"_s);
             QCOMPARE(when.toString(when.time() == QTime(0, 0) ? u"yyyy-MM-dd"_s : u"yyyy-MM-dd hh:mm:ss"_s),
-                     f.shown(r, 3));
+                     f.shown(r, rq));
         }
     }
     // The footer row, as the grid's footer shows it.
     const QJsonArray footer = sheetRows.last().toArray();
-    QCOMPARE(footer.at(0).toObject().value(u"s"_s).toString(), u"共%1条"_s.arg(rows));
-    QCOMPARE(footer.at(0).toObject().value(u"s"_s).toString(), f.grid.footerText(0));
-    QCOMPARE(footer.at(1).toObject().value(u"s"_s).toString(), f.grid.footerText(1));
-    QVERIFY(footer.at(2).isNull());
+    QCOMPARE(footer.at(mc).toObject().value(u"s"_s).toString(), u"共%1条"_s.arg(rows));
+    QCOMPARE(footer.at(mc).toObject().value(u"s"_s).toString(), footerOf(&f.grid, u"mc"_s));
+    QCOMPARE(footer.at(sl).toObject().value(u"s"_s).toString(), footerOf(&f.grid, u"sl"_s));
+    QVERIFY(footer.at(je).isNull());
 }
 
 void TestExport::csvHoldsWhatTheGridShows()
@@ -390,8 +395,11 @@ void TestExport::csvHoldsWhatTheGridShows()
         }
         QCOMPARE(records.at(r + 1), expected);
     }
-    QCOMPARE(records.last(),
-             (QStringList{f.grid.footerText(0), f.grid.footerText(1), QString(), QString(), QString()}));
+    // The footer row: the name column's count and the quantity's sum; no other column has a footer.
+    QStringList footers(f.grid.columns().size());
+    footers[f.column(u"mc"_s)] = footerOf(&f.grid, u"mc"_s);
+    footers[f.column(u"sl"_s)] = footerOf(&f.grid, u"sl"_s);
+    QCOMPARE(records.last(), footers);
     // The awkward rows are all there, in the grid's order.
     QStringList names;
     for (int r = 1; r <= rows; ++r)

@@ -22,16 +22,34 @@
 #include <algorithm>
 
 using Keys = QList<QPair<int, Qt::SortOrder>>;
+// Sort keys by field, most significant first.
+using FieldKeys = QList<QPair<QString, Qt::SortOrder>>;
+// Filter texts by field; the other columns' cells stay empty.
+using FieldFilters = QMap<QString, QString>;
 
 namespace {
 
-// One filter text per grid column; the rest empty.
-QStringList filters(std::initializer_list<QPair<int, QString>> cells)
+// The list's column that shows the field, to change before the grid takes the list.
+GridColumn &columnNamed(QList<GridColumn> &columns, QStringView field)
 {
-    QStringList list(12, QString());
-    for (const auto &[column, text] : cells)
-        list[column] = text;
-    return list;
+    for (GridColumn &column : columns)
+        if (column.field == field)
+            return column;
+    qFatal("no column %s", qPrintable(field.toString()));
+}
+
+Keys keysOf(const DataGrid &grid, const FieldKeys &keys)
+{
+    Keys columns;
+    for (const auto &[field, order] : keys)
+        columns.append({grid.columnOf(field), order});
+    return columns;
+}
+
+// The name of the filter cell under the field's title.
+QString filterCellName(const DataGrid &grid, const QString &field)
+{
+    return u"filter%1"_qs.arg(grid.columnOf(field));
 }
 
 QVariant null()
@@ -119,11 +137,11 @@ QList<qlonglong> sorted(QList<qlonglong> ids)
     return ids;
 }
 
-QStringList columnTexts(const DataGrid &grid, int column)
+QStringList columnTexts(const DataGrid &grid, const QString &field)
 {
     QStringList texts;
     for (int r = 0; r < grid.shownRowCount(); ++r)
-        texts << grid.view()->model()->index(r, column).data().toString();
+        texts << cellOf(&grid, r, field);
     return texts;
 }
 
@@ -236,10 +254,11 @@ void TestGrid::modelsPassTheTester()
     QAbstractItemModelTester columnsTester(proxy->gridModel(),
                                            QAbstractItemModelTester::FailureReportingMode::QtTest);
     table.load(db, u"select * from ryxx"_qs);
-    grid.setSortColumns({{5, Qt::AscendingOrder}, {0, Qt::DescendingOrder}});
-    grid.setFilterText(1, u"男"_qs);
+    grid.setSortColumns(
+        keysOf(grid, {{u"louceng"_qs, Qt::AscendingOrder}, {u"xingming"_qs, Qt::DescendingOrder}}));
+    grid.setFilterText(grid.columnOf(u"sex"_qs), u"男"_qs);
     QCOMPARE(grid.shownRowCount(), 5);
-    grid.setFilterText(1, QString());
+    grid.setFilterText(grid.columnOf(u"sex"_qs), QString());
     grid.setSortColumns({});
     table.load(db, u"select * from ryxx where id < 3"_qs);
     QCOMPARE(grid.shownRowCount(), 2);
@@ -249,32 +268,36 @@ void TestGrid::modelsPassTheTester()
 
 void TestGrid::sorting_data()
 {
-    QTest::addColumn<Keys>("keys");
+    QTest::addColumn<FieldKeys>("fieldKeys");
     QTest::addColumn<QList<qlonglong>>("ids");
     // fj_id: 1, 2, 10, NULL, 3, 20, 12.5, -4, 'a9'
     QTest::newRow("numbers, NULL first, text last")
-        << Keys{{4, Qt::AscendingOrder}} << QList<qlonglong>{4, 8, 1, 2, 5, 3, 7, 6, 9};
+        << FieldKeys{{u"fj_id"_qs, Qt::AscendingOrder}} << QList<qlonglong>{4, 8, 1, 2, 5, 3, 7, 6, 9};
     QTest::newRow("numbers descending")
-        << Keys{{4, Qt::DescendingOrder}} << QList<qlonglong>{9, 6, 7, 3, 5, 2, 1, 8, 4};
+        << FieldKeys{{u"fj_id"_qs, Qt::DescendingOrder}} << QList<qlonglong>{9, 6, 7, 3, 5, 2, 1, 8, 4};
     // louceng in text order: 10楼 before 1楼 before 2楼; ties keep the loaded order.
     QTest::newRow("floors in text order")
-        << Keys{{5, Qt::AscendingOrder}} << QList<qlonglong>{4, 2, 8, 3, 1, 5, 7, 6, 9};
-    QTest::newRow("floor then name descending") << Keys{{5, Qt::AscendingOrder}, {0, Qt::DescendingOrder}}
-                                                << QList<qlonglong>{4, 8, 2, 3, 1, 7, 5, 6, 9};
-    QTest::newRow("floor descending then room") << Keys{{5, Qt::DescendingOrder}, {4, Qt::AscendingOrder}}
-                                                << QList<qlonglong>{9, 6, 1, 5, 7, 3, 8, 2, 4};
+        << FieldKeys{{u"louceng"_qs, Qt::AscendingOrder}} << QList<qlonglong>{4, 2, 8, 3, 1, 5, 7, 6, 9};
+    QTest::newRow("floor then name descending")
+        << FieldKeys{{u"louceng"_qs, Qt::AscendingOrder}, {u"xingming"_qs, Qt::DescendingOrder}}
+        << QList<qlonglong>{4, 8, 2, 3, 1, 7, 5, 6, 9};
+    QTest::newRow("floor descending then room")
+        << FieldKeys{{u"louceng"_qs, Qt::DescendingOrder}, {u"fj_id"_qs, Qt::AscendingOrder}}
+        << QList<qlonglong>{9, 6, 1, 5, 7, 3, 8, 2, 4};
     // Dates as dates: zero dates (NULL, empty, unreadable) first, both stored forms equal, times count.
-    QTest::newRow("dates") << Keys{{6, Qt::AscendingOrder}, {8, Qt::DescendingOrder}}
+    QTest::newRow("dates") << FieldKeys{{u"ruzhushijian"_qs, Qt::AscendingOrder},
+                                        {u"id"_qs, Qt::DescendingOrder}}
                            << QList<qlonglong>{8, 6, 5, 4, 2, 1, 7, 3, 9};
-    QTest::newRow("loaded order") << Keys{} << QList<qlonglong>{1, 2, 3, 4, 5, 6, 7, 8, 9};
+    QTest::newRow("loaded order") << FieldKeys{} << QList<qlonglong>{1, 2, 3, 4, 5, 6, 7, 8, 9};
 }
 
 void TestGrid::sorting()
 {
-    QFETCH(Keys, keys);
+    QFETCH(FieldKeys, fieldKeys);
     QFETCH(QList<qlonglong>, ids);
     ResidentsGrid f(residentColumns(), Dates::Read);
     f.load();
+    const Keys keys = keysOf(f.grid, fieldKeys);
     f.grid.setSortColumns(keys);
     QCOMPARE(f.grid.sortColumns(), keys);
     QCOMPARE(shownIds(f.grid), ids);
@@ -286,91 +309,106 @@ void TestGrid::sorting()
 void TestGrid::titleClicksSortByOneAndSeveralColumns()
 {
     QList<GridColumn> columns = residentColumns();
-    columns[0].sortable = false;
+    columnNamed(columns, u"xingming").sortable = false;
     ResidentsGrid f(columns);
     f.grid.resize(900, 400);
     f.grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
     f.load();
+    const int name = f.grid.columnOf(u"xingming"_qs);
+    const int room = f.grid.columnOf(u"fj_id"_qs);
+    const int floor = f.grid.columnOf(u"louceng"_qs);
     QHeaderView *header = f.grid.view()->horizontalHeader();
     auto clickTitle = [header](int column, Qt::KeyboardModifiers modifiers = {}) {
         const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, 6);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, modifiers, at);
     };
-    clickTitle(5);
-    QCOMPARE(f.grid.sortColumns(), (Keys{{5, Qt::AscendingOrder}}));
-    QCOMPARE(f.grid.view()->model()->headerData(5, Qt::Horizontal).toString(), u"楼层 ▲1"_qs);
-    clickTitle(4, Qt::ControlModifier);
-    QCOMPARE(f.grid.sortColumns(), (Keys{{5, Qt::AscendingOrder}, {4, Qt::AscendingOrder}}));
-    QCOMPARE(f.grid.view()->model()->headerData(4, Qt::Horizontal).toString(), u"房间 ▲2"_qs);
-    clickTitle(4, Qt::ControlModifier);
-    QCOMPARE(f.grid.sortColumns(), (Keys{{5, Qt::AscendingOrder}, {4, Qt::DescendingOrder}}));
-    QCOMPARE(f.grid.view()->model()->headerData(4, Qt::Horizontal).toString(), u"房间 ▼2"_qs);
+    clickTitle(floor);
+    QCOMPARE(f.grid.sortColumns(), (Keys{{floor, Qt::AscendingOrder}}));
+    QCOMPARE(f.grid.view()->model()->headerData(floor, Qt::Horizontal).toString(), u"楼层 ▲1"_qs);
+    clickTitle(room, Qt::ControlModifier);
+    QCOMPARE(f.grid.sortColumns(), (Keys{{floor, Qt::AscendingOrder}, {room, Qt::AscendingOrder}}));
+    QCOMPARE(f.grid.view()->model()->headerData(room, Qt::Horizontal).toString(), u"房间 ▲2"_qs);
+    clickTitle(room, Qt::ControlModifier);
+    QCOMPARE(f.grid.sortColumns(), (Keys{{floor, Qt::AscendingOrder}, {room, Qt::DescendingOrder}}));
+    QCOMPARE(f.grid.view()->model()->headerData(room, Qt::Horizontal).toString(), u"房间 ▼2"_qs);
     QCOMPARE(shownIds(f.grid), (QList<qlonglong>{4, 2, 8, 3, 7, 5, 1, 6, 9}));
-    clickTitle(0); // not sortable
+    clickTitle(name); // not sortable
     QCOMPARE(f.grid.sortColumns().size(), 2);
-    clickTitle(5); // a plain click keeps only that column, reversed
-    QCOMPARE(f.grid.sortColumns(), (Keys{{5, Qt::DescendingOrder}}));
-    QCOMPARE(f.grid.view()->model()->headerData(4, Qt::Horizontal).toString(), u"房间"_qs);
+    clickTitle(floor); // a plain click keeps only that column, reversed
+    QCOMPARE(f.grid.sortColumns(), (Keys{{floor, Qt::DescendingOrder}}));
+    QCOMPARE(f.grid.view()->model()->headerData(room, Qt::Horizontal).toString(), u"房间"_qs);
 }
 
 void TestGrid::filterAgreesWithSql_data()
 {
-    QTest::addColumn<QStringList>("cells");
+    QTest::addColumn<FieldFilters>("cells");
     QTest::addColumn<QList<qlonglong>>("ids");
     using L = QList<qlonglong>;
-    QTest::newRow("contains") << filters({{0, u"张"_qs}}) << L{1};
-    QTest::newRow("contains a quote") << filters({{0, u"'"_qs}}) << L{2, 5};
-    QTest::newRow("contains a double quote") << filters({{0, u"\""_qs}}) << L{7};
-    QTest::newRow("contains %") << filters({{0, u"%"_qs}}) << L{3, 8};
-    QTest::newRow("contains _") << filters({{0, u"_"_qs}}) << L{4};
-    QTest::newRow("% and _ are no wildcards") << filters({{3, u"%_"_qs}}) << L{6};
-    QTest::newRow("hostile text") << filters({{0, u"' or 1=1 --"_qs}}) << L{5};
-    QTest::newRow("hostile equality") << filters({{0, u"=' or 1=1 --"_qs}}) << L{5};
+    QTest::newRow("contains") << FieldFilters{{u"xingming"_qs, u"张"_qs}} << L{1};
+    QTest::newRow("contains a quote") << FieldFilters{{u"xingming"_qs, u"'"_qs}} << L{2, 5};
+    QTest::newRow("contains a double quote") << FieldFilters{{u"xingming"_qs, u"\""_qs}} << L{7};
+    QTest::newRow("contains %") << FieldFilters{{u"xingming"_qs, u"%"_qs}} << L{3, 8};
+    QTest::newRow("contains _") << FieldFilters{{u"xingming"_qs, u"_"_qs}} << L{4};
+    QTest::newRow("% and _ are no wildcards") << FieldFilters{{u"moblie"_qs, u"%_"_qs}} << L{6};
+    QTest::newRow("hostile text") << FieldFilters{{u"xingming"_qs, u"' or 1=1 --"_qs}} << L{5};
+    QTest::newRow("hostile equality") << FieldFilters{{u"xingming"_qs, u"=' or 1=1 --"_qs}} << L{5};
     QTest::newRow("hostile everywhere")
-        << filters({{1, u"' or 1=1 --"_qs}, {3, u"<>x') or ('1'='1"_qs}}) << L{};
-    QTest::newRow("case-sensitive") << filters({{0, u"o'b"_qs}}) << L{};
-    QTest::newRow("blanks only is no condition") << filters({{0, u"   "_qs}}) << L{1, 2, 3, 4, 5, 6, 7, 8, 9};
-    QTest::newRow("equals nothing: NULL and empty") << filters({{1, u"="_qs}}) << L{4, 7};
-    QTest::newRow("not empty") << filters({{1, u"<>"_qs}}) << L{1, 2, 3, 5, 6, 8, 9};
-    QTest::newRow("equals text") << filters({{1, u"=男"_qs}}) << L{1, 3, 6, 8, 9};
-    QTest::newRow("trimmed cell equals") << filters({{3, u"=12"_qs}}) << L{4, 7};
-    QTest::newRow("number stored as text compares as text") << filters({{2, u">5"_qs}}) << L{1, 3, 7};
-    QTest::newRow("text equality of a number text") << filters({{2, u"=99"_qs}}) << L{1, 7};
-    QTest::newRow("number column greater, a text as text") << filters({{4, u">2"_qs}}) << L{3, 5, 6, 7, 9};
-    QTest::newRow("number column: NULL reads as empty text") << filters({{4, u"<3"_qs}}) << L{1, 2, 4, 8};
-    QTest::newRow("real equals") << filters({{4, u"=12.5"_qs}}) << L{7};
-    QTest::newRow("integer against real operand") << filters({{4, u">=12.5"_qs}}) << L{6, 7, 9};
-    QTest::newRow("negative") << filters({{4, u"<=-4"_qs}}) << L{4, 8};
-    QTest::newRow("exponent operand") << filters({{4, u"<1e1"_qs}}) << L{1, 2, 4, 5, 8};
-    QTest::newRow("number column, text operand") << filters({{4, u">a"_qs}}) << L{9};
-    QTest::newRow("number column contains") << filters({{4, u"2"_qs}}) << L{2, 6, 7};
-    QTest::newRow("floors in text order") << filters({{5, u">2楼"_qs}}) << L{6, 9};
-    QTest::newRow("floors up to 2楼") << filters({{5, u"<=2楼"_qs}}) << L{1, 2, 3, 4, 5, 7, 8};
-    QTest::newRow("date equals, both stored forms") << filters({{6, u"=2016-02-13"_qs}}) << L{1, 2, 7};
-    QTest::newRow("date typed short") << filters({{6, u"=2016-2-13"_qs}}) << L{1, 2, 7};
-    QTest::newRow("date after") << filters({{6, u">2016-12-31"_qs}}) << L{3, 9};
-    QTest::newRow("zero dates") << filters({{6, u"<1900-01-01"_qs}}) << L{4, 5, 6, 8};
-    QTest::newRow("date contains") << filters({{6, u"2016"_qs}}) << L{1, 2, 7};
-    QTest::newRow("check-out zero date") << filters({{7, u"=1899-12-30"_qs}}) << L{1, 2, 4, 5, 6, 7, 8, 9};
-    QTest::newRow("checked out") << filters({{7, u"<>1899-12-30"_qs}}) << L{3};
-    QTest::newRow("two columns") << filters({{1, u"男"_qs}, {5, u"楼"_qs}, {4, u"<>1"_qs}}) << L{3, 6, 8, 9};
-    QTest::newRow("key column") << filters({{8, u">=7"_qs}}) << L{7, 8, 9};
-    QTest::newRow("operator without operand") << filters({{0, u">="_qs}}) << L{1, 2, 3, 4, 5, 6, 7, 8, 9};
-    QTest::newRow("doubled operator is text") << filters({{4, u"==5"_qs}}) << L{};
-    QTest::newRow("not equal to '='") << filters({{0, u"<>="_qs}}) << L{1, 2, 3, 4, 5, 6, 7, 8, 9};
-    QTest::newRow("contains 1=1") << filters({{0, u"1=1"_qs}}) << L{5};
-    QTest::newRow("quote, percent and comment") << filters({{0, u"%'--"_qs}, {3, u"<>'"_qs}}) << L{};
+        << FieldFilters{{u"sex"_qs, u"' or 1=1 --"_qs}, {u"moblie"_qs, u"<>x') or ('1'='1"_qs}} << L{};
+    QTest::newRow("case-sensitive") << FieldFilters{{u"xingming"_qs, u"o'b"_qs}} << L{};
+    QTest::newRow("blanks only is no condition")
+        << FieldFilters{{u"xingming"_qs, u"   "_qs}} << L{1, 2, 3, 4, 5, 6, 7, 8, 9};
+    QTest::newRow("equals nothing: NULL and empty") << FieldFilters{{u"sex"_qs, u"="_qs}} << L{4, 7};
+    QTest::newRow("not empty") << FieldFilters{{u"sex"_qs, u"<>"_qs}} << L{1, 2, 3, 5, 6, 8, 9};
+    QTest::newRow("equals text") << FieldFilters{{u"sex"_qs, u"=男"_qs}} << L{1, 3, 6, 8, 9};
+    QTest::newRow("trimmed cell equals") << FieldFilters{{u"moblie"_qs, u"=12"_qs}} << L{4, 7};
+    QTest::newRow("number stored as text compares as text")
+        << FieldFilters{{u"old"_qs, u">5"_qs}} << L{1, 3, 7};
+    QTest::newRow("text equality of a number text") << FieldFilters{{u"old"_qs, u"=99"_qs}} << L{1, 7};
+    QTest::newRow("number column greater, a text as text")
+        << FieldFilters{{u"fj_id"_qs, u">2"_qs}} << L{3, 5, 6, 7, 9};
+    QTest::newRow("number column: NULL reads as empty text")
+        << FieldFilters{{u"fj_id"_qs, u"<3"_qs}} << L{1, 2, 4, 8};
+    QTest::newRow("real equals") << FieldFilters{{u"fj_id"_qs, u"=12.5"_qs}} << L{7};
+    QTest::newRow("integer against real operand") << FieldFilters{{u"fj_id"_qs, u">=12.5"_qs}} << L{6, 7, 9};
+    QTest::newRow("negative") << FieldFilters{{u"fj_id"_qs, u"<=-4"_qs}} << L{4, 8};
+    QTest::newRow("exponent operand") << FieldFilters{{u"fj_id"_qs, u"<1e1"_qs}} << L{1, 2, 4, 5, 8};
+    QTest::newRow("number column, text operand") << FieldFilters{{u"fj_id"_qs, u">a"_qs}} << L{9};
+    QTest::newRow("number column contains") << FieldFilters{{u"fj_id"_qs, u"2"_qs}} << L{2, 6, 7};
+    QTest::newRow("floors in text order") << FieldFilters{{u"louceng"_qs, u">2楼"_qs}} << L{6, 9};
+    QTest::newRow("floors up to 2楼") << FieldFilters{{u"louceng"_qs, u"<=2楼"_qs}} << L{1, 2, 3, 4, 5, 7, 8};
+    QTest::newRow("date equals, both stored forms")
+        << FieldFilters{{u"ruzhushijian"_qs, u"=2016-02-13"_qs}} << L{1, 2, 7};
+    QTest::newRow("date typed short") << FieldFilters{{u"ruzhushijian"_qs, u"=2016-2-13"_qs}} << L{1, 2, 7};
+    QTest::newRow("date after") << FieldFilters{{u"ruzhushijian"_qs, u">2016-12-31"_qs}} << L{3, 9};
+    QTest::newRow("zero dates") << FieldFilters{{u"ruzhushijian"_qs, u"<1900-01-01"_qs}} << L{4, 5, 6, 8};
+    QTest::newRow("date contains") << FieldFilters{{u"ruzhushijian"_qs, u"2016"_qs}} << L{1, 2, 7};
+    QTest::newRow("check-out zero date")
+        << FieldFilters{{u"tfsj"_qs, u"=1899-12-30"_qs}} << L{1, 2, 4, 5, 6, 7, 8, 9};
+    QTest::newRow("checked out") << FieldFilters{{u"tfsj"_qs, u"<>1899-12-30"_qs}} << L{3};
+    QTest::newRow("two columns") << FieldFilters{{u"sex"_qs, u"男"_qs},
+                                                 {u"louceng"_qs, u"楼"_qs},
+                                                 {u"fj_id"_qs, u"<>1"_qs}}
+                                 << L{3, 6, 8, 9};
+    QTest::newRow("key column") << FieldFilters{{u"id"_qs, u">=7"_qs}} << L{7, 8, 9};
+    QTest::newRow("operator without operand")
+        << FieldFilters{{u"xingming"_qs, u">="_qs}} << L{1, 2, 3, 4, 5, 6, 7, 8, 9};
+    QTest::newRow("doubled operator is text") << FieldFilters{{u"fj_id"_qs, u"==5"_qs}} << L{};
+    QTest::newRow("not equal to '='")
+        << FieldFilters{{u"xingming"_qs, u"<>="_qs}} << L{1, 2, 3, 4, 5, 6, 7, 8, 9};
+    QTest::newRow("contains 1=1") << FieldFilters{{u"xingming"_qs, u"1=1"_qs}} << L{5};
+    QTest::newRow("quote, percent and comment")
+        << FieldFilters{{u"xingming"_qs, u"%'--"_qs}, {u"moblie"_qs, u"<>'"_qs}} << L{};
 }
 
 void TestGrid::filterAgreesWithSql()
 {
-    QFETCH(QStringList, cells);
+    QFETCH(FieldFilters, cells);
     QFETCH(QList<qlonglong>, ids);
     ResidentsGrid f(residentColumns(), Dates::Read);
     f.load();
-    for (int c = 0; c < residentColumns().size(); ++c)
-        f.grid.setFilterText(c, cells.at(c));
+    for (const GridColumn &column : residentColumns())
+        f.grid.setFilterText(f.grid.columnOf(column.field), cells.value(column.field));
 
     const QList<qlonglong> listed = sorted(shownIds(f.grid));
     const SqlCondition condition = f.grid.sqlFilter();
@@ -389,8 +427,8 @@ void TestGrid::sqlFilterBindsEveryValue()
     f.table.load(f.db, u"select * from ryxx"_qs);
     QVERIFY(f.grid.sqlFilter().isEmpty());
     const QString hostile = u"'); drop table ryxx; --"_qs;
-    f.grid.setFilterText(0, hostile);
-    f.grid.setFilterText(4, u">=2"_qs);
+    f.grid.setFilterText(f.grid.columnOf(u"xingming"_qs), hostile);
+    f.grid.setFilterText(f.grid.columnOf(u"fj_id"_qs), u">=2"_qs);
     const SqlCondition condition = f.grid.sqlFilter();
     QVERIFY2(!condition.text.contains(u"drop"_qs), qPrintable(condition.text));
     QVERIFY(condition.text.startsWith(QLatin1Char('(')) && condition.text.endsWith(QLatin1Char(')')));
@@ -423,7 +461,7 @@ void TestGrid::computedColumnFiltersThroughItsExpression()
         {u"<0"_qs, {2, 4}}, {u">=1"_qs, {1, 3}}, {u"=0"_qs, {5}}, {u"="_qs, {4}}, {u"1"_qs, {1, 2}},
     };
     for (const auto &[text, ids] : cases) {
-        grid.setFilterText(1, text);
+        grid.setFilterText(grid.columnOf(u"kcl"_qs), text);
         const SqlCondition condition = grid.sqlFilter();
         QVERIFY(!condition.text.contains(u"kcl"_qs));
         QCOMPARE(sorted(shownIds(grid)), ids);
@@ -432,8 +470,8 @@ void TestGrid::computedColumnFiltersThroughItsExpression()
                  ids);
     }
     // The empty-bed count of the page, over the same rows.
-    grid.setFilterText(1, QString());
-    grid.setFilterText(0, u"=1"_qs);
+    grid.setFilterText(grid.columnOf(u"kcl"_qs), QString());
+    grid.setFilterText(grid.columnOf(u"louhao"_qs), u"=1"_qs);
     const SqlCondition condition = grid.sqlFilter();
     QSqlQuery q = runSelect(
         db, u"select sum(BIAOPEIREN)-sum(DANGQIANREN) as sl from SGXX where 1=1  and "_qs + condition.text,
@@ -445,32 +483,33 @@ void TestGrid::computedColumnFiltersThroughItsExpression()
 void TestGrid::typedFilterThroughTheLineEdit()
 {
     QList<GridColumn> columns = residentColumns();
-    columns[8].count(u"入住：0人");
+    columnNamed(columns, u"id").count(u"入住：0人");
     ResidentsGrid f(columns);
     f.grid.resize(900, 400);
     f.grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
     f.load();
-    QCOMPARE(f.grid.footerText(8), u"入住：9人"_qs);
+    QCOMPARE(footerOf(&f.grid, u"id"_qs), u"入住：9人"_qs);
     QSignalSpy recalc(&f.grid, &DataGrid::sumListAfterRecalcAll);
 
-    auto *edit = f.grid.findChild<QLineEdit *>(u"filter4"_qs);
+    const int room = f.grid.columnOf(u"fj_id"_qs);
+    auto *edit = f.grid.findChild<QLineEdit *>(filterCellName(f.grid, u"fj_id"_qs));
     QVERIFY(edit);
     QVERIFY(edit->isVisible());
     // The cell lies under its title, in line with the column.
     QHeaderView *header = f.grid.view()->horizontalHeader();
-    QCOMPARE(edit->x(), header->sectionViewportPosition(4));
-    QCOMPARE(edit->width(), header->sectionSize(4));
+    QCOMPARE(edit->x(), header->sectionViewportPosition(room));
+    QCOMPARE(edit->width(), header->sectionSize(room));
     QVERIFY(edit->y() > 0);
 
     edit->setFocus();
     QTest::keyClicks(edit, u">=10"_qs);
     QCOMPARE(f.grid.shownRowCount(), 9); // not before a pause or Enter
     QTest::keyClick(edit, Qt::Key_Return);
-    QCOMPARE(f.grid.filterText(4), u">=10"_qs);
+    QCOMPARE(f.grid.filterText(room), u">=10"_qs);
     QCOMPARE(sorted(shownIds(f.grid)), (QList<qlonglong>{3, 6, 7, 9})); // 'a9' compares as text
     QCOMPARE(recalc.count(), 1);
-    QCOMPARE(f.grid.footerText(8), u"入住：4人"_qs);
+    QCOMPARE(footerOf(&f.grid, u"id"_qs), u"入住：4人"_qs);
     QTest::keyClick(edit, Qt::Key_Return); // unchanged text: nothing new
     QCOMPARE(recalc.count(), 1);
 
@@ -478,7 +517,7 @@ void TestGrid::typedFilterThroughTheLineEdit()
     QTest::keyClick(edit, Qt::Key_Backspace);
     QTest::keyClick(edit, Qt::Key_Backspace);
     QTRY_COMPARE(recalc.count(), 2);
-    QCOMPARE(f.grid.filterText(4), u">="_qs);
+    QCOMPARE(f.grid.filterText(room), u">="_qs);
     QCOMPARE(f.grid.shownRowCount(), 9);
 
     // Too narrow for the columns at their least width: scrolling moves the cells with their columns.
@@ -488,26 +527,26 @@ void TestGrid::typedFilterThroughTheLineEdit()
     const int before = edit->x();
     scroll->setValue(scroll->maximum());
     QVERIFY(edit->x() < before);
-    QCOMPARE(edit->x(), header->sectionViewportPosition(4));
-    QCOMPARE(edit->width(), header->sectionSize(4));
+    QCOMPARE(edit->x(), header->sectionViewportPosition(room));
+    QCOMPARE(edit->width(), header->sectionSize(room));
 }
 
 void TestGrid::filterRowCanBeHiddenAndSkipsColumns()
 {
     DataGrid grid;
     QList<GridColumn> columns = residentColumns();
-    columns[2].filterable = false;
+    columnNamed(columns, u"old").filterable = false;
     grid.setColumns(columns);
     grid.resize(900, 300);
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
-    QVERIFY(grid.findChild<QLineEdit *>(u"filter1"_qs));
-    QVERIFY(!grid.findChild<QLineEdit *>(u"filter2"_qs));
+    QVERIFY(grid.findChild<QLineEdit *>(filterCellName(grid, u"sex"_qs)));
+    QVERIFY(!grid.findChild<QLineEdit *>(filterCellName(grid, u"old"_qs)));
     QHeaderView *header = grid.view()->horizontalHeader();
     const int withFilters = header->sizeHint().height();
     grid.setFilterRowVisible(false);
     QVERIFY(header->sizeHint().height() < withFilters);
-    QVERIFY(!grid.findChild<QLineEdit *>(u"filter1"_qs)->isVisible());
+    QVERIFY(!grid.findChild<QLineEdit *>(filterCellName(grid, u"sex"_qs))->isVisible());
 }
 
 void TestGrid::footersAndRecalcSignal()
@@ -531,34 +570,34 @@ void TestGrid::footersAndRecalcSignal()
     QSignalSpy recalc(&grid, &DataGrid::sumListAfterRecalcAll);
     table.load(db, u"select * from shuidianfei order by id"_qs);
     QCOMPARE(recalc.count(), 1);
-    QCOMPARE(grid.footerText(0), u"合计:4间房"_qs);
-    QCOMPARE(grid.footerText(1), u"总人数:30人"_qs); // "nan" is a word
-    QCOMPARE(grid.footerText(2), u"20"_qs);          // 12.5 + 7.5
-    QCOMPARE(grid.footerText(3), u"￥5"_qs);         // 4.6 rounds up
-    QCOMPARE(grid.footerText(4), u"1,234,572"_qs);
-    QCOMPARE(grid.footerText(5), QString());
+    QCOMPARE(footerOf(&grid, u"fj_id"_qs), u"合计:4间房"_qs);
+    QCOMPARE(footerOf(&grid, u"sf"_qs), u"总人数:30人"_qs);  // "nan" is a word
+    QCOMPARE(footerOf(&grid, u"df"_qs), u"20"_qs);           // 12.5 + 7.5
+    QCOMPARE(footerOf(&grid, u"shuifeijine"_qs), u"￥5"_qs); // 4.6 rounds up
+    QCOMPARE(footerOf(&grid, u"dianfeijine"_qs), u"1,234,572"_qs);
+    QCOMPARE(footerOf(&grid, u"csbz"_qs), QString());
     // Display formats of the cells: "#" rounds and blanks zero.
-    QCOMPARE(columnTexts(grid, 2), (QStringList{u"13"_qs, u"8"_qs, QString(), u"abc"_qs}));
-    QCOMPARE(columnTexts(grid, 3), (QStringList{u"3"_qs, QString(), u"1"_qs, QString()}));
+    QCOMPARE(columnTexts(grid, u"df"_qs), (QStringList{u"13"_qs, u"8"_qs, QString(), u"abc"_qs}));
+    QCOMPARE(columnTexts(grid, u"shuifeijine"_qs), (QStringList{u"3"_qs, QString(), u"1"_qs, QString()}));
 
     const int before = recalc.count();
-    grid.setFilterText(5, u"初始"_qs);
+    grid.setFilterText(grid.columnOf(u"csbz"_qs), u"初始"_qs);
     QCOMPARE(recalc.count(), before + 1);
-    QCOMPARE(grid.footerText(0), u"合计:2间房"_qs);
-    QCOMPARE(grid.footerText(3), u"￥3"_qs);
-    grid.setSortColumns({{1, Qt::DescendingOrder}}); // same rows: no recalculation
+    QCOMPARE(footerOf(&grid, u"fj_id"_qs), u"合计:2间房"_qs);
+    QCOMPARE(footerOf(&grid, u"shuifeijine"_qs), u"￥3"_qs);
+    grid.setSortColumns({{grid.columnOf(u"sf"_qs), Qt::DescendingOrder}}); // same rows: no recalculation
     QCOMPARE(recalc.count(), before + 1);
-    grid.setFilterText(5, u"=nothing"_qs);
+    grid.setFilterText(grid.columnOf(u"csbz"_qs), u"=nothing"_qs);
     QCOMPARE(recalc.count(), before + 2);
-    QCOMPARE(grid.footerText(0), u"合计:0间房"_qs);
-    QCOMPARE(grid.footerText(2), QString());
-    QCOMPARE(grid.footerText(4), QString());
+    QCOMPARE(footerOf(&grid, u"fj_id"_qs), u"合计:0间房"_qs);
+    QCOMPARE(footerOf(&grid, u"df"_qs), QString());
+    QCOMPARE(footerOf(&grid, u"dianfeijine"_qs), QString());
 }
 
 void TestGrid::footerTextSetByThePage()
 {
     QList<GridColumn> columns = residentColumns();
-    columns[7].freeText();
+    columnNamed(columns, u"tfsj").freeText();
     ResidentsGrid f(columns, Dates::Read);
     // The page's handler: the checked-out count under the f.grid's filter, written after each recalculation.
     connect(&f.grid, &DataGrid::sumListAfterRecalcAll, &f.grid, [&] {
@@ -568,12 +607,12 @@ void TestGrid::footerTextSetByThePage()
             statement += u" and "_qs + condition.text;
         QSqlQuery q = runSelect(f.db, statement, condition.params);
         if (q.next())
-            f.grid.setFooterText(7, u"退房人数:"_qs + readText(q, u"sl"_qs));
+            f.grid.setFooterText(f.grid.columnOf(u"tfsj"_qs), u"退房人数:"_qs + readText(q, u"sl"_qs));
     });
     f.table.load(f.db, u"select * from ryxx"_qs);
-    QCOMPARE(f.grid.footerText(7), u"退房人数:4"_qs); // rows 3, 4, 5 and 8 (blanks are not '')
-    f.grid.setFilterText(1, u"男"_qs);
-    QCOMPARE(f.grid.footerText(7), u"退房人数:2"_qs);
+    QCOMPARE(footerOf(&f.grid, u"tfsj"_qs), u"退房人数:4"_qs); // rows 3, 4, 5 and 8 (blanks are not '')
+    f.grid.setFilterText(f.grid.columnOf(u"sex"_qs), u"男"_qs);
+    QCOMPARE(footerOf(&f.grid, u"tfsj"_qs), u"退房人数:2"_qs);
 }
 
 void TestGrid::incrementalSearch()
@@ -598,23 +637,24 @@ void TestGrid::findNextAndPrevious()
 {
     ResidentsGrid f;
     f.load();
-    QVERIFY(f.grid.findNext(u"2楼"_qs, 5));
+    const int floor = f.grid.columnOf(u"louceng"_qs);
+    QVERIFY(f.grid.findNext(u"2楼"_qs, floor));
     QCOMPARE(f.grid.currentValue(u"id"_qs).toInt(), 5);
-    QVERIFY(f.grid.findNext(u"2楼"_qs, 5));
+    QVERIFY(f.grid.findNext(u"2楼"_qs, floor));
     QCOMPARE(f.grid.currentValue(u"id"_qs).toInt(), 7);
-    QVERIFY(f.grid.findNext(u"2楼"_qs, 5)); // wraps
+    QVERIFY(f.grid.findNext(u"2楼"_qs, floor)); // wraps
     QCOMPARE(f.grid.currentValue(u"id"_qs).toInt(), 1);
-    QVERIFY(f.grid.findNext(u"2楼"_qs, 5, false));
+    QVERIFY(f.grid.findNext(u"2楼"_qs, floor, false));
     QCOMPARE(f.grid.currentValue(u"id"_qs).toInt(), 7);
     QVERIFY(f.grid.findNext(u"O'B"_qs)); // all columns, any case
     QCOMPARE(f.grid.currentValue(u"id"_qs).toInt(), 2);
     QVERIFY(f.grid.findNext(u"abc"_qs, -1));
     QCOMPARE(f.grid.currentValue(u"id"_qs).toInt(), 5); // 手机 "abc"
     QVERIFY(!f.grid.findNext(u"nowhere"_qs));
-    QVERIFY(!f.grid.findNext(u"2楼"_qs, 0)); // not in that column
+    QVERIFY(!f.grid.findNext(u"2楼"_qs, f.grid.columnOf(u"xingming"_qs))); // not in that column
     QCOMPARE(f.grid.currentValue(u"id"_qs).toInt(), 5);
     // Only the rows shown.
-    f.grid.setFilterText(1, u"=女"_qs);
+    f.grid.setFilterText(f.grid.columnOf(u"sex"_qs), u"=女"_qs);
     QVERIFY(!f.grid.findNext(u"张三"_qs));
 }
 
@@ -636,9 +676,11 @@ void TestGrid::findDialogReportsNotFound()
     auto *next = dialog->findChild<QPushButton *>(u"findNextButton"_qs);
     QVERIFY(text && column && next);
     QCOMPARE(column->itemText(0), u"全部列"_qs);
-    QCOMPARE(column->itemText(6), u"楼层"_qs);
+    // After 全部列, one item a grid column.
+    const int floorItem = f.grid.columnOf(u"louceng"_qs) + 1;
+    QCOMPARE(column->itemText(floorItem), u"楼层"_qs);
     text->setText(u"10楼"_qs);
-    column->setCurrentIndex(6);
+    column->setCurrentIndex(floorItem);
     next->click();
     QCOMPARE(f.grid.currentValue(u"id"_qs).toInt(), 2);
     text->setText(u"没有"_qs);
@@ -659,32 +701,34 @@ void TestGrid::cellHookCheckBoxesAndDoubleClick()
     DataGrid grid;
     grid.setColumns({GridColumn::of(u"zhanghao", {}, 100), GridColumn::of(u"del", {}, 100).checkBoxes()});
     grid.setTable(&table);
-    grid.setCellTextHook([](int, int column, const QString &text) {
-        return column == 0 && text == u"b"_qs ? QString() : text;
+    const int account = grid.columnOf(u"zhanghao"_qs);
+    const int right = grid.columnOf(u"del"_qs);
+    grid.setCellTextHook([account](int, int column, const QString &text) {
+        return column == account && text == u"b"_qs ? QString() : text;
     });
     grid.resize(400, 300);
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
     table.load(db, u"select * from zhanghao order by id"_qs);
     QAbstractItemModel *model = grid.view()->model();
-    QCOMPARE(model->index(0, 0).data().toString(), u"a"_qs);
-    QCOMPARE(model->index(1, 0).data().toString(), QString());
-    QCOMPARE(model->index(0, 1).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
-    QCOMPARE(model->index(1, 1).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
-    QCOMPARE(model->index(0, 1).data().toString(), QString());
-    QCOMPARE(model->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(225, 255, 255));
-    QVERIFY(!model->index(1, 0).data(Qt::BackgroundRole).isValid());
+    QCOMPARE(model->index(0, account).data().toString(), u"a"_qs);
+    QCOMPARE(model->index(1, account).data().toString(), QString());
+    QCOMPARE(model->index(0, right).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QCOMPARE(model->index(1, right).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    QCOMPARE(model->index(0, right).data().toString(), QString());
+    QCOMPARE(model->index(0, account).data(Qt::BackgroundRole).value<QColor>(), QColor(225, 255, 255));
+    QVERIFY(!model->index(1, account).data(Qt::BackgroundRole).isValid());
     QCOMPARE(model->headerData(1, Qt::Vertical).toInt(), 2);
     QSignalSpy doubleClicked(&grid, &DataGrid::rowDoubleClicked);
     QTableView *view = grid.view();
-    const QRect second = view->visualRect(model->index(1, 0));
+    const QRect second = view->visualRect(model->index(1, account));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, second.center());
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, second.center());
     QCOMPARE(doubleClicked.count(), 1);
     QCOMPARE(grid.currentSourceRow(), 1);
     // Columns fill the width, in the proportions of their widths.
     QHeaderView *header = view->horizontalHeader();
-    QCOMPARE(header->sectionSize(0) + header->sectionSize(1), view->viewport()->width());
+    QCOMPARE(header->sectionSize(account) + header->sectionSize(right), view->viewport()->width());
 }
 
 QTEST_MAIN(TestGrid)

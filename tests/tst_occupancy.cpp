@@ -259,10 +259,11 @@ void TestOccupancy::occupancyPageListsAndCounts()
     QCOMPARE(titles, (QStringList{QStringLiteral("楼号"), QStringLiteral("楼层"), QStringLiteral("房间号"),
                                   QStringLiteral("当前人数"), QStringLiteral("标配人数"),
                                   QStringLiteral("空床量"), QStringLiteral("房间人员")}));
-    QCOMPARE(grid->columns().at(3).displayFormat, QStringLiteral("#"));
-    QCOMPARE(grid->footerText(3), QStringLiteral("总人数:1人"));
-    QCOMPARE(grid->footerText(4), QStringLiteral("标配总数:6人"));
-    QCOMPARE(grid->footerText(5), QStringLiteral("空床人数:5"));
+    QCOMPARE(grid->columns().at(grid->columnOf(QStringLiteral("dangqianren"))).displayFormat,
+             QStringLiteral("#"));
+    QCOMPARE(footerOf(grid, QStringLiteral("dangqianren")), QStringLiteral("总人数:1人"));
+    QCOMPARE(footerOf(grid, QStringLiteral("biaopeiren")), QStringLiteral("标配总数:6人"));
+    QCOMPARE(footerOf(grid, QStringLiteral("kcl")), QStringLiteral("空床人数:5"));
 }
 
 void TestOccupancy::emptyBedFooterFollowsFilter()
@@ -282,15 +283,15 @@ void TestOccupancy::emptyBedFooterFollowsFilter()
     auto *grid = window->findChild<DataGrid *>(QStringLiteral("DBGridEh15"));
     QVERIFY(grid);
     // 2 + 4 + 1 beds, 3 lodged: the overfull room nets against the others.
-    QCOMPARE(grid->footerText(5), QStringLiteral("空床人数:4"));
-    grid->setFilterText(0, QStringLiteral("=2"));
-    QCOMPARE(grid->footerText(5), QStringLiteral("空床人数:2"));
+    QCOMPARE(footerOf(grid, QStringLiteral("kcl")), QStringLiteral("空床人数:4"));
+    grid->setFilterText(grid->columnOf(QStringLiteral("louhao")), QStringLiteral("=2"));
+    QCOMPARE(footerOf(grid, QStringLiteral("kcl")), QStringLiteral("空床人数:2"));
     // A quote in a filter value is bound, never spliced.
-    grid->setFilterText(0, QStringLiteral("=2'"));
-    QCOMPARE(grid->footerText(5), QStringLiteral("空床人数:"));
+    grid->setFilterText(grid->columnOf(QStringLiteral("louhao")), QStringLiteral("=2'"));
+    QCOMPARE(footerOf(grid, QStringLiteral("kcl")), QStringLiteral("空床人数:"));
     grid->clearFilters();
-    grid->setFilterText(5, QStringLiteral("=-2"));
-    QCOMPARE(grid->footerText(5), QStringLiteral("空床人数:-2"));
+    grid->setFilterText(grid->columnOf(QStringLiteral("kcl")), QStringLiteral("=-2"));
+    QCOMPARE(footerOf(grid, QStringLiteral("kcl")), QStringLiteral("空床人数:-2"));
 }
 
 void TestOccupancy::emptyBedFooterWithNothing()
@@ -302,7 +303,7 @@ void TestOccupancy::emptyBedFooterWithNothing()
     auto *grid = window->findChild<DataGrid *>(QStringLiteral("DBGridEh15"));
     QVERIFY(grid);
     QCOMPARE(grid->shownRowCount(), 0);
-    QCOMPARE(grid->footerText(5), QStringLiteral("空床人数:"));
+    QCOMPARE(footerOf(grid, QStringLiteral("kcl")), QStringLiteral("空床人数:"));
 }
 
 QTEST_MAIN(TestOccupancy)

@@ -331,8 +331,9 @@ void TestPrinting::printsFilteredSortedList()
     page->setTemplateFolder(folder.path());
     window->findChild<QToolButton *>(u"RzMenuButton2"_s)->click();
     auto *grid = page->findChild<DataGrid *>(u"DBGridEh1"_s);
-    grid->setFilterText(4, u"1"_s);                   // building 1
-    grid->setSortColumns({{6, Qt::DescendingOrder}}); // room number, highest first
+    grid->setFilterText(grid->columnOf(u"louhao"_s), u"1"_s);
+    // Room numbers, highest first.
+    grid->setSortColumns({{grid->columnOf(u"fangjianhao"_s), Qt::DescendingOrder}});
     QCOMPARE(grid->shownRowCount(), 3);
 
     QTemporaryDir dir;
@@ -394,8 +395,9 @@ void TestPrinting::printDoesNothing()
     auto *page = window->findChild<ResidentsPage *>(u"TabSheet3"_s);
     page->setTemplateFolder(folder.path());
     window->findChild<QToolButton *>(u"RzMenuButton2"_s)->click();
+    auto *grid = page->findChild<DataGrid *>(u"DBGridEh1"_s);
     if (!filter.isEmpty())
-        page->findChild<DataGrid *>(u"DBGridEh1"_s)->setFilterText(4, filter);
+        grid->setFilterText(grid->columnOf(u"louhao"_s), filter);
     QCOMPARE(modalOpenedBy([&] { page->findChild<QPushButton *>(u"RzBitBtn5"_s)->click(); }), QString());
 }
 
@@ -461,21 +463,22 @@ void TestPrinting::printsEachList_data()
     QTest::addColumn<QString>("menuButton");
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("templateFile");
-    QTest::addColumn<int>("filterColumn");
+    QTest::addColumn<QString>("filterField");
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QStringList>("inOrder");
     QTest::addColumn<QStringList>("absent");
     QTest::addColumn<QString>("footer");
-    // Building 1 only, rooms highest first (sorted on the third column, descending).
-    QTest::newRow("occupancy") << u"RzMenuButton1"_s << u"TabSheet2"_s << u"fjxx.apt"_s << 0 << u"1"_s
-                               << QStringList{u"房间入住情况"_s, u"房间人员"_s, u"0102"_s,
-                                              u"丙三"_s,         u"0101"_s,     u"甲一,乙二"_s}
+    // Building 1 only, rooms highest first (sorted by room number, descending).
+    QTest::newRow("occupancy") << u"RzMenuButton1"_s << u"TabSheet2"_s << u"fjxx.apt"_s << u"louhao"_s
+                               << u"1"_s << QStringList{u"房间入住情况"_s, u"房间人员"_s, u"0102"_s,
+                                                        u"丙三"_s,         u"0101"_s,     u"甲一,乙二"_s}
                                << QStringList{u"0201"_s} << u"共\\s*2\\s*间房"_s;
-    QTest::newRow("readings") << u"RzMenuButton6"_s << u"TabSheet6"_s << u"sdf.apt"_s << 0 << u"1"_s
+    QTest::newRow("readings") << u"RzMenuButton6"_s << u"TabSheet6"_s << u"sdf.apt"_s << u"louhao"_s << u"1"_s
                               << QStringList{u"水费电费明细"_s, u"盘查日期"_s, u"0102"_s, u"2016-02-13"_s,
                                              u"0101"_s}
                               << QStringList{u"0201"_s, u"1899"_s} << u"共\\s*2\\s*条记录"_s;
-    QTest::newRow("equipment") << u"RzMenuButton5"_s << u"TabSheet7"_s << u"fjsb.apt"_s << -1 << QString()
+    QTest::newRow("equipment") << u"RzMenuButton5"_s << u"TabSheet7"_s << u"fjsb.apt"_s << QString()
+                               << QString()
                                << QStringList{u"房间设备清单"_s, u"电热壶"_s, u"0201"_s, u"0102"_s, u"0101"_s}
                                << QStringList{} << u"共\\s*3\\s*间房"_s;
 }
@@ -485,7 +488,7 @@ void TestPrinting::printsEachList()
     QFETCH(QString, menuButton);
     QFETCH(QString, page);
     QFETCH(QString, templateFile);
-    QFETCH(int, filterColumn);
+    QFETCH(QString, filterField);
     QFETCH(QString, filter);
     QFETCH(QStringList, inOrder);
     QFETCH(QStringList, absent);
@@ -500,9 +503,9 @@ void TestPrinting::printsEachList()
     auto *print = sheet->findChild<GridPrint *>(u"gridPrint"_s);
     QVERIFY(print);
     print->setTemplateFolder(QFileInfo(shippedTemplate(templateFile)).absolutePath());
-    if (filterColumn >= 0)
-        grid->setFilterText(filterColumn, filter);
-    grid->setSortColumns({{2, Qt::DescendingOrder}});
+    if (!filterField.isEmpty())
+        grid->setFilterText(grid->columnOf(filterField), filter);
+    grid->setSortColumns({{grid->columnOf(u"fangjianhao"_s), Qt::DescendingOrder}});
 
     QTemporaryDir dir;
     const QString pdf = dir.filePath(u"list.pdf"_s);

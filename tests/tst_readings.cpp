@@ -356,17 +356,16 @@ void TestReadings::footersSumTheReadings()
 
     QCOMPARE(page.grid->shownRowCount(), 3);
     // Quantities and money keep their decimals.
-    QCOMPARE(page.grid->footerText(4), QStringLiteral("22.75"));
-    QCOMPARE(page.grid->footerText(5), QStringLiteral("1002.4"));
-    QCOMPARE(page.grid->footerText(6), QStringLiteral("￥42.80"));
-    QCOMPARE(page.grid->footerText(7), QStringLiteral("￥0.00"));
-    for (int column : {0, 1, 2, 3, 8, 9})
-        QCOMPARE(page.grid->footerText(column), QString());
+    QCOMPARE(footerOf(page.grid, QStringLiteral("sf")), QStringLiteral("22.75"));
+    QCOMPARE(footerOf(page.grid, QStringLiteral("df")), QStringLiteral("1002.4"));
+    QCOMPARE(footerOf(page.grid, QStringLiteral("shuifeijine")), QStringLiteral("￥42.80"));
+    QCOMPARE(footerOf(page.grid, QStringLiteral("dianfeijine")), QStringLiteral("￥0.00"));
+    for (const char *field : {"louhao", "louceng", "fangjianhao", "sfpcrq", "csbz", "czy"})
+        QCOMPARE(footerOf(page.grid, QString::fromLatin1(field)), QString());
 
     // Cells show the decimals too; money always with its two places (an untouched input was saved as 0).
-    const QAbstractItemModel *shown = page.grid->view()->model();
-    QCOMPARE(shown->index(1, 4).data().toString(), QStringLiteral("12.5"));
-    QCOMPARE(shown->index(1, 7).data().toString(), QStringLiteral("￥0.00"));
+    QCOMPARE(cellOf(page.grid, 1, QStringLiteral("sf")), QStringLiteral("12.5"));
+    QCOMPARE(cellOf(page.grid, 1, QStringLiteral("dianfeijine")), QStringLiteral("￥0.00"));
 }
 
 void TestReadings::deleteNeedsRightAndConfirmation_data()
@@ -437,7 +436,7 @@ void TestReadings::readingOfDeletedRoomIsHiddenButKept()
     QCOMPARE(page.grid->shownRowCount(), 1);
     QCOMPARE(page.grid->table()->text(page.grid->currentSourceRow(), QStringLiteral("fangjianhao")),
              QStringLiteral("102"));
-    QCOMPARE(page.grid->footerText(4), QStringLiteral("7"));
+    QCOMPARE(footerOf(page.grid, QStringLiteral("sf")), QStringLiteral("7"));
     QCOMPARE(readingCount(folder.db()), 2);
 }
 

@@ -75,7 +75,7 @@ void TestResidentList::deleteOnEmptyListDeletesNothing()
                 QStringLiteral("101"));
     s.start();
     // Nothing shown: the filter hides the one resident.
-    s.grid()->setFilterText(0, QStringLiteral("李"));
+    s.grid()->setFilterText(s.grid()->columnOf(QStringLiteral("xingming")), QStringLiteral("李"));
     QCOMPARE(s.grid()->shownRowCount(), 0);
     QCOMPARE(s.clickAnswering("RzBitBtn4"), QStringLiteral("请确认要删除！？"));
     QCOMPARE(scalar(s.db(), QStringLiteral("select count(*) from ryxx")).toInt(), 1);
@@ -98,22 +98,22 @@ void TestResidentList::checkedOutFooter()
     addResident(s.db(), QStringLiteral("赵六"), QStringLiteral("2"), QStringLiteral("1楼"),
                 QStringLiteral("101"), QStringLiteral(""));
     s.start();
-    QCOMPARE(s.grid()->footerText(8), QStringLiteral("入住：4人"));
-    QCOMPARE(s.grid()->footerText(9), QStringLiteral("退房人数:2"));
+    QCOMPARE(footerOf(s.grid(), QStringLiteral("ruzhushijian")), QStringLiteral("入住：4人"));
+    QCOMPARE(footerOf(s.grid(), QStringLiteral("tfsj")), QStringLiteral("退房人数:2"));
 
     // Under the building filter the count follows the shown rows.
-    s.grid()->setFilterText(4, QStringLiteral("2"));
+    s.grid()->setFilterText(s.grid()->columnOf(QStringLiteral("louhao")), QStringLiteral("2"));
     QCOMPARE(s.grid()->shownRowCount(), 2);
-    QCOMPARE(s.grid()->footerText(8), QStringLiteral("入住：2人"));
-    QCOMPARE(s.grid()->footerText(9), QStringLiteral("退房人数:1"));
+    QCOMPARE(footerOf(s.grid(), QStringLiteral("ruzhushijian")), QStringLiteral("入住：2人"));
+    QCOMPARE(footerOf(s.grid(), QStringLiteral("tfsj")), QStringLiteral("退房人数:1"));
 
     // A quote in a filter value is bound, not spliced: no error, no rows.
-    s.grid()->setFilterText(4, QStringLiteral("2' or '1'='1"));
+    s.grid()->setFilterText(s.grid()->columnOf(QStringLiteral("louhao")), QStringLiteral("2' or '1'='1"));
     QCOMPARE(s.grid()->shownRowCount(), 0);
-    QCOMPARE(s.grid()->footerText(9), QStringLiteral("退房人数:0"));
+    QCOMPARE(footerOf(s.grid(), QStringLiteral("tfsj")), QStringLiteral("退房人数:0"));
 
     s.grid()->clearFilters();
-    QCOMPARE(s.grid()->footerText(9), QStringLiteral("退房人数:2"));
+    QCOMPARE(footerOf(s.grid(), QStringLiteral("tfsj")), QStringLiteral("退房人数:2"));
 }
 
 void TestResidentList::blankCheckOutCell()
@@ -129,15 +129,14 @@ void TestResidentList::blankCheckOutCell()
     addResident(s.db(), QStringLiteral("丁"), QStringLiteral("1"), QStringLiteral("1楼"),
                 QStringLiteral("101"));
     s.start();
-    QAbstractItemModel *model = s.grid()->view()->model();
     QStringList cells;
     for (int row = 0; row < s.grid()->shownRowCount(); ++row)
-        cells << model->data(model->index(row, 9)).toString();
+        cells << cellOf(s.grid(), row, QStringLiteral("tfsj"));
     // Lodged residents on odd and even rows, and a stored zero date, all show an empty cell.
     QCOMPARE(cells, (QStringList{QString(), QStringLiteral("2016-03-01"), QString(), QString()}));
-    QCOMPARE(model->data(model->index(0, 8)).toString(), QStringLiteral("2016-02-13"));
+    QCOMPARE(cellOf(s.grid(), 0, QStringLiteral("ruzhushijian")), QStringLiteral("2016-02-13"));
     // The zero date still counts as checked out in SQL.
-    QCOMPARE(s.grid()->footerText(9), QStringLiteral("退房人数:2"));
+    QCOMPARE(footerOf(s.grid(), QStringLiteral("tfsj")), QStringLiteral("退房人数:2"));
 }
 
 QTEST_MAIN(TestResidentList)

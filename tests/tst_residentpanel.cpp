@@ -80,8 +80,8 @@ void TestResidentPanel::checkIn()
     QCOMPARE(s.sex()->currentText(), QStringLiteral("男"));
     QCOMPARE(s.checkIn()->date(), QDate(2016, 2, 13));
     QCOMPARE(s.grid()->shownRowCount(), 1);
-    QCOMPARE(s.grid()->footerText(8), QStringLiteral("入住：1人"));
-    QCOMPARE(s.grid()->footerText(9), QStringLiteral("退房人数:0"));
+    QCOMPARE(footerOf(s.grid(), QStringLiteral("ruzhushijian")), QStringLiteral("入住：1人"));
+    QCOMPARE(footerOf(s.grid(), QStringLiteral("tfsj")), QStringLiteral("退房人数:0"));
 }
 
 void TestResidentPanel::refusals_data()
@@ -178,7 +178,7 @@ void TestResidentPanel::checkOutGivenAtCheckIn()
              QStringLiteral("2017-05-01 00:00:00.000"));
     // Stored as checked out: the room shows nobody.
     QCOMPARE(occupancyDump(s.db()), QStringLiteral("1/1楼/101:0/4:"));
-    QCOMPARE(s.grid()->footerText(9), QStringLiteral("退房人数:1"));
+    QCOMPARE(footerOf(s.grid(), QStringLiteral("tfsj")), QStringLiteral("退房人数:1"));
     QVERIFY(!s.checkOut()->isChecked());
 }
 

@@ -71,8 +71,8 @@ void TestResidentWalks::checkInEndToEnd()
         lodged << occupancyGrid->table()->text(occupancyGrid->sourceRow(row), QStringLiteral("peop"));
     QVERIFY2(lodged.contains(QStringLiteral("张三")), qPrintable(lodged.join(u',')));
     QCOMPARE(s.grid()->shownRowCount(), 2);
-    QCOMPARE(s.grid()->footerText(8), QStringLiteral("入住：2人"));
-    QCOMPARE(s.grid()->footerText(9), QStringLiteral("退房人数:0"));
+    QCOMPARE(footerOf(s.grid(), QStringLiteral("ruzhushijian")), QStringLiteral("入住：2人"));
+    QCOMPARE(footerOf(s.grid(), QStringLiteral("tfsj")), QStringLiteral("退房人数:0"));
     QCOMPARE(s.name()->text(), QString());
     QCOMPARE(s.department()->count(), 2);
     QCOMPARE(s.department()->itemText(1), QStringLiteral("财务部"));

@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "core/equipment.h"
 #include "db/sql.h"
 #include "grid/datagrid.h"
 #include "grid/memtable.h"
@@ -79,7 +80,7 @@ void TestRoomList::modifyFromList()
              QStringList{QStringLiteral("%1楼|%2|3").arg(floor, number)});
     QCOMPARE(selectTexts(db, QStringLiteral("select sf||'|'||df||'|'||substr(sfpcrq,1,10) from shuidianfei")),
              QStringList{QStringLiteral("12345|7|2016-02-13")});
-    QCOMPARE(roomGrid(window.get())->footerText(2), QStringLiteral("合计:1间房"));
+    QCOMPARE(footerOf(roomGrid(window.get()), QStringLiteral("fangjianhao")), QStringLiteral("合计:1间房"));
 }
 
 void TestRoomList::modifyRoomWithoutReading()
@@ -138,8 +139,8 @@ void TestRoomList::modifyOnEmptyList()
     emit roomGrid(window.get())->rowDoubleClicked();
     QTest::qWait(300);
     QVERIFY(!opened);
-    QCOMPARE(roomGrid(window.get())->footerText(2), QStringLiteral("合计:0间房"));
-    QCOMPARE(roomGrid(window.get())->footerText(3), QStringLiteral("合计:0人"));
+    QCOMPARE(footerOf(roomGrid(window.get()), QStringLiteral("fangjianhao")), QStringLiteral("合计:0间房"));
+    QCOMPARE(footerOf(roomGrid(window.get()), QStringLiteral("biaopei")), QStringLiteral("合计:0人"));
 }
 
 void TestRoomList::deleteRoom_data()
@@ -200,14 +201,25 @@ void TestRoomList::equipmentPage()
     // The deleted room's equipment row is no longer listed; rooms without equipment still are.
     QCOMPARE(grid->shownRowCount(), 3);
     QCOMPARE(grid->columns().size(), 15);
-    QCOMPARE(grid->columns().at(3).title, QStringLiteral("电视"));
-    QCOMPARE(grid->columns().at(14).title, QStringLiteral("电热壶"));
-    for (int i = 0; i < 15; ++i) {
-        QCOMPARE(grid->columns().at(i).sortable, i < 3);
-        QVERIFY(!grid->columns().at(i).filterable);
-        if (i >= 3) {
-            QCOMPARE(grid->columns().at(i).displayFormat, QStringLiteral("#"));
-            QCOMPARE(grid->footerText(i), QString::number(i - 2));
+    // The room's texts, then the twelve kinds in the room dialog's order.
+    const QStringList fields =
+        QStringList{QStringLiteral("louhao"), QStringLiteral("louceng"), QStringLiteral("fangjianhao")} +
+        equipmentFields();
+    QStringList shown;
+    for (const GridColumn &column : grid->columns())
+        shown << column.field;
+    QCOMPARE(shown, fields);
+    QCOMPARE(grid->columns().at(grid->columnOf(QStringLiteral("ds"))).title, QStringLiteral("电视"));
+    QCOMPARE(grid->columns().at(grid->columnOf(QStringLiteral("drh"))).title, QStringLiteral("电热壶"));
+    for (const QString &field : fields) {
+        const GridColumn &column = grid->columns().at(grid->columnOf(field));
+        const qsizetype kind = equipmentFields().indexOf(field); // -1 for the room's texts
+        QCOMPARE(column.sortable, kind < 0);
+        QVERIFY(!column.filterable);
+        if (kind >= 0) {
+            QCOMPARE(column.displayFormat, QStringLiteral("#"));
+            // Only room 201 of building 2 has equipment: kind k counted k + 1 times.
+            QCOMPARE(footerOf(grid, field), QString::number(kind + 1));
         }
     }
 }

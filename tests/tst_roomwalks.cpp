@@ -82,7 +82,8 @@ void TestRoomWalks::deleteAll()
         // Every list of the window was reloaded empty.
         QCOMPARE(window->findChild<DataGrid *>(QStringLiteral("DBGridEh15"))->shownRowCount(), 0);
         QCOMPARE(window->findChild<DataGrid *>(QStringLiteral("DBGridEh5"))->shownRowCount(), 0);
-        QCOMPARE(roomGrid(window.get())->footerText(2), QStringLiteral("合计:0间房"));
+        QCOMPARE(footerOf(roomGrid(window.get()), QStringLiteral("fangjianhao")),
+                 QStringLiteral("合计:0间房"));
     }
 }
 
@@ -92,7 +93,7 @@ void TestRoomWalks::blockOfRoomsEndToEnd()
     auto window = startMainWindow(folder);
     QVERIFY(window);
     QTest::mouseClick(window->findChild<QToolButton *>(QStringLiteral("RzMenuButton3")), Qt::LeftButton);
-    QCOMPARE(roomGrid(window.get())->footerText(2), QStringLiteral("合计:0间房"));
+    QCOMPARE(footerOf(roomGrid(window.get()), QStringLiteral("fangjianhao")), QStringLiteral("合计:0间房"));
     auto seen = answerModal(QStringLiteral("保 存"), [](QWidget *dialog) {
         fillRoomDialog(dialog, {QStringLiteral("1"),
                                 QStringLiteral("1-4"),
@@ -108,15 +109,15 @@ void TestRoomWalks::blockOfRoomsEndToEnd()
     QVERIFY(!window->findChild<TForm3 *>());
     DataGrid *grid = roomGrid(window.get());
     QCOMPARE(grid->shownRowCount(), 96);
-    QCOMPARE(grid->footerText(2), QStringLiteral("合计:96间房"));
-    QCOMPARE(grid->footerText(3), QStringLiteral("合计:192人"));
+    QCOMPARE(footerOf(grid, QStringLiteral("fangjianhao")), QStringLiteral("合计:96间房"));
+    QCOMPARE(footerOf(grid, QStringLiteral("biaopei")), QStringLiteral("合计:192人"));
     QCOMPARE(grid->table()->text(grid->sourceRow(0), QStringLiteral("fangjianhao")), QStringLiteral("101"));
     QCOMPARE(grid->table()->text(grid->sourceRow(0), QStringLiteral("sf")), QStringLiteral("0"));
     QCOMPARE(scalarInt(folder.db(), QStringLiteral("select count(*) from sgxx where biaopeiren=2")), 96);
     QTest::mouseClick(window->findChild<QToolButton *>(QStringLiteral("RzMenuButton1")), Qt::LeftButton);
     auto *occupancy = window->findChild<DataGrid *>(QStringLiteral("DBGridEh15"));
     QCOMPARE(occupancy->shownRowCount(), 96);
-    QCOMPARE(occupancy->footerText(5), QStringLiteral("空床人数:192"));
+    QCOMPARE(footerOf(occupancy, QStringLiteral("kcl")), QStringLiteral("空床人数:192"));
 }
 
 QTEST_MAIN(TestRoomWalks)

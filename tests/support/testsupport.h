@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gridcells.h"
 #include "modalanswer.h"
 #include "seed.h"
 

@@ -47,11 +47,7 @@ void seedDemonstration(TestFolder &folder)
         for (int room = 1; room <= 6; ++room) {
             const QString louceng = QStringLiteral("%1楼").arg(floor);
             const QString number = QStringLiteral("%1%2").arg(floor).arg(room, 2, 10, QLatin1Char('0'));
-            runChange(
-                db,
-                QStringLiteral("insert into fjset(louhao,louceng,fangjianhao,biaopei) values('1',:f,:n,4)"),
-                {{QStringLiteral("f"), louceng}, {QStringLiteral("n"), number}});
-            const int id = scalar(db, QStringLiteral("select max(id) from fjset")).toInt();
+            const int id = addRoom(db, QStringLiteral("1"), louceng, number);
             runChange(db,
                       QStringLiteral(
                           "insert into fangjianshebei(fj_id,ds,kt,drc,zz,yz,yg) values(:id,1,1,4,2,4,4)"),
