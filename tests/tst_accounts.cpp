@@ -108,8 +108,6 @@ void TestAccounts::addedAccountLogsInWithItsRights_data()
     QTest::newRow("both rights") << QStringLiteral("张三") << true << true;
     QTest::newRow("no right") << QStringLiteral("张三") << false << false;
     QTest::newRow("delete only") << QStringLiteral("张三") << true << false;
-    // Names are not unique; the password decides which row logs in.
-    QTest::newRow("name taken") << QStringLiteral("admin") << false << false;
 }
 
 void TestAccounts::addedAccountLogsInWithItsRights()
@@ -170,14 +168,17 @@ void TestAccounts::incompleteInputIsRefused()
     panel.password->setText(password);
     panel.mayDelete->setChecked(true);
 
-    // Refused silently, as an empty input always was: a message would block this click.
+    auto seen = answerModal(QStringLiteral("确定"));
     panel.add->click();
+    QVERIFY(seen->answered);
+    QCOMPARE(seen->text,
+             name.trimmed().isEmpty() ? QStringLiteral("帐号没有输入！") : QStringLiteral("密码没有输入！"));
 
     QCOMPARE(accountRows(folder.db()), 1);
     QCOMPARE(panel.name->text(), name);
     QCOMPARE(panel.password->text(), password);
     QVERIFY(panel.mayDelete->isChecked());
-    QVERIFY(!addAccountFromForm(folder.db(), name, password, true, true));
+    QVERIFY(!addAccountFromForm(folder.db(), name, password, true, true).isEmpty());
 }
 
 void TestAccounts::passwordIsHashedAndNeverShown()
@@ -261,8 +262,9 @@ void TestAccounts::deleteAccount_data()
                                << QStringLiteral("请确认要删除！？") << both;
     QTest::newRow("confirmed") << QStringLiteral("admin") << false << QStringLiteral("确定")
                                << QStringLiteral("请确认要删除！？") << QStringList{QStringLiteral("admin")};
+    // Refused before the question: the last account, and the one logged in.
     QTest::newRow("last account") << QStringLiteral("admin") << true << QStringLiteral("确定")
-                                  << QStringLiteral("请确认要删除！？")
+                                  << QStringLiteral("帐号“admin”是最后一个帐号，不能删除！")
                                   << QStringList{QStringLiteral("admin")};
 }
 

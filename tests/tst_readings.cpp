@@ -290,16 +290,20 @@ void TestReadings::refusals_data()
     QTest::newRow("room gone") << QStringList{QStringLiteral("1")} << true
                                << QStringLiteral("没有该房间号！");
     QTest::newRow("water") << QStringList{QStringLiteral("abc")} << false
-                           << QStringLiteral("水量必须是数字！");
+                           << QStringLiteral(
+                                  "水量“abc”不是有效的数字（不小于 0、小于 10^12、最多 4 位小数）！");
     QTest::newRow("electricity") << QStringList{QStringLiteral("1"), QStringLiteral("1,2")} << false
-                                 << QStringLiteral("电量必须是数字！");
-    QTest::newRow("water charge") << QStringList{QString(), QString(), QStringLiteral("12元")} << false
-                                  << QStringLiteral("水费金额必须是数字！");
+                                 << QStringLiteral(
+                                        "电量“1,2”不是有效的数字（不小于 0、小于 10^12、最多 4 位小数）！");
+    QTest::newRow("water charge")
+        << QStringList{QString(), QString(), QStringLiteral("12元")} << false
+        << QStringLiteral("水费金额“12元”不是有效的数字（不小于 0、小于 10^12、最多 4 位小数）！");
     QTest::newRow("electricity charge")
         << QStringList{QString(), QString(), QString(), QStringLiteral("1.2.3")} << false
-        << QStringLiteral("电费金额必须是数字！");
-    QTest::newRow("first bad input named") << QStringList{QStringLiteral("x"), QStringLiteral("y")} << false
-                                           << QStringLiteral("水量必须是数字！");
+        << QStringLiteral("电费金额“1.2.3”不是有效的数字（不小于 0、小于 10^12、最多 4 位小数）！");
+    QTest::newRow("first bad input named")
+        << QStringList{QStringLiteral("x"), QStringLiteral("y")} << false
+        << QStringLiteral("水量“x”不是有效的数字（不小于 0、小于 10^12、最多 4 位小数）！");
 }
 
 void TestReadings::refusals()
@@ -348,18 +352,18 @@ void TestReadings::footersSumTheReadings()
     QCOMPARE(scalar(folder.db(), QStringLiteral("select sum(df) from shuidianfei")).toDouble(), 1002.4);
 
     QCOMPARE(page.grid->shownRowCount(), 3);
-    QCOMPARE(page.grid->footerText(4), QStringLiteral("23"));
-    QCOMPARE(page.grid->footerText(5), QStringLiteral("1002"));
-    QCOMPARE(page.grid->footerText(6), QStringLiteral("￥43"));
-    QCOMPARE(page.grid->footerText(7), QStringLiteral("￥0"));
+    // Quantities and money keep their decimals.
+    QCOMPARE(page.grid->footerText(4), QStringLiteral("22.75"));
+    QCOMPARE(page.grid->footerText(5), QStringLiteral("1002.4"));
+    QCOMPARE(page.grid->footerText(6), QStringLiteral("￥42.80"));
+    QCOMPARE(page.grid->footerText(7), QStringLiteral("￥0.00"));
     for (int column : {0, 1, 2, 3, 8, 9})
         QCOMPARE(page.grid->footerText(column), QString());
 
-    // Cells show whole numbers (12.5 has no fraction shown), and zero as an empty cell.
+    // Cells show the decimals too; money always with its two places (an untouched input was saved as 0).
     const QAbstractItemModel *shown = page.grid->view()->model();
-    const QString water = shown->index(1, 4).data().toString();
-    QVERIFY2(!water.isEmpty() && !water.contains(QLatin1Char('.')), qPrintable(water));
-    QCOMPARE(shown->index(1, 7).data().toString(), QString());
+    QCOMPARE(shown->index(1, 4).data().toString(), QStringLiteral("12.5"));
+    QCOMPARE(shown->index(1, 7).data().toString(), QStringLiteral("￥0.00"));
 }
 
 void TestReadings::deleteNeedsRightAndConfirmation_data()

@@ -26,7 +26,7 @@ private slots:
     void failedRebuildWritesNothing();
     void modifyAsksForDoubleClickFirst();
     void modifyWritesTheLoadedRow();
-    void modifyAcceptsNameOfOneOtherResident();
+    void modifyRefusesNameOfLodgedResident();
     void modifyKeepsStoredCheckOut();
     void doubleClickLoadsRow_data();
     void doubleClickLoadsRow();
@@ -66,7 +66,8 @@ void TestResidentPanel::checkIn()
     QCOMPARE(q.value(10).toString(), QStringLiteral("110101199001011234"));
     QCOMPARE(q.value(11).toString(), QStringLiteral("2016-02-13 00:00:00.000"));
     QCOMPARE(q.value(12).toInt(), 1);
-    QCOMPARE(q.value(13).toString(), QStringLiteral("管理员"));
+    // 登记人 is the account logged in.
+    QCOMPARE(q.value(13).toString(), QStringLiteral("admin"));
     QVERIFY(!q.next());
 
     QCOMPARE(occupancy.count(), 1);
@@ -105,12 +106,12 @@ void TestResidentPanel::refusals_data()
     // The checks run in order: an empty input is reported before a duplicate or a missing room.
     QTest::newRow("empty before duplicate")
         << u"李四"_s << u"9"_s << u"1楼"_s << QString() << incomplete << incomplete;
-    // Modify of 张三 may keep its name, and may take a name that one other resident bears.
+    // Modify of 张三 may keep its name. Duplicates are judged among lodged residents only: the name of
+    // 李四, who checked out, passes to the room check.
     QTest::newRow("lodged name") << u"张三"_s << u"1"_s << u"1楼"_s << u"101"_s << registered << accepted;
-    QTest::newRow("checked-out name")
-        << u"李四"_s << u"1"_s << u"1楼"_s << u"101"_s << registered << accepted;
+    QTest::newRow("checked-out name") << u"李四"_s << u"9"_s << u"1楼"_s << u"101"_s << noRoom << noRoom;
     QTest::newRow("trimmed name matches")
-        << u" 李四 "_s << u"1"_s << u"1楼"_s << u"101"_s << registered << accepted;
+        << u" 张三 "_s << u"1"_s << u"1楼"_s << u"101"_s << registered << accepted;
     QTest::newRow("duplicate before room")
         << u"张三"_s << u"9"_s << u"9楼"_s << u"901"_s << registered << noRoom;
     QTest::newRow("unknown building") << u"王五"_s << u"9"_s << u"1楼"_s << u"101"_s << noRoom << noRoom;
@@ -168,6 +169,8 @@ void TestResidentPanel::checkOutGivenAtCheckIn()
     addRoom(s.db(), QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("101"));
     s.start();
     s.fill(QStringLiteral("赵六"), QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("101"));
+    // A check-out never comes before the check-in.
+    s.checkIn()->setDate(QDate(2017, 4, 1));
     s.checkOut()->checkBox()->click();
     s.checkOut()->picker()->setDate(QDate(2017, 5, 1));
     s.click("RzBitBtn3");
@@ -252,7 +255,7 @@ void TestResidentPanel::modifyWritesTheLoadedRow()
     QCOMPARE(occupancyDump(s.db()), QStringLiteral("1/1楼/101:1/4:李四;2/3楼/305:1/4:张三丰"));
 }
 
-void TestResidentPanel::modifyAcceptsNameOfOneOtherResident()
+void TestResidentPanel::modifyRefusesNameOfLodgedResident()
 {
     ResidentsSession s;
     addRoom(s.db(), QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("101"));
@@ -260,15 +263,15 @@ void TestResidentPanel::modifyAcceptsNameOfOneOtherResident()
         addResident(s.db(), QString::fromUtf8(n), QStringLiteral("1"), QStringLiteral("1楼"),
                     QStringLiteral("101"));
     s.start();
+    // The name of another lodged resident is refused (neither has an identity number); the row keeps its own.
     s.doubleClickRow(s.shownRowOf(QStringLiteral("李四")));
     s.name()->setText(QStringLiteral("张三"));
-    s.click("RzBitBtn6");
-    QCOMPARE(scalar(s.db(), QStringLiteral("select count(*) from ryxx where xingming='张三'")).toInt(), 2);
-    // Now two rows bear the name: a third is refused.
-    s.doubleClickRow(s.shownRowOf(QStringLiteral("王五")));
-    s.name()->setText(QStringLiteral("张三"));
     QCOMPARE(s.clickAnswering("RzBitBtn6"), QStringLiteral("该人员已经登记！"));
-    QCOMPARE(scalar(s.db(), QStringLiteral("select count(*) from ryxx where xingming='张三'")).toInt(), 2);
+    QCOMPARE(scalar(s.db(), QStringLiteral("select count(*) from ryxx where xingming='张三'")).toInt(), 1);
+    s.doubleClickRow(s.shownRowOf(QStringLiteral("王五")));
+    s.name()->setText(QStringLiteral("王五"));
+    s.click("RzBitBtn6");
+    QCOMPARE(scalar(s.db(), QStringLiteral("select count(*) from ryxx where xingming='王五'")).toInt(), 1);
 }
 
 void TestResidentPanel::modifyKeepsStoredCheckOut()

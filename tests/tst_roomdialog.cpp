@@ -1,9 +1,11 @@
 #include "core/equipment.h"
+#include "db/connection.h"
 #include "db/sql.h"
 #include "roomdriver.h"
 #include "rooms/roomdialog.h"
 #include "rooms/roomtexts.h"
 #include "testsupport.h"
+#include "ui/amountedit.h"
 #include "ui/datepicker.h"
 #include "ui/wholenumberedit.h"
 
@@ -27,6 +29,7 @@ private slots:
     void hugeBatchRefused();
     void existingRoomsQuestion_data();
     void existingRoomsQuestion();
+    void roomsSavedMeanwhileByAnotherCopyAreSkipped();
     void failingStatementWritesNothing();
     void amountThatIsNoNumber();
     void editTexts_data();
@@ -94,10 +97,9 @@ void TestRoomDialog::dialogLayout()
              QStringLiteral("直接输入房间号或1-24模式"));
     QCOMPARE(inputText(dialog, "biaopei"), QStringLiteral("2"));
     QCOMPARE(dialog->findChild<DatePicker *>(QStringLiteral("sfpd"))->date(), QDate::currentDate());
-    QCOMPARE(dialog->findChild<WholeNumberEdit *>(QStringLiteral("sf"))->displayFormat(),
-             QStringLiteral(",#;(,#)"));
-    QCOMPARE(dialog->findChild<WholeNumberEdit *>(QStringLiteral("df"))->displayFormat(),
-             QStringLiteral(",#;(,#)"));
+    // Water and electricity take decimal amounts, grouped as ",#" with their decimals.
+    QVERIFY(dialog->findChild<AmountEdit *>(QStringLiteral("sf")));
+    QVERIFY(dialog->findChild<AmountEdit *>(QStringLiteral("df")));
     QStringList tabOrder;
     QWidget *widget = louhao;
     for (int i = 0; i < 21; ++i) {
@@ -206,14 +208,15 @@ void TestRoomDialog::refusedRanges_data()
                                      << QStringLiteral("楼层或房间号设置错误！");
     QTest::newRow("end read as 0") << QStringLiteral("1-00000000004") << QStringLiteral("1")
                                    << QStringLiteral("2") << QStringLiteral("楼层或房间号设置错误！");
+    // Each message names the input and the form expected of it.
     QTest::newRow("no end") << QStringLiteral("1-") << QStringLiteral("1") << QStringLiteral("2")
-                            << QStringLiteral("'' is not a valid integer value");
+                            << QStringLiteral("楼层“1-”不是有效的楼层或范围（例如 3 或 1-4）");
     QTest::newRow("no start") << QStringLiteral("1") << QStringLiteral("-4") << QStringLiteral("2")
-                              << QStringLiteral("'' is not a valid integer value");
+                              << QStringLiteral("房间“-4”不是有效的房间号或范围（例如 5 或 1-24）");
     QTest::newRow("two dashes") << QStringLiteral("1-2-3") << QStringLiteral("1") << QStringLiteral("2")
-                                << QStringLiteral("'2-3' is not a valid integer value");
+                                << QStringLiteral("楼层“1-2-3”不是有效的楼层或范围（例如 3 或 1-4）");
     QTest::newRow("beds") << QStringLiteral("1") << QStringLiteral("1-3") << QStringLiteral("两")
-                          << QStringLiteral("'两' is not a valid integer value");
+                          << QStringLiteral("标配人数“两”不是有效的数量（0 到 9999 的整数）！");
 }
 
 void TestRoomDialog::refusedRanges()
@@ -312,6 +315,39 @@ void TestRoomDialog::existingRoomsQuestion()
     QCOMPARE(scalarInt(db, QStringLiteral("select count(*) from shuidianfei")), rooms);
 }
 
+void TestRoomDialog::roomsSavedMeanwhileByAnotherCopyAreSkipped()
+{
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    addRoomBlock(db, QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1-2"));
+    QSqlDatabase other = openDatabase(folder.databasePath(), QStringLiteral("rooms-other-copy"));
+    OpenRoomDialog open(db);
+    fillRoomDialog(open.dialog.get(),
+         {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1-6"), QStringLiteral("2"), {}, {}, {}});
+    // While the question about the two rooms is open, another copy of the program saves rooms 103 and 104.
+    QList<std::shared_ptr<ModalSeen>> seen;
+    answerModals({{QStringLiteral("确定"),
+                   [&other](QWidget *) {
+                       addRoomBlock(other, QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("3-4"));
+                   }},
+                  {QStringLiteral("确定"), {}}},
+                 &seen);
+    open.save();
+    QTRY_VERIFY(seen.at(1)->answered);
+    QVERIFY2(seen.at(0)->text.contains(QStringLiteral("共2间")), qPrintable(seen.at(0)->text));
+    QCOMPARE(seen.at(1)->objectName, QStringLiteral("info"));
+    QCOMPARE(seen.at(1)->text,
+             QStringLiteral("有2间房在这期间已由另一个程序添加，没有重复添加；添加了其余2间。"));
+    QVERIFY(!open.dialog->isVisible());
+    QCOMPARE(scalarInt(db, QStringLiteral("select count(*) from fjset")), 6);
+    QCOMPARE(scalarInt(db, QStringLiteral(
+                           "select count(*) from (select distinct louhao,louceng,fangjianhao from fjset)")),
+             6);
+    QCOMPARE(scalarInt(db, QStringLiteral("select count(*) from shuidianfei")), 6);
+    QCOMPARE(scalarInt(db, QStringLiteral("select count(*) from fangjianshebei")), 6);
+    QCOMPARE(scalarInt(db, QStringLiteral("select count(*) from sgxx")), 6);
+}
+
 void TestRoomDialog::failingStatementWritesNothing()
 {
     TestFolder folder;
@@ -368,10 +404,12 @@ void TestRoomDialog::editTexts_data()
     QTest::addColumn<QString>("fangjianhao");
     QTest::addColumn<QString>("storedFloor");
     QTest::addColumn<QString>("storedNumber");
-    QTest::newRow("ranges stay as typed") << QStringLiteral("1-4") << QStringLiteral("1-24")
-                                          << QStringLiteral("1-4楼") << QStringLiteral("1-41-24");
-    QTest::newRow("inner blank") << QStringLiteral("3") << QStringLiteral("1 2") << QStringLiteral("3楼")
-                                 << QStringLiteral("3102");
+    // Ranges and texts that are no number are refused in edit mode (see the data-rule tests); a number is
+    // written as a new room of a block would be.
+    QTest::newRow("leading zeros") << QStringLiteral("03") << QStringLiteral("07") << QStringLiteral("3楼")
+                                   << QStringLiteral("307");
+    QTest::newRow("two-digit room") << QStringLiteral("3") << QStringLiteral("12") << QStringLiteral("3楼")
+                                    << QStringLiteral("312");
     QTest::newRow("tenth floor") << QStringLiteral("10") << QStringLiteral("5") << QStringLiteral("10楼")
                                  << QStringLiteral("1005");
 }
@@ -417,11 +455,11 @@ void TestRoomDialog::editTexts()
                          .arg(id)),
              QStringList{QStringLiteral("2|4|张三  李四")});
     QCOMPARE(scalarInt(db, QStringLiteral("select count(*) from sgxx")), 2);
-    // One initial reading replaced, the other reading kept; one equipment row.
+    // The initial reading updated where it is, the other reading kept; one equipment row.
     QCOMPARE(selectTexts(db, QStringLiteral(
                                  "select csbz||'|'||sf||'|'||df from shuidianfei where fj_id=%1 order by id")
                                  .arg(id)),
-             (QStringList{QStringLiteral("月度|5|5"), QStringLiteral("初始|1000|20")}));
+             (QStringList{QStringLiteral("初始|1000|20"), QStringLiteral("月度|5|5")}));
     QCOMPARE(
         selectTexts(
             db,

@@ -115,8 +115,9 @@ void TestRoomList::modifyUnreadableRoomPart()
     auto seen = answerModal(QStringLiteral("确定"));
     QTest::mouseClick(pushButton(window.get(), "RzBitBtn8"), Qt::LeftButton);
     QTRY_VERIFY(seen->answered);
-    QCOMPARE(seen->objectName, QStringLiteral("errorReport"));
-    QCOMPARE(seen->text, QStringLiteral("'1-24' is not a valid integer value"));
+    QCOMPARE(seen->objectName, QStringLiteral("info"));
+    QCOMPARE(seen->text,
+             QStringLiteral("房间号“1-41-24”不是有效的房间号（楼层后接数字，例如 305），无法修改！"));
     QVERIFY(!window->findChild<TForm3 *>());
 }
 
@@ -175,10 +176,10 @@ void TestRoomList::deleteRoom()
     QCOMPARE(seen.first()->text, firstMessage);
     QCOMPARE(scalarInt(db, QStringLiteral("select count(*) from fjset")), roomsLeft);
     QCOMPARE(roomGrid(window.get())->shownRowCount(), roomsLeft);
-    // Only the room's own row goes; the occupancy waits for its next rebuild.
+    // The room's own row goes and the occupancy is rebuilt with it; readings and equipment stay.
     QCOMPARE(scalarInt(db, QStringLiteral("select count(*) from shuidianfei")), 2);
     QCOMPARE(scalarInt(db, QStringLiteral("select count(*) from fangjianshebei")), 2);
-    QCOMPARE(scalarInt(db, QStringLiteral("select count(*) from sgxx")), 2);
+    QCOMPARE(scalarInt(db, QStringLiteral("select count(*) from sgxx")), roomsLeft);
 }
 
 void TestRoomList::equipmentPage()

@@ -8,6 +8,7 @@
 #include "ui/deleteconfirmation.h"
 #include "ui/errorreport.h"
 #include "ui/fonts.h"
+#include "ui/info.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -116,9 +117,12 @@ void AccountPanel::lockForOperatorWithoutRight()
 
 void AccountPanel::RzBitBtn14Click()
 {
-    if (!addAccountFromForm(m_db, m_name->text(), m_password->text(), m_mayDelete->isChecked(),
-                            m_mayManage->isChecked()))
+    const QString refusal = addAccountFromForm(m_db, m_name->text(), m_password->text(),
+                                               m_mayDelete->isChecked(), m_mayManage->isChecked());
+    if (!refusal.isEmpty()) {
+        info(refusal, this);
         return;
+    }
     m_mayDelete->setChecked(false);
     m_mayManage->setChecked(false);
     m_name->clear();
@@ -129,13 +133,25 @@ void AccountPanel::RzBitBtn14Click()
 
 void AccountPanel::RzBitBtn15Click()
 {
+    const int row = m_grid->currentSourceRow();
+    const int id = row < 0 ? 0 : sqlInt(m_list->value(row, QStringLiteral("id")));
+    // A deletion that would be refused is refused before the question, so 确定 never leads to a refusal.
+    if (m_login.mayDelete() && row >= 0) {
+        const QString refusal = accountDeletionRefusal(m_db, id, m_login.account);
+        if (!refusal.isEmpty()) {
+            info(refusal, this);
+            return;
+        }
+    }
     if (!confirmDelete(m_login.mayDelete(), this))
         return;
-    const int row = m_grid->currentSourceRow();
     if (row < 0)
         return;
-    if (!deleteAccount(m_db, sqlInt(m_list->value(row, QStringLiteral("id")))))
+    const QString refusal = deleteAccount(m_db, id, m_login.account);
+    if (!refusal.isEmpty()) {
+        info(refusal, this);
         return;
+    }
     ensureOpen(m_db);
     reloadList();
 }

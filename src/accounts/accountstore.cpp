@@ -1,6 +1,7 @@
 #include "accounts/accountstore.h"
 
 #include "accounts/passwordhash.h"
+#include "db/connection.h"
 #include "db/sql.h"
 #include "db/transaction.h"
 
@@ -23,7 +24,8 @@ std::optional<LoginState> checkLogin(const QSqlDatabase &db, const QString &acco
         state.account = readText(query, QStringLiteral("zhanghao"));
         state.del = readInt(query, QStringLiteral("del"));
         state.rygl = readInt(query, QStringLiteral("rygl"));
-        if (!hashed) {
+        // A read-only file keeps the old form; the login still succeeds.
+        if (!hashed && !isReadOnly(db)) {
             const int id = readInt(query, QStringLiteral("id"));
             query.finish();
             runChange(db, QStringLiteral("update zhanghao set mima=:mima where id=:id"),
@@ -58,22 +60,58 @@ QString accountsListStatement()
     return QStringLiteral("select * from zhanghao");
 }
 
-bool addAccountFromForm(const QSqlDatabase &db, const QString &account, const QString &password,
-                        bool mayDelete, bool mayManageAccounts)
+QString addAccountFromForm(const QSqlDatabase &db, const QString &account, const QString &password,
+                           bool mayDelete, bool mayManageAccounts)
 {
     // Blanks alone would be stored as NULL: an account that could never log in.
-    if (account.trimmed().isEmpty() || password.trimmed().isEmpty())
-        return false;
+    const QString name = account.trimmed();
+    if (name.isEmpty())
+        return QStringLiteral("帐号没有输入！");
+    if (password.trimmed().isEmpty())
+        return QStringLiteral("密码没有输入！");
+    Transaction transaction(db);
+    QSqlQuery taken =
+        runSelect(db, QStringLiteral("select id from zhanghao where zhanghao=:zhanghao limit 1"),
+                  {{QStringLiteral("zhanghao"), name}});
+    if (taken.next())
+        return QStringLiteral("帐号“%1”已经存在！").arg(name);
+    taken.finish();
     addAccount(db, account, password, mayDelete, mayManageAccounts);
-    return true;
+    transaction.commit();
+    return QString();
 }
 
-bool deleteAccount(const QSqlDatabase &db, int id)
+QString accountDeletionRefusal(const QSqlDatabase &db, int id, const QString &loggedIn)
+{
+    QSqlQuery row = runSelect(db, QStringLiteral("select zhanghao,rygl from zhanghao where id=:id"),
+                              {{QStringLiteral("id"), id}});
+    if (!row.next())
+        return QString();
+    const QString name = readText(row, QStringLiteral("zhanghao"));
+    const bool manages = readInt(row, QStringLiteral("rygl")) != 0;
+    row.finish();
+    if (accountCount(db) <= 1)
+        return QStringLiteral("帐号“%1”是最后一个帐号，不能删除！").arg(name);
+    if (name == loggedIn.trimmed())
+        return QStringLiteral("帐号“%1”正在使用，不能删除当前登录的帐号！").arg(name);
+    if (manages) {
+        QSqlQuery others = runSelect(db,
+                                     QStringLiteral("select count(*) from zhanghao where id<>:id and rygl<>0 "
+                                                    "and rygl is not null"),
+                                     {{QStringLiteral("id"), id}});
+        if (!others.next() || sqlInt(others.value(0)) == 0)
+            return QStringLiteral("帐号“%1”是最后一个有帐号管理权限的帐号，不能删除！").arg(name);
+    }
+    return QString();
+}
+
+QString deleteAccount(const QSqlDatabase &db, int id, const QString &loggedIn)
 {
     Transaction transaction(db);
-    if (accountCount(db) <= 1)
-        return false;
+    const QString refusal = accountDeletionRefusal(db, id, loggedIn);
+    if (!refusal.isEmpty())
+        return refusal;
     runChange(db, QStringLiteral("delete from zhanghao\nwhere id=:id"), {{QStringLiteral("id"), id}});
     transaction.commit();
-    return true;
+    return QString();
 }

@@ -19,10 +19,15 @@ int accountCount(const QSqlDatabase &db);
 // The accounts list, in stored order.
 QString accountsListStatement();
 
-// Adds an account typed in the account panel. A name or password that is empty or only blanks is refused
-// (false, nothing written).
-bool addAccountFromForm(const QSqlDatabase &db, const QString &account, const QString &password,
-                        bool mayDelete, bool mayManageAccounts);
+// Adds an account typed in the account panel. Returns the message that refuses it (a name or password
+// that is empty or only blanks, a name already taken), with nothing written, or an empty text when added.
+QString addAccountFromForm(const QSqlDatabase &db, const QString &account, const QString &password,
+                           bool mayDelete, bool mayManageAccounts);
 
-// Deletes one account, never the last one: false (nothing deleted) while only one account exists.
-bool deleteAccount(const QSqlDatabase &db, int id);
+// Why the account with that id may not be deleted by the operator logged in as loggedIn: the last
+// account, the logged-in account itself, the last account holding 帐号管理. Empty when it may.
+QString accountDeletionRefusal(const QSqlDatabase &db, int id, const QString &loggedIn);
+
+// Deletes one account after checking accountDeletionRefusal again, in one transaction; returns the
+// refusal (nothing deleted) or an empty text.
+QString deleteAccount(const QSqlDatabase &db, int id, const QString &loggedIn);

@@ -59,3 +59,34 @@ std::optional<QString> parseAmount(const QString &text)
         result += QLatin1Char('.') + fraction;
     return result;
 }
+
+std::optional<int> readCount(const QString &text)
+{
+    QString t = trimBlanks(text);
+    if (t.isEmpty())
+        return 0;
+    if (t.startsWith(QLatin1Char('+')))
+        t.remove(0, 1);
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    if (!digits.match(t).hasMatch())
+        return std::nullopt;
+    while (t.size() > 1 && t.startsWith(QLatin1Char('0')))
+        t.remove(0, 1);
+    // Compared as text first, so a very long number cannot overflow.
+    if (t.size() > 4 || t.toInt() > maxCount)
+        return std::nullopt;
+    return t.toInt();
+}
+
+std::optional<QString> readStoredAmount(const QString &text)
+{
+    const std::optional<QString> amount = parseAmount(text);
+    if (!amount || amount->startsWith(QLatin1Char('-')))
+        return std::nullopt;
+    const qsizetype point = amount->indexOf(QLatin1Char('.'));
+    const qsizetype wholeDigits = point < 0 ? amount->size() : point;
+    const qsizetype decimals = point < 0 ? 0 : amount->size() - point - 1;
+    if (wholeDigits > maxAmountDigits || decimals > maxAmountDecimals)
+        return std::nullopt;
+    return amount;
+}

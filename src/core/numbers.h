@@ -13,3 +13,18 @@ int toWholeNumber(const QString &text);
 // ("-12345", "12.5": no sign for positives, no grouping, no needless zeros); a blank text gives the empty
 // text, and a text that is no number nullopt.
 std::optional<QString> parseAmount(const QString &text);
+
+// Counts typed in a form (beds, pieces of equipment) run from 0 to this.
+constexpr int maxCount = 9999;
+
+// A count: digits with an optional "+", blanks around ignored, 0 to maxCount; a blank text is 0.
+// nullopt for anything else (a sign "-", a fraction, letters, a larger number).
+std::optional<int> readCount(const QString &text);
+
+// Quantities and money stay below this many units.
+constexpr int maxAmountDigits = 12;
+constexpr int maxAmountDecimals = 4;
+
+// An amount that may be stored: parseAmount's plain decimal, not negative, below 10^12, at most four
+// decimals; a blank text gives the empty text. nullopt for anything else.
+std::optional<QString> readStoredAmount(const QString &text);

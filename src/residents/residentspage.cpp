@@ -273,13 +273,32 @@ void ResidentsPage::afterChange(bool refillDropDowns, bool emptyDepartmentsFirst
     emit occupancyChanged();
 }
 
+bool ResidentsPage::writeAsking(const std::function<ResidentResult(ResidentConsent)> &write)
+{
+    ResidentConsent consent;
+    for (;;) {
+        const ResidentResult result = write(consent);
+        if (result.refusal != ResidentRefusal::None) {
+            info(refusalMessage(result.refusal), this);
+            return false;
+        }
+        if (result.written())
+            return true;
+        if (info(result.questionText, this) != InfoAnswer::Ok)
+            return false;
+        if (result.question == ResidentResult::Question::Namesake)
+            consent.namesake = true;
+        else
+            consent.overbooking = true;
+    }
+}
+
 void ResidentsPage::RzBitBtn3Click()
 {
-    const ResidentRefusal refusal = saveResident(m_db, panelInput());
-    if (refusal != ResidentRefusal::None) {
-        info(refusalMessage(refusal), this);
+    const ResidentInput input = panelInput();
+    if (!writeAsking(
+            [&](ResidentConsent consent) { return saveResident(m_db, input, m_login.account, consent); }))
         return;
-    }
     afterChange(true, true);
 }
 
@@ -290,11 +309,11 @@ void ResidentsPage::RzBitBtn6Click()
         info(QStringLiteral("请先双击要修改的人员记录！"), this);
         return;
     }
-    const ResidentRefusal refusal = modifyResident(m_db, m_loadedId, panelInput());
-    if (refusal != ResidentRefusal::None) {
-        info(refusalMessage(refusal), this);
+    const ResidentInput input = panelInput();
+    if (!writeAsking([&](ResidentConsent consent) {
+            return modifyResident(m_db, m_loadedId, input, m_login.account, consent);
+        }))
         return;
-    }
     afterChange(true, false);
 }
 

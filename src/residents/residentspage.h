@@ -4,6 +4,8 @@
 #include "grid/listpage.h"
 #include "residents/residentstore.h"
 
+#include <functional>
+
 class CheckedDatePicker;
 class DatePicker;
 class QComboBox;
@@ -50,6 +52,9 @@ private:
     void refillBuildingsAndDepartments(bool emptyDepartmentsFirst);
     void afterChange(bool refillDropDowns, bool emptyDepartmentsFirst);
     int currentId() const;
+    // Runs a save or modify, asking each question it returns and running it again on 确定; false when
+    // refused or cancelled (after its message), nothing written then.
+    bool writeAsking(const std::function<ResidentResult(ResidentConsent)> &write);
 
     const LoginState &m_login;
     QString m_templateFolder;

@@ -1,5 +1,6 @@
 #include "residents/residentstore.h"
 
+#include "core/dateformat.h"
 #include "core/text.h"
 #include "db/lookup.h"
 #include "db/sql.h"
@@ -8,31 +9,133 @@
 
 namespace {
 
-int rowsBearingName(const QSqlDatabase &db, const QString &name)
+const QString lodgedCondition = QStringLiteral("(tfsj is null or tfsj='')");
+
+// What the stored row of a modify was; for a save, nothing.
+struct StoredRow
 {
-    QSqlQuery query = runSelect(db, QStringLiteral("select xingming from ryxx where xingming=:xingming"),
-                                {{QStringLiteral("xingming"), name}});
-    int rows = 0;
-    while (query.next())
-        ++rows;
-    return rows;
+    bool exists = false;
+    int fjId = 0;
+    QDateTime tfsj;
+};
+
+StoredRow storedRow(const QSqlDatabase &db, int id)
+{
+    StoredRow row;
+    QSqlQuery query = runSelect(db, QStringLiteral("select fj_id,tfsj from ryxx where id=:id"),
+                                {{QStringLiteral("id"), id}});
+    if (query.next()) {
+        row.exists = true;
+        row.fjId = query.value(0).toInt();
+        row.tfsj = readDateTime(query, QStringLiteral("tfsj"));
+    }
+    return row;
 }
 
-// The checks shared by save and modify; the room key is set when they pass.
-ResidentRefusal check(const QSqlDatabase &db, const ResidentInput &input, int allowedBearers, int *key)
+bool identityLodged(const QSqlDatabase &db, const QString &identity, int selfId)
 {
-    if (input.xingming.isEmpty() || input.louhao.isEmpty() || input.louceng.isEmpty() ||
-        input.fangjianhao.isEmpty())
-        return ResidentRefusal::Incomplete;
-    if (rowsBearingName(db, input.xingming) > allowedBearers)
-        return ResidentRefusal::AlreadyRegistered;
-    *key = findRoom(db, input.louhao, input.louceng, input.fangjianhao).value_or(0);
-    if (*key == 0)
-        return ResidentRefusal::NoSuchRoom;
+    QSqlQuery query =
+        runSelect(db,
+                  QStringLiteral("select id from ryxx where chuanghao=:chuanghao and id<>:id and ") +
+                      lodgedCondition + QStringLiteral(" limit 1"),
+                  {{QStringLiteral("chuanghao"), identity}, {QStringLiteral("id"), selfId}});
+    return query.next();
+}
+
+// The lodged residents of the same name: refused unless every one of them is a namesake (both identity
+// numbers given and different); then the question names the first.
+ResidentRefusal checkName(const QSqlDatabase &db, const ResidentInput &input, int selfId, QString *namesake)
+{
+    QSqlQuery query =
+        runSelect(db,
+                  QStringLiteral("select xingming,chuanghao,louhao,louceng,fangjianhao from ryxx "
+                                 "where xingming=:xingming and id<>:id and ") +
+                      lodgedCondition + QStringLiteral(" order by id"),
+                  {{QStringLiteral("xingming"), input.xingming}, {QStringLiteral("id"), selfId}});
+    while (query.next()) {
+        const QString identity = readText(query, QStringLiteral("chuanghao"));
+        if (input.chuanghao.isEmpty() || identity.isEmpty() || identity == input.chuanghao)
+            return ResidentRefusal::AlreadyRegistered;
+        if (namesake->isEmpty())
+            *namesake =
+                QStringLiteral("已有同名人员“%1”（身份证 %2）住在 %3 %4 %5，确定要登记这位同名的新人员吗？")
+                    .arg(readText(query, QStringLiteral("xingming")), identity,
+                         readText(query, QStringLiteral("louhao")),
+                         readText(query, QStringLiteral("louceng")),
+                         readText(query, QStringLiteral("fangjianhao")));
+    }
     return ResidentRefusal::None;
 }
 
-SqlParams residentParams(const ResidentInput &input, int key)
+// The question before lodging one more resident in a room whose beds are all taken; empty otherwise.
+QString roomFullQuestion(const QSqlDatabase &db, const ResidentInput &input, int key, int selfId)
+{
+    QSqlQuery beds = runSelect(db, QStringLiteral("select biaopei from fjset where id=:id"),
+                               {{QStringLiteral("id"), key}});
+    const int capacity = beds.next() ? sqlInt(beds.value(0)) : 0;
+    beds.finish();
+    QSqlQuery lodged = runSelect(
+        db, QStringLiteral("select count(*) from ryxx where fj_id=:fj_id and id<>:id and ") + lodgedCondition,
+        {{QStringLiteral("fj_id"), key}, {QStringLiteral("id"), selfId}});
+    const int count = lodged.next() ? sqlInt(lodged.value(0)) : 0;
+    if (count < capacity)
+        return QString();
+    return QStringLiteral("房间 %1 %2 %3 标配%4人，已住%5人，已经住满，确定仍要入住吗？")
+        .arg(input.louhao, input.louceng, input.fangjianhao)
+        .arg(capacity)
+        .arg(count);
+}
+
+// The checks shared by save and modify (selfId 0 for a save); the room key is set when the change may be
+// written.
+ResidentResult check(const QSqlDatabase &db, const ResidentInput &input, int selfId, ResidentConsent consent,
+                     int *key)
+{
+    ResidentResult result;
+    if (input.xingming.isEmpty() || input.louhao.isEmpty() || input.louceng.isEmpty() ||
+        input.fangjianhao.isEmpty()) {
+        result.refusal = ResidentRefusal::Incomplete;
+        return result;
+    }
+    const StoredRow stored = selfId != 0 ? storedRow(db, selfId) : StoredRow();
+    // The row as it will be written: checked out when the box is ticked, or when an unticked box keeps a
+    // stored check-out date. A checked-out row is history and duplicates nobody.
+    const QDateTime checkOut = input.checkedOut ? input.tfsj : stored.tfsj;
+    const bool lodged = input.checkedOut ? false : !stored.exists || isZeroDate(stored.tfsj);
+    QString namesake;
+    if (lodged) {
+        if (!input.chuanghao.isEmpty() && identityLodged(db, input.chuanghao, selfId)) {
+            result.refusal = ResidentRefusal::IdentityRegistered;
+            return result;
+        }
+        result.refusal = checkName(db, input, selfId, &namesake);
+        if (result.refusal != ResidentRefusal::None)
+            return result;
+    }
+    *key = findRoom(db, input.louhao, input.louceng, input.fangjianhao).value_or(0);
+    if (*key == 0) {
+        result.refusal = ResidentRefusal::NoSuchRoom;
+        return result;
+    }
+    if (!isZeroDate(checkOut) && checkOut.date() < input.ruzhushijian.date()) {
+        result.refusal = ResidentRefusal::CheckOutBeforeCheckIn;
+        return result;
+    }
+    if (!namesake.isEmpty() && !consent.namesake) {
+        result.question = ResidentResult::Question::Namesake;
+        result.questionText = namesake;
+        return result;
+    }
+    const bool moves = !stored.exists || stored.fjId != *key || !isZeroDate(stored.tfsj);
+    if (lodged && moves && !consent.overbooking) {
+        result.questionText = roomFullQuestion(db, input, *key, selfId);
+        if (!result.questionText.isEmpty())
+            result.question = ResidentResult::Question::RoomFull;
+    }
+    return result;
+}
+
+SqlParams residentParams(const ResidentInput &input, int key, const QString &registrar)
 {
     SqlParams params = {
         {QStringLiteral("fj_id"), key},
@@ -46,7 +149,7 @@ SqlParams residentParams(const ResidentInput &input, int key)
         {QStringLiteral("fangjianhao"), input.fangjianhao},
         {QStringLiteral("chuanghao"), input.chuanghao},
         {QStringLiteral("ruzhushijian"), input.ruzhushijian},
-        {QStringLiteral("dengjiren"), QStringLiteral("管理员")},
+        {QStringLiteral("dengjiren"), registrar},
     };
     if (input.checkedOut)
         params.append({QStringLiteral("tfsj"), input.tfsj});
@@ -69,25 +172,30 @@ QString refusalMessage(ResidentRefusal refusal)
     switch (refusal) {
     case ResidentRefusal::Incomplete:
         return QStringLiteral("信息不完整！");
+    case ResidentRefusal::IdentityRegistered:
+        return QStringLiteral("该身份证号已经登记！");
     case ResidentRefusal::AlreadyRegistered:
         return QStringLiteral("该人员已经登记！");
     case ResidentRefusal::NoSuchRoom:
         return QStringLiteral("没有该房间号！");
+    case ResidentRefusal::CheckOutBeforeCheckIn:
+        return QStringLiteral("退房时间不能早于入住时间！");
     case ResidentRefusal::None:
         break;
     }
     return {};
 }
 
-ResidentRefusal saveResident(const QSqlDatabase &db, const ResidentInput &raw)
+ResidentResult saveResident(const QSqlDatabase &db, const ResidentInput &raw, const QString &registrar,
+                            ResidentConsent consent)
 {
     const ResidentInput input = raw.trimmed();
     // The write lock is taken before the checks, so nothing can slip in between check and insert.
     Transaction transaction(db);
     int key = 0;
-    const ResidentRefusal refusal = check(db, input, 0, &key);
-    if (refusal != ResidentRefusal::None)
-        return refusal;
+    const ResidentResult result = check(db, input, 0, consent, &key);
+    if (!result.written())
+        return result;
     const QString tfsjColumn = input.checkedOut ? QStringLiteral(",tfsj") : QString();
     const QString tfsjValue = input.checkedOut ? QStringLiteral(",:tfsj") : QString();
     runChange(db,
@@ -97,21 +205,22 @@ ResidentRefusal saveResident(const QSqlDatabase &db, const ResidentInput &raw)
                              "(:fj_id,:xingming,:sex,:old,:moblie,:bumen,:louhao,:louceng,:fangjianhao,"
                              ":chuanghao,:ruzhushijian,:dengjiren%2\n)")
                   .arg(tfsjColumn, tfsjValue),
-              residentParams(input, key));
+              residentParams(input, key, registrar));
     shujuhengli(db);
     transaction.commit();
-    return ResidentRefusal::None;
+    return result;
 }
 
-ResidentRefusal modifyResident(const QSqlDatabase &db, int id, const ResidentInput &raw)
+ResidentResult modifyResident(const QSqlDatabase &db, int id, const ResidentInput &raw,
+                              const QString &registrar, ResidentConsent consent)
 {
     const ResidentInput input = raw.trimmed();
     Transaction transaction(db);
     int key = 0;
-    const ResidentRefusal refusal = check(db, input, 1, &key);
-    if (refusal != ResidentRefusal::None)
-        return refusal;
-    SqlParams params = residentParams(input, key);
+    const ResidentResult result = check(db, input, id, consent, &key);
+    if (!result.written())
+        return result;
+    SqlParams params = residentParams(input, key, registrar);
     params.append({QStringLiteral("id"), id});
     runChange(db,
               QStringLiteral("update ryxx\n"
@@ -124,7 +233,7 @@ ResidentRefusal modifyResident(const QSqlDatabase &db, int id, const ResidentInp
               params);
     shujuhengli(db);
     transaction.commit();
-    return ResidentRefusal::None;
+    return result;
 }
 
 void deleteResident(const QSqlDatabase &db, int id)

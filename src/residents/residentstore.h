@@ -29,20 +29,50 @@ struct ResidentInput
 enum class ResidentRefusal
 {
     None,
-    Incomplete,        // 信息不完整！
-    AlreadyRegistered, // 该人员已经登记！
-    NoSuchRoom,        // 没有该房间号！
+    Incomplete,            // 信息不完整！
+    IdentityRegistered,    // 该身份证号已经登记！ (a lodged resident has the identity number)
+    AlreadyRegistered,     // 该人员已经登记！ (a lodged resident has the name)
+    NoSuchRoom,            // 没有该房间号！
+    CheckOutBeforeCheckIn, // 退房时间不能早于入住时间！
 };
 
 QString refusalMessage(ResidentRefusal refusal);
 
-// Check-in: checks the input, inserts one row and rebuilds the occupancy, all in one transaction. A refused
-// input writes nothing.
-ResidentRefusal saveResident(const QSqlDatabase &db, const ResidentInput &input);
+// What the operator has already agreed to, by answering 确定 to the question a first call returned.
+struct ResidentConsent
+{
+    bool namesake = false;    // a lodged resident of the same name but another identity number
+    bool overbooking = false; // a room whose lodged residents already fill its beds
+};
 
-// Correction of the resident with that id, with the same checks (the name may be borne by one row, the
-// edited one). An unticked check-out box keeps the stored check-out date.
-ResidentRefusal modifyResident(const QSqlDatabase &db, int id, const ResidentInput &input);
+// A save or modify either writes, or is refused, or needs the operator's answer to a question first:
+// nothing is written until the call is made again with the consent given.
+struct ResidentResult
+{
+    enum class Question
+    {
+        None,
+        Namesake,
+        RoomFull,
+    };
+    ResidentRefusal refusal = ResidentRefusal::None;
+    Question question = Question::None;
+    QString questionText;
+
+    bool written() const { return refusal == ResidentRefusal::None && question == Question::None; }
+};
+
+// Check-in: checks the input, inserts one row (登记人 = registrar) and rebuilds the occupancy, all in one
+// transaction. Duplicates are judged among the lodged residents only: one who checked out may check in
+// again as a new row.
+ResidentResult saveResident(const QSqlDatabase &db, const ResidentInput &input, const QString &registrar,
+                            ResidentConsent consent = {});
+
+// Correction of the resident with that id, with the same checks, the edited row itself not counted. An
+// unticked check-out box keeps the stored check-out date. The full-room question comes only with a move
+// into another room (or back from a check-out).
+ResidentResult modifyResident(const QSqlDatabase &db, int id, const ResidentInput &input,
+                              const QString &registrar, ResidentConsent consent = {});
 
 // Deletes the resident (id 0 deletes nothing) and rebuilds the occupancy, in one transaction.
 void deleteResident(const QSqlDatabase &db, int id);

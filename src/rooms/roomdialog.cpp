@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/numbers.h"
 #include "rooms/roomstore.h"
+#include "ui/amountedit.h"
 #include "ui/datepicker.h"
 #include "ui/errorreport.h"
 #include "ui/fonts.h"
@@ -81,12 +82,10 @@ TForm3::TForm3(const QSqlDatabase &db, const LoginState &login, QWidget *parent)
     m_sfpd->setGeometry(106, row2 + 14, 140, 24);
     m_sfpd->setDate(QDate::currentDate());
     caption(this, QStringLiteral("水量"), 330, row2, 50);
-    m_sf = named(new WholeNumberEdit(this), "sf");
-    m_sf->setDisplayFormat(QStringLiteral(",#;(,#)"));
+    m_sf = named(new AmountEdit(this), "sf");
     m_sf->setGeometry(386, row2, 150, 24);
     caption(this, QStringLiteral("电量"), 330, row2 + 30, 50);
-    m_df = named(new WholeNumberEdit(this), "df");
-    m_df->setDisplayFormat(QStringLiteral(",#;(,#)"));
+    m_df = named(new AmountEdit(this), "df");
     m_df->setGeometry(386, row2 + 30, 150, 24);
 
     auto *group = named(new QGroupBox(QStringLiteral("房间设备"), this), "suiGroupBox1");
@@ -169,14 +168,16 @@ void TForm3::showEvent(QShowEvent *event)
     }
 }
 
-bool TForm3::readAmount(const WholeNumberEdit *input, const QString &caption, QString *amount)
+bool TForm3::readAmount(const AmountEdit *input, const QString &caption, QString *amount)
 {
     // A blank amount is saved as 0.
-    if (const std::optional<QString> parsed = parseAmount(input->text())) {
+    if (const std::optional<QString> parsed = readStoredAmount(input->text())) {
         *amount = parsed->isEmpty() ? QStringLiteral("0") : *parsed;
         return true;
     }
-    info(QStringLiteral("%1“%2”不是有效的数字！").arg(caption, input->text().trimmed()), this);
+    info(QStringLiteral("%1“%2”不是有效的数字（不小于 0、小于 10^12、最多 4 位小数，例如 12.75）！")
+             .arg(caption, input->text().trimmed()),
+         this);
     return false;
 }
 
@@ -186,15 +187,32 @@ bool TForm3::readAmounts(RoomDetails &details)
            readAmount(m_df, QStringLiteral("电量"), &details.df);
 }
 
-// What a new room and an edited one are both given from the form.
-void TForm3::readFields(RoomDetails &details) const
+// What a new room and an edited one are both given from the form; false (after a message) when a count is
+// not a whole number from 0 to maxCount.
+bool TForm3::readFields(RoomDetails &details)
 {
+    const auto refuse = [this](const QString &caption, const QString &text) {
+        info(QStringLiteral("%1“%2”不是有效的数量（0 到 %3 的整数）！")
+                 .arg(caption, text.trimmed())
+                 .arg(maxCount),
+             this);
+        return false;
+    };
+    const std::optional<int> beds = readCount(m_biaopei->text());
+    if (!beds)
+        return refuse(QStringLiteral("标配人数"), m_biaopei->text());
     details.louhao = m_louhao->currentText().trimmed();
-    details.biaopei = toWholeNumber(m_biaopei->text().trimmed());
+    details.biaopei = *beds;
     details.readingDate = m_sfpd->dateTime();
     details.operatorName = m_login.account;
-    for (const WholeNumberEdit *count : std::as_const(m_counts))
-        details.counts.append(int(count->value()));
+    const QList<EquipmentKind> &kinds = equipmentKinds();
+    for (int i = 0; i < m_counts.size(); ++i) {
+        const std::optional<int> count = readCount(m_counts.at(i)->text());
+        if (!count)
+            return refuse(kinds.at(i).caption, m_counts.at(i)->text());
+        details.counts.append(*count);
+    }
+    return true;
 }
 
 void TForm3::RzBitBtn1Click()
@@ -227,21 +245,33 @@ void TForm3::createBatch()
     if (!readAmounts(details))
         return;
     // Both ranges are read before anything is written.
-    const NumberRange floors = parseRange(m_louceng->text());
-    const NumberRange rooms = parseRange(m_fangjianhao->text());
-    if (floors.first > floors.last || rooms.last < rooms.first) {
+    const std::optional<NumberRange> floors = readRange(m_louceng->text());
+    if (!floors) {
+        info(QStringLiteral("楼层“%1”不是有效的楼层或范围（例如 3 或 1-4）").arg(m_louceng->text().trimmed()),
+             this);
+        return;
+    }
+    const std::optional<NumberRange> rooms = readRange(m_fangjianhao->text());
+    if (!rooms) {
+        info(QStringLiteral("房间“%1”不是有效的房间号或范围（例如 5 或 1-24）")
+                 .arg(m_fangjianhao->text().trimmed()),
+             this);
+        return;
+    }
+    if (floors->first > floors->last || rooms->last < rooms->first) {
         info(QStringLiteral("楼层或房间号设置错误！"), this);
         return;
     }
-    readFields(details);
+    if (!readFields(details))
+        return;
 
-    const qint64 size = floors.size() * rooms.size();
+    const qint64 size = floors->size() * rooms->size();
     if (size > maxBatchRooms) {
         info(QStringLiteral("一次最多添加%1间房，这次是%2间，请分批添加！").arg(maxBatchRooms).arg(size),
              this);
         return;
     }
-    QList<RoomPlace> places = batchRooms(floors, rooms);
+    QList<RoomPlace> places = batchRooms(*floors, *rooms);
     const QList<RoomPlace> existing = existingRooms(m_db, details.louhao, places);
     if (!existing.isEmpty()) {
         if (info(existingRoomsQuestion(existing, places.size()), this) != InfoAnswer::Ok)
@@ -259,8 +289,14 @@ void TForm3::createBatch()
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(400);
     progress.setValue(0);
-    createRooms(m_db, details, places, [&progress](qsizetype done) { progress.setValue(int(done)); });
+    const qsizetype created =
+        createRooms(m_db, details, places, [&progress](qsizetype done) { progress.setValue(int(done)); });
     progress.setValue(progress.maximum());
+    if (created < places.size())
+        info(QStringLiteral("有%1间房在这期间已由另一个程序添加，没有重复添加；添加了其余%2间。")
+                 .arg(places.size() - created)
+                 .arg(created),
+             this);
     accept();
 }
 
@@ -269,10 +305,31 @@ void TForm3::saveEdit()
     RoomDetails details;
     if (!readAmounts(details))
         return;
+    // One room is edited: a range or a text that is no number would make a room that can never be opened.
+    const std::optional<int> floor = readPlaceNumber(m_louceng->text());
+    if (!floor) {
+        info(QStringLiteral("楼层“%1”不是有效的楼层（修改时只能是一个楼层，例如 3）")
+                 .arg(m_louceng->text().trimmed()),
+             this);
+        return;
+    }
+    const std::optional<int> room = readPlaceNumber(m_fangjianhao->text());
+    if (!room) {
+        info(QStringLiteral("房间“%1”不是有效的房间号（修改时只能是一个房间号，例如 5）")
+                 .arg(m_fangjianhao->text().trimmed()),
+             this);
+        return;
+    }
+    if (!readFields(details))
+        return;
     const int id = toWholeNumber(m_id->text().trimmed());
-    readFields(details);
-    // No ranges here: the texts are written as typed.
-    const QString floor = m_louceng->text().trimmed();
-    saveRoom(m_db, id, details, {floorText(floor), roomNumberText(floor, m_fangjianhao->text().trimmed())});
+    // Written as a new room of the block would be, so "03" and "3" are the same room.
+    const QString floorPart = QString::number(*floor);
+    const QString refusal = saveRoom(
+        m_db, id, details, {floorText(floorPart), roomNumberText(floorPart, QString::number(*room))});
+    if (!refusal.isEmpty()) {
+        info(refusal, this);
+        return;
+    }
     accept();
 }

@@ -10,6 +10,7 @@
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class AmountEdit;
 class DatePicker;
 class WholeNumberEdit;
 struct RoomDetails;
@@ -36,9 +37,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    bool readAmount(const WholeNumberEdit *input, const QString &caption, QString *amount);
+    bool readAmount(const AmountEdit *input, const QString &caption, QString *amount);
     bool readAmounts(RoomDetails &details);
-    void readFields(RoomDetails &details) const;
+    bool readFields(RoomDetails &details);
     void createBatch();
     void saveEdit();
 
@@ -51,8 +52,8 @@ private:
     QLineEdit *m_fangjianhao;
     QLineEdit *m_biaopei;
     DatePicker *m_sfpd;
-    WholeNumberEdit *m_sf;
-    WholeNumberEdit *m_df;
+    AmountEdit *m_sf;
+    AmountEdit *m_df;
     QList<WholeNumberEdit *> m_counts;
     QPushButton *m_save;
     QPushButton *m_exit;

@@ -30,8 +30,8 @@ RoomListPanel::RoomListPanel(const QSqlDatabase &db, const LoginState &login, QW
         GridColumn::of(u"louceng", u"楼层", 100),
         GridColumn::of(u"fangjianhao", u"房间号", 100).count(u"合计:0间房"),
         GridColumn::of(u"biaopei", u"标配人数", 100).sum(u"合计:0人"),
-        GridColumn::of(u"sf", u"总水量", 135),
-        GridColumn::of(u"df", u"总电量", 89),
+        GridColumn::of(u"sf", u"总水量", 135).format(u"0.##"),
+        GridColumn::of(u"df", u"总电量", 89).format(u"0.##"),
     });
     m_grid->exporter()->setTitle(QStringLiteral("房间设置"));
     connect(m_grid, &DataGrid::rowDoubleClicked, this, reported([this] { RzBitBtn8Click(); }));
@@ -84,9 +84,15 @@ void RoomListPanel::fjsz(const QString &mode, const QString &id)
     if (mode == QStringLiteral("edit")) {
         const int row = m_grid->currentSourceRow();
         const QString louceng = m_list->text(row, QStringLiteral("louceng"));
-        // Raises the conversion error before the dialog is shown when the room part is not a number.
-        dialog->setRoom(m_list->text(row, QStringLiteral("louhao")), floorInput(louceng),
-                        roomInput(louceng, m_list->text(row, QStringLiteral("fangjianhao"))),
+        const QString number = m_list->text(row, QStringLiteral("fangjianhao"));
+        const std::optional<QString> room = readRoomInput(louceng, number);
+        if (!room) {
+            info(QStringLiteral("房间号“%1”不是有效的房间号（楼层后接数字，例如 305），无法修改！")
+                     .arg(number),
+                 this);
+            return;
+        }
+        dialog->setRoom(m_list->text(row, QStringLiteral("louhao")), floorInput(louceng), *room,
                         m_list->text(row, QStringLiteral("biaopei")));
         const StoredRoomExtras extras = storedRoomExtras(m_db, id);
         if (extras.hasReading)
@@ -97,6 +103,7 @@ void RoomListPanel::fjsz(const QString &mode, const QString &id)
     dialog->exec();
     dialog.reset();
     reloadList();
+    emit roomsChanged();
 }
 
 void RoomListPanel::RzBitBtn1Click()
@@ -113,11 +120,25 @@ void RoomListPanel::RzBitBtn8Click()
 
 void RoomListPanel::RzBitBtn2Click()
 {
+    const int row = m_grid->currentSourceRow();
+    const int id = row < 0 ? 0 : sqlInt(m_list->value(row, QStringLiteral("id")));
+    // A room that would be refused is refused before the question, so 确定 never leads to a refusal.
+    if (m_login.mayDelete()) {
+        const QString refusal = roomDeletionRefusal(m_db, id);
+        if (!refusal.isEmpty()) {
+            info(refusal, this);
+            return;
+        }
+    }
     if (!confirmDelete(m_login.mayDelete(), this))
         return;
-    const int row = m_grid->currentSourceRow();
-    deleteRoom(m_db, row < 0 ? 0 : sqlInt(m_list->value(row, QStringLiteral("id"))));
+    const QString refusal = deleteRoom(m_db, id);
+    if (!refusal.isEmpty()) {
+        info(refusal, this);
+        return;
+    }
     reloadList();
+    emit roomsChanged();
 }
 
 void RoomListPanel::RzBitBtn11Click()

@@ -35,6 +35,12 @@ QString equipmentPlaceholders()
     return QLatin1Char(':') + equipmentFields().join(QStringLiteral(",:"));
 }
 
+// A room's floor and number as one key of a set.
+QString placeKey(const QString &louceng, const QString &fangjianhao)
+{
+    return louceng + QLatin1Char('\n') + fangjianhao;
+}
+
 } // namespace
 
 QStringList roomBuildings(const QSqlDatabase &db)
@@ -78,9 +84,9 @@ QList<RoomPlace> existingRooms(const QSqlDatabase &db, const QString &louhao, co
         runSelect(db, QStringLiteral("select louceng,fangjianhao from fjset where louhao=:louhao"),
                   {{QStringLiteral("louhao"), louhao}});
     while (query.next())
-        stored.insert(query.value(0).toString() + QLatin1Char('\n') + query.value(1).toString());
+        stored.insert(placeKey(query.value(0).toString(), query.value(1).toString()));
     for (const RoomPlace &room : rooms)
-        if (stored.contains(room.louceng + QLatin1Char('\n') + room.fangjianhao))
+        if (stored.contains(placeKey(room.louceng, room.fangjianhao)))
             existing.append(room);
     return existing;
 }
@@ -144,20 +150,118 @@ void insertRooms(const QSqlDatabase &db, const RoomDetails &details, const QList
               newRooms + equipmentParams(details));
 }
 
-void createRooms(const QSqlDatabase &db, const RoomDetails &details, const QList<RoomPlace> &rooms,
-                 const std::function<void(qsizetype)> &progress)
+qsizetype createRooms(const QSqlDatabase &db, const RoomDetails &details, QList<RoomPlace> rooms,
+                      const std::function<void(qsizetype)> &progress)
 {
     Transaction transaction(db);
-    insertRooms(db, details, rooms, progress);
-    shujuhengli(db);
+    QSet<QString> taken;
+    for (const RoomPlace &room : existingRooms(db, details.louhao, rooms))
+        taken.insert(placeKey(room.louceng, room.fangjianhao));
+    rooms.removeIf(
+        [&taken](const RoomPlace &room) { return taken.contains(placeKey(room.louceng, room.fangjianhao)); });
+    if (!rooms.isEmpty()) {
+        insertRooms(db, details, rooms, progress);
+        shujuhengli(db);
+    }
     transaction.commit();
     if (progress)
         progress(rooms.size());
+    return rooms.size();
 }
 
-void saveRoom(const QSqlDatabase &db, int id, const RoomDetails &details, const RoomPlace &place)
+namespace {
+
+// Another room with the same texts, named as the operator reads it; empty when there is none.
+QString otherRoomWithTexts(const QSqlDatabase &db, int id, const QString &louhao, const RoomPlace &place)
+{
+    QSqlQuery query =
+        runSelect(db,
+                  QStringLiteral("select id from fjset where louhao=:louhao and louceng=:louceng "
+                                 "and fangjianhao=:fangjianhao and id<>:id limit 1"),
+                  {{QStringLiteral("louhao"), louhao},
+                   {QStringLiteral("louceng"), place.louceng},
+                   {QStringLiteral("fangjianhao"), place.fangjianhao},
+                   {QStringLiteral("id"), id}});
+    if (!query.next())
+        return QString();
+    return QStringLiteral("%1 %2 %3").arg(louhao, place.louceng, place.fangjianhao);
+}
+
+// The names of the residents lodged in the room, in the order they were registered.
+QStringList lodgedNames(const QSqlDatabase &db, int id)
+{
+    QSqlQuery query = runSelect(db,
+                                QStringLiteral("select xingming from ryxx where fj_id=:id "
+                                               "and (tfsj is null or tfsj='') order by id"),
+                                {{QStringLiteral("id"), id}});
+    QStringList names;
+    while (query.next())
+        names << readText(query, QStringLiteral("xingming"));
+    return names;
+}
+
+// The initial reading is updated where it is; only a changed day or amount records the new operator.
+void updateInitialReading(const QSqlDatabase &db, int id, const RoomDetails &details)
+{
+    const SqlParams room = {{QStringLiteral("fj_id"), id}};
+    QSqlQuery existing = runSelect(
+        db, QStringLiteral("select count(*) from shuidianfei where fj_id=:fj_id and csbz='初始'"), room);
+    const bool present = existing.next() && sqlInt(existing.value(0)) > 0;
+    existing.finish();
+    if (!present) {
+        sdf(db, QString::number(id), details.readingDate, details.sf, details.df, QStringLiteral("初始"),
+            details.operatorName);
+        return;
+    }
+    runChange(
+        db,
+        QStringLiteral("update shuidianfei set sfpcrq=:sfpcrq,sf=:sf,df=:df,czy=:czy\n"
+                       "where fj_id=:fj_id and csbz='初始' and (substr(coalesce(sfpcrq,''),1,10) is not "
+                       ":day or sf is not :sf or df is not :df)"),
+        room + SqlParams{{QStringLiteral("sfpcrq"), details.readingDate},
+                         {QStringLiteral("day"), details.readingDate.date().toString(Qt::ISODate)},
+                         {QStringLiteral("sf"), details.sf},
+                         {QStringLiteral("df"), details.df},
+                         {QStringLiteral("czy"), details.operatorName}});
+}
+
+void updateEquipment(const QSqlDatabase &db, int id, const RoomDetails &details)
+{
+    const SqlParams room = {{QStringLiteral("fj_id"), id}};
+    QSqlQuery existing =
+        runSelect(db, QStringLiteral("select count(*) from fangjianshebei where fj_id=:fj_id"), room);
+    const bool present = existing.next() && sqlInt(existing.value(0)) > 0;
+    existing.finish();
+    if (!present) {
+        runChange(db,
+                  QStringLiteral("insert into fangjianshebei(fj_id,%1)\nvalues(:fj_id,%2)")
+                      .arg(equipmentColumns(), equipmentPlaceholders()),
+                  room + equipmentParams(details));
+        return;
+    }
+    QStringList assignments;
+    for (const QString &field : equipmentFields())
+        assignments << field + QStringLiteral("=:") + field;
+    runChange(db,
+              QStringLiteral("update fangjianshebei set %1 where fj_id=:fj_id")
+                  .arg(assignments.join(QLatin1Char(','))),
+              room + equipmentParams(details));
+}
+
+} // namespace
+
+QString saveRoom(const QSqlDatabase &db, int id, const RoomDetails &details, const RoomPlace &place)
 {
     Transaction transaction(db);
+    const QString other = otherRoomWithTexts(db, id, details.louhao, place);
+    if (!other.isEmpty())
+        return QStringLiteral("房间已存在！%1").arg(other);
+    const qsizetype lodged = lodgedNames(db, id).size();
+    if (details.biaopei < lodged)
+        return QStringLiteral("标配人数%1少于该房间已入住的%2人，请先办理退房！")
+            .arg(details.biaopei)
+            .arg(lodged);
+
     const SqlParams texts = {{QStringLiteral("louhao"), details.louhao},
                              {QStringLiteral("louceng"), place.louceng},
                              {QStringLiteral("fangjianhao"), place.fangjianhao},
@@ -171,16 +275,11 @@ void saveRoom(const QSqlDatabase &db, int id, const RoomDetails &details, const 
               QStringLiteral("update ryxx set louhao=:louhao,louceng=:louceng,fangjianhao=:fangjianhao "
                              "where fj_id=:id"),
               texts);
-    const QString fjId = QString::number(id);
-    sdf(db, fjId, details.readingDate, details.sf, details.df, QStringLiteral("初始"), details.operatorName);
-    runChange(db, QStringLiteral("delete from fangjianshebei where fj_id=:fj_id"),
-              {{QStringLiteral("fj_id"), fjId}});
-    runChange(db,
-              QStringLiteral("insert into fangjianshebei(fj_id,%1)\nvalues(:fj_id,%2)")
-                  .arg(equipmentColumns(), equipmentPlaceholders()),
-              SqlParams{{QStringLiteral("fj_id"), fjId}} + equipmentParams(details));
+    updateInitialReading(db, id, details);
+    updateEquipment(db, id, details);
     shujuhengli(db);
     transaction.commit();
+    return QString();
 }
 
 void sdf(const QSqlDatabase &db, const QString &fjId, const QDateTime &sfpcrq, const QString &sf,
@@ -200,9 +299,28 @@ void sdf(const QSqlDatabase &db, const QString &fjId, const QDateTime &sfpcrq, c
                {QStringLiteral("czy"), czy}});
 }
 
-void deleteRoom(const QSqlDatabase &db, int id)
+QString roomDeletionRefusal(const QSqlDatabase &db, int id)
 {
+    const QStringList lodged = lodgedNames(db, id);
+    if (lodged.isEmpty())
+        return QString();
+    QString named = lodged.mid(0, 5).join(QStringLiteral("、"));
+    if (lodged.size() > 5)
+        named += QStringLiteral(" 等");
+    return QStringLiteral("该房间还有入住人员：%1，共%2人，不能删除！").arg(named).arg(lodged.size());
+}
+
+QString deleteRoom(const QSqlDatabase &db, int id)
+{
+    Transaction transaction(db);
+    const QString refusal = roomDeletionRefusal(db, id);
+    if (!refusal.isEmpty())
+        return refusal;
     runChange(db, QStringLiteral("delete from fjset\nwhere id=:id"), {{QStringLiteral("id"), id}});
+    // The occupancy never lists a room that is gone.
+    shujuhengli(db);
+    transaction.commit();
+    return QString();
 }
 
 void deleteAllData(const QSqlDatabase &db)

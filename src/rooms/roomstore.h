@@ -48,20 +48,30 @@ QString existingRoomsQuestion(const QList<RoomPlace> &existing, qsizetype batchS
 void insertRooms(const QSqlDatabase &db, const RoomDetails &details, const QList<RoomPlace> &rooms,
                  const std::function<void(qsizetype)> &progress = {});
 
-// insertRooms, then the occupancy rebuild, all in one transaction.
-void createRooms(const QSqlDatabase &db, const RoomDetails &details, const QList<RoomPlace> &rooms,
-                 const std::function<void(qsizetype)> &progress = {});
+// Looks for the rooms again under the write lock, inserts those still missing (another copy of the program
+// may have created some since the caller looked), then rebuilds the occupancy, all in one transaction.
+// Returns how many rooms were inserted.
+qsizetype createRooms(const QSqlDatabase &db, const RoomDetails &details, QList<RoomPlace> rooms,
+                      const std::function<void(qsizetype)> &progress = {});
 
-// Rewrites one room, carries its new texts to its residents, replaces its initial reading and equipment
-// row and rebuilds the occupancy table, in one transaction.
-void saveRoom(const QSqlDatabase &db, int id, const RoomDetails &details, const RoomPlace &place);
+// Rewrites one room in place, carries its new texts to its residents, updates its initial reading and
+// equipment row and rebuilds the occupancy table, in one transaction. Columns the program does not know
+// keep their values; the initial reading keeps its operator unless its day or amounts change. Returns the
+// message that refuses the edit (another room with the same texts, fewer beds than lodged residents), with
+// nothing written, or an empty text when the room was saved.
+QString saveRoom(const QSqlDatabase &db, int id, const RoomDetails &details, const RoomPlace &place);
 
 // Replaces (csbz "初始") or adds a reading row. Runs inside the caller's transaction.
 void sdf(const QSqlDatabase &db, const QString &fjId, const QDateTime &sfpcrq, const QString &sf,
          const QString &df, const QString &csbz, const QString &czy);
 
-// Deletes the room's row of fjset only.
-void deleteRoom(const QSqlDatabase &db, int id);
+// Why the room may not be deleted: it has lodged residents, named (the first five and how many). Empty
+// when it may.
+QString roomDeletionRefusal(const QSqlDatabase &db, int id);
+
+// Deletes the room's row of fjset and rebuilds the occupancy, in one transaction. A room with lodged
+// residents is kept: the message of roomDeletionRefusal; empty when deleted.
+QString deleteRoom(const QSqlDatabase &db, int id);
 
 // Empties every table but the accounts, in one transaction.
 void deleteAllData(const QSqlDatabase &db);

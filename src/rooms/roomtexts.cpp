@@ -45,3 +45,32 @@ QString roomInput(const QString &storedFloor, const QString &storedRoomNumber)
     const QString rest = !floor.isEmpty() && number.startsWith(floor) ? number.mid(floor.size()) : number;
     return QString::number(toWholeNumber(rest));
 }
+
+std::optional<NumberRange> readRange(const QString &text)
+{
+    try {
+        return parseRange(text);
+    } catch (const ConversionError &) {
+        return std::nullopt;
+    }
+}
+
+std::optional<int> readPlaceNumber(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.contains(QLatin1Char('-')))
+        return std::nullopt;
+    const std::optional<NumberRange> single = readRange(trimmed);
+    if (!single)
+        return std::nullopt;
+    return single->first;
+}
+
+std::optional<QString> readRoomInput(const QString &storedFloor, const QString &storedRoomNumber)
+{
+    try {
+        return roomInput(storedFloor, storedRoomNumber);
+    } catch (const ConversionError &) {
+        return std::nullopt;
+    }
+}

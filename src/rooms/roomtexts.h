@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // A floor or room range as typed: "3" or "1-4".
 struct NumberRange
@@ -15,6 +16,15 @@ struct NumberRange
 // Reads "a-b" (the end taken from at most ten characters after the first "-") or a single number.
 // Throws ConversionError for a side that is not a whole number.
 NumberRange parseRange(const QString &text);
+
+// parseRange without the throw: nullopt for a text that is no number or range.
+std::optional<NumberRange> readRange(const QString &text);
+
+// A single floor or room number (no range): nullopt otherwise.
+std::optional<int> readPlaceNumber(const QString &text);
+
+// The room input of a stored room, or nullopt when its room part is not a whole number.
+std::optional<QString> readRoomInput(const QString &storedFloor, const QString &storedRoomNumber);
 
 // "3" -> "3楼".
 QString floorText(const QString &floorPart);

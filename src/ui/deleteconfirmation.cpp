@@ -9,7 +9,8 @@ bool confirmDelete(bool mayDelete, QWidget *parent, const QStringList &questions
         return false;
     }
     for (const QString &question : questions)
-        if (info(question, parent) != InfoAnswer::Ok)
+        // Enter alone never deletes.
+        if (info(question, parent, InfoAnswer::Cancel) != InfoAnswer::Ok)
             return false;
     return true;
 }
