@@ -49,10 +49,10 @@ ResidentInput sampleResident(const QString &name)
 
 namespace {
 
-void expectAccepted(ResidentRefusal refusal)
+void expectAccepted(const ResidentResult &result)
 {
-    if (refusal != ResidentRefusal::None)
-        throw AppError(refusalMessage(refusal));
+    if (result.refusal != ResidentRefusal::None)
+        throw AppError(refusalMessage(result.refusal));
 }
 
 } // namespace
@@ -102,21 +102,21 @@ QList<SampleWrite> sampleWrites(int batchFloors, int batchRooms)
         {QStringLiteral("rebuild"), [](const QSqlDatabase &db) { rebuildOccupancy(db); }},
         {QStringLiteral("check-in"),
          [](const QSqlDatabase &db) {
-             expectAccepted(saveResident(db, sampleResident(QStringLiteral("新住户"))));
+             expectAccepted(saveResident(db, sampleResident(QStringLiteral("新住户")), QStringLiteral("admin")));
          }},
         {QStringLiteral("modify"),
          [](const QSqlDatabase &db) {
              ResidentInput input = sampleResident(QStringLiteral("住户0"));
              input.checkedOut = true;
              input.tfsj = sampleDay.addDays(30);
-             expectAccepted(modifyResident(db, 1, input));
+             expectAccepted(modifyResident(db, 1, input, QStringLiteral("admin")));
          }},
         {QStringLiteral("delete"), [](const QSqlDatabase &db) { deleteResident(db, 1); }},
         {QStringLiteral("reading save"),
          [](const QSqlDatabase &db) {
              ReadingInput input{QStringLiteral("1"),   QStringLiteral("1楼"), QStringLiteral("101"),
                                 QStringLiteral("20"),  QStringLiteral("40"),  QStringLiteral("1,234.5"),
-                                QStringLiteral("6.7"), sampleDay.addDays(31), QStringLiteral("admin")};
+                                QStringLiteral("6.7"), sampleDay.addDays(31), QStringLiteral("admin"), {}, {}};
              const QString refusal = addReading(db, input);
              if (!refusal.isEmpty())
                  throw AppError(refusal);
@@ -125,13 +125,16 @@ QList<SampleWrite> sampleWrites(int batchFloors, int batchRooms)
         {QStringLiteral("delete all"), [](const QSqlDatabase &db) { deleteAllData(db); }},
         {QStringLiteral("account add"),
          [](const QSqlDatabase &db) {
-             if (!addAccountFromForm(db, QStringLiteral("clerk"), QStringLiteral("pw2"), false, false))
-                 throw AppError(QStringLiteral("account refused"));
+             const QString refusal =
+                 addAccountFromForm(db, QStringLiteral("clerk"), QStringLiteral("pw2"), false, false);
+             if (!refusal.isEmpty())
+                 throw AppError(refusal);
          }},
         {QStringLiteral("account delete"),
          [](const QSqlDatabase &db) {
-             if (!deleteAccount(db, 2))
-                 throw AppError(QStringLiteral("account kept"));
+             const QString refusal = deleteAccount(db, 2, QStringLiteral("admin"));
+             if (!refusal.isEmpty())
+                 throw AppError(refusal);
          }},
         {QStringLiteral("login of an old password"),
          [](const QSqlDatabase &db) {
