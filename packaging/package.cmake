@@ -51,7 +51,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The libraries the executable links are found by dpkg-shlibdeps; what it loads at run time is named here:
-# Qt's SQLite driver (a plug-in) and a font with Chinese glyphs.
+# Qt's SQLite driver and a font with Chinese glyphs. Other plug-ins the program comes to load belong here
+# too (libqt6sql6-psql for a PostgreSQL server, libqt6svg6 for SVG pictures loaded through QIcon).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, fonts-wqy-microhei | fonts-noto-cjk")
 # Qt's own dialog buttons in Chinese.

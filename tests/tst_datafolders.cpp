@@ -1,6 +1,7 @@
 #include "app/datafolders.h"
 #include "app/mainwindow.h"
 #include "db/connection.h"
+#include "report/gridreport.h"
 #include "residents/residentspage.h"
 #include "testsupport.h"
 
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -127,34 +129,54 @@ void TestDataFolders::probe()
     QCOMPARE(entries(folder), QStringList());
 }
 
-void TestDataFolders::officeCopyIsReadBeforeShippedOne_data()
+namespace {
+
+// The templates the program ships, as they sit in the repository.
+QStringList shippedTemplates()
 {
-    QTest::addColumn<bool>("officeCopy");
-    QTest::addColumn<bool>("readFromData");
-    QTest::newRow("office keeps its own copy") << true << true;
-    QTest::newRow("only the shipped one") << false << false;
+    return QDir(QDir(qEnvironmentVariable("QUORVEL_SOURCE_DIR")).filePath(QStringLiteral("resources")))
+        .entryList({QStringLiteral("*.apt")}, QDir::Files, QDir::Name);
 }
 
+} // namespace
+
+void TestDataFolders::officeCopyIsReadBeforeShippedOne_data()
+{
+    QTest::addColumn<QString>("ownCopy");
+    QTest::newRow("only the shipped ones") << QString();
+    for (const QString &name : shippedTemplates())
+        QTest::newRow(qPrintable(QStringLiteral("office keeps its own ") + name)) << name;
+}
+
+// Every shipped template is read by one of the main window's pages, from the data folder where the office
+// keeps its own copy of that file, from the shipped folder otherwise.
 void TestDataFolders::officeCopyIsReadBeforeShippedOne()
 {
-    QFETCH(bool, officeCopy);
-    QFETCH(bool, readFromData);
+    QFETCH(QString, ownCopy);
 
     QTemporaryDir data;
     QTemporaryDir shipped;
     const DataFolders folders{data.path(), shipped.path()};
-    writeFile(shipped.filePath(QStringLiteral("ryb.apt")));
-    if (officeCopy)
-        writeFile(data.filePath(QStringLiteral("ryb.apt")));
+    const QStringList templates = shippedTemplates();
+    QVERIFY(templates.contains(QStringLiteral("ryb.apt")));
+    for (const QString &name : templates)
+        writeFile(shipped.filePath(name));
+    if (!ownCopy.isEmpty())
+        writeFile(data.filePath(ownCopy));
+    const auto expected = [&](const QString &name) { return name == ownCopy ? data.path() : shipped.path(); };
+    QCOMPARE(folders.folderToRead(QStringLiteral("ryb.apt")), expected(QStringLiteral("ryb.apt")));
 
-    const QString expected = readFromData ? data.path() : shipped.path();
-    QCOMPARE(folders.folderToRead(QStringLiteral("ryb.apt")), expected);
-
-    // The main window hands the same choice to the residents page, which prints with it.
     TForm1 window(folders);
+    QMap<QString, QString> readFrom;
     auto *residents = window.findChild<ResidentsPage *>();
     QVERIFY(residents != nullptr);
-    QCOMPARE(residents->templateFolder(), expected);
+    readFrom.insert(QStringLiteral("ryb.apt"), residents->templateFolder());
+    for (const GridPrint *print : window.findChildren<GridPrint *>())
+        readFrom.insert(print->templateFileName(), print->templateFolder());
+    QCOMPARE(readFrom.keys(), templates);
+    for (const QString &name : templates)
+        QVERIFY2(readFrom.value(name) == expected(name),
+                 qPrintable(name + QStringLiteral(": ") + readFrom.value(name)));
 }
 
 // The database is made in the data folder, nothing is written to the shipped folder, and the status

@@ -2,10 +2,11 @@
 # Builds the Debian package from the build folder, checks what it holds and declares, unpacks it into a
 # temporary root and starts the unpacked program as an installed one (the office's files must go to the
 # user's data folder, nothing beside the executable), then a copy of it as a portable one.
-# Arguments: the build folder, the cpack command.
+# Arguments: the build folder, the cpack command, the source folder.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 cpack=$2
+source=$3
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -17,7 +18,11 @@ debs=("$work"/out/quorvel_*.deb)
 deb=${debs[0]}
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
-for path in ./usr/bin/quorvel ./usr/share/quorvel/SportsOrange.ssk ./usr/share/quorvel/ryb.apt \
+shipped=()
+for file in "$source"/resources/*.apt "$source"/resources/*.ssk; do
+    shipped+=("./usr/share/quorvel/$(basename "$file")")
+done
+for path in ./usr/bin/quorvel "${shipped[@]}" \
     ./usr/share/applications/quorvel.desktop ./usr/share/icons/hicolor/scalable/apps/quorvel.svg \
     ./usr/share/doc/quorvel/copyright ./usr/share/doc/quorvel/changelog.gz ./usr/share/man/man1/quorvel.1.gz; do
     grep -qxF "$path" <<<"$contents" || fail "the package lacks $path"

@@ -12,6 +12,7 @@
 #include "db/connection.h"
 #include "db/databasefile.h"
 #include "db/schema.h"
+#include "report/gridreport.h"
 #include "residents/occupancypage.h"
 #include "residents/residentspage.h"
 #include "rooms/equipmentpage.h"
@@ -62,7 +63,6 @@ TForm1::TForm1(const DataFolders &folders, QWidget *parent) : TfmForm(parent), m
     m_pages->setDocumentMode(true);
     m_occupancy = new OccupancyPage(m_db, m_pages);
     m_residents = new ResidentsPage(m_db, m_login, m_pages);
-    m_residents->setTemplateFolder(folders.folderToRead(QStringLiteral("ryb.apt")));
     m_readings = new ReadingsPage(m_db, m_login, m_pages);
     m_equipment = new EquipmentPage(m_db, m_pages);
     m_dashboard = new DashboardPage(m_db, m_pages);
@@ -92,6 +92,10 @@ TForm1::TForm1(const DataFolders &folders, QWidget *parent) : TfmForm(parent), m
         p.page->setObjectName(QString::fromLatin1(p.name));
         m_pages->addTab(p.page, p.caption);
     }
+    // Each report template: the office's own copy when it keeps one, the shipped one otherwise.
+    m_residents->setTemplateFolder(folders.folderToRead(QStringLiteral("ryb.apt")));
+    for (GridPrint *print : findChildren<GridPrint *>())
+        print->setTemplateFolder(folders.folderToRead(print->templateFileName()));
     layout->addWidget(m_pages, 1);
     setCentralWidget(central);
 

@@ -32,6 +32,7 @@ public:
 
     void setTemplateFolder(const QString &folder) { m_folder = folder; }
     const QString &templateFolder() const { return m_folder; }
+    const QString &templateFileName() const { return m_fileName; }
     QAction *action() const { return m_action; }
     void print();
 
