@@ -1,4 +1,5 @@
 #include "backupbench.h"
+#include "dashboardbench.h"
 #include "exportbench.h"
 #include "gridbench.h"
 #include "roombench.h"
@@ -24,7 +25,7 @@ int main(int argc, char *argv[])
         else if (!number)
             parts << arg;
     }
-    // "quorvel_bench [rows] [grid] [export] [rooms] [backup]": the parts named, or all of them.
+    // "quorvel_bench [rows] [grid] [export] [rooms] [backup] [home]": the parts named, or all of them.
     const auto wanted = [&parts](const char *part) {
         return parts.isEmpty() || parts.contains(QLatin1String(part));
     };
@@ -36,5 +37,7 @@ int main(int argc, char *argv[])
         runRoomBenchmarks(out);
     if (wanted("backup"))
         runBackupBenchmarks(out);
+    if (wanted("home"))
+        runDashboardBenchmarks(out);
     return 0;
 }

@@ -1,4 +1,4 @@
-#include "app/tform1.h"
+#include "app/mainwindow.h"
 #include "backup/backuppanel.h"
 #include "backup/backupstore.h"
 #include "db/connection.h"

@@ -1,4 +1,5 @@
 #include "core/equipment.h"
+#include "db/connection.h"
 #include "db/sql.h"
 #include "roomdriver.h"
 #include "rooms/roomdialog.h"
@@ -28,6 +29,7 @@ private slots:
     void hugeBatchRefused();
     void existingRoomsQuestion_data();
     void existingRoomsQuestion();
+    void roomsSavedMeanwhileByAnotherCopyAreSkipped();
     void failingStatementWritesNothing();
     void amountThatIsNoNumber();
     void editTexts_data();
@@ -311,6 +313,39 @@ void TestRoomDialog::existingRoomsQuestion()
                           .arg(firstId + 5)),
         6);
     QCOMPARE(scalarInt(db, QStringLiteral("select count(*) from shuidianfei")), rooms);
+}
+
+void TestRoomDialog::roomsSavedMeanwhileByAnotherCopyAreSkipped()
+{
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    addRoomBlock(db, QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1-2"));
+    QSqlDatabase other = openDatabase(folder.databasePath(), QStringLiteral("rooms-other-copy"));
+    OpenRoomDialog open(db);
+    fillRoomDialog(open.dialog.get(),
+         {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1-6"), QStringLiteral("2"), {}, {}, {}});
+    // While the question about the two rooms is open, another copy of the program saves rooms 103 and 104.
+    QList<std::shared_ptr<ModalSeen>> seen;
+    answerModals({{QStringLiteral("确定"),
+                   [&other](QWidget *) {
+                       addRoomBlock(other, QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("3-4"));
+                   }},
+                  {QStringLiteral("确定"), {}}},
+                 &seen);
+    open.save();
+    QTRY_VERIFY(seen.at(1)->answered);
+    QVERIFY2(seen.at(0)->text.contains(QStringLiteral("共2间")), qPrintable(seen.at(0)->text));
+    QCOMPARE(seen.at(1)->objectName, QStringLiteral("info"));
+    QCOMPARE(seen.at(1)->text,
+             QStringLiteral("有2间房在这期间已由另一个程序添加，没有重复添加；添加了其余2间。"));
+    QVERIFY(!open.dialog->isVisible());
+    QCOMPARE(scalarInt(db, QStringLiteral("select count(*) from fjset")), 6);
+    QCOMPARE(scalarInt(db, QStringLiteral(
+                           "select count(*) from (select distinct louhao,louceng,fangjianhao from fjset)")),
+             6);
+    QCOMPARE(scalarInt(db, QStringLiteral("select count(*) from shuidianfei")), 6);
+    QCOMPARE(scalarInt(db, QStringLiteral("select count(*) from fangjianshebei")), 6);
+    QCOMPARE(scalarInt(db, QStringLiteral("select count(*) from sgxx")), 6);
 }
 
 void TestRoomDialog::failingStatementWritesNothing()

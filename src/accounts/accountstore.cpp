@@ -1,6 +1,7 @@
 #include "accounts/accountstore.h"
 
 #include "accounts/passwordhash.h"
+#include "db/connection.h"
 #include "db/sql.h"
 #include "db/transaction.h"
 
@@ -23,7 +24,8 @@ std::optional<LoginState> checkLogin(const QSqlDatabase &db, const QString &acco
         state.account = readText(query, QStringLiteral("zhanghao"));
         state.del = readInt(query, QStringLiteral("del"));
         state.rygl = readInt(query, QStringLiteral("rygl"));
-        if (!hashed) {
+        // A read-only file keeps the old form; the login still succeeds.
+        if (!hashed && !isReadOnly(db)) {
             const int id = readInt(query, QStringLiteral("id"));
             query.finish();
             runChange(db, QStringLiteral("update zhanghao set mima=:mima where id=:id"),

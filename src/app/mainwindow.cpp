@@ -8,7 +8,9 @@
 #include "backup/backuppanel.h"
 #include "core/dateformat.h"
 #include "core/errors.h"
+#include "dashboard/dashboardpage.h"
 #include "db/connection.h"
+#include "db/databasefile.h"
 #include "db/schema.h"
 #include "residents/occupancypage.h"
 #include "residents/residentspage.h"
@@ -17,11 +19,11 @@
 #include "ui/errorreport.h"
 #include "ui/fonts.h"
 #include "ui/info.h"
+#include "utilities/pricepanel.h"
 #include "utilities/readingspage.h"
 
 #include <QDate>
 #include <QDir>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStatusBar>
@@ -33,22 +35,6 @@
 namespace {
 
 int nextConnectionNumber = 0;
-
-QLabel *shadowedTitle(QWidget *parent, const char *name, const QString &text, int x, int y)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setFont(yaheiFont(29));
-    label->setStyleSheet(QStringLiteral("color: #ff8000; background: transparent;"));
-    auto *shadow = new QGraphicsDropShadowEffect(label);
-    shadow->setOffset(2, 2);
-    shadow->setBlurRadius(4);
-    shadow->setColor(QColor(80, 40, 0, 160));
-    label->setGraphicsEffect(shadow);
-    label->move(x, y);
-    label->adjustSize();
-    return label;
-}
 
 } // namespace
 
@@ -79,15 +65,22 @@ TForm1::TForm1(const DataFolders &folders, QWidget *parent) : TfmForm(parent), m
     m_residents->setTemplateFolder(folders.folderToRead(QStringLiteral("ryb.apt")));
     m_readings = new ReadingsPage(m_db, m_login, m_pages);
     m_equipment = new EquipmentPage(m_db, m_pages);
+    m_dashboard = new DashboardPage(m_db, m_pages);
     connect(m_residents, &ResidentsPage::occupancyChanged, this,
             reported([this] { m_occupancy->reloadList(); }));
+    connect(m_residents, &ResidentsPage::occupancyChanged, m_dashboard,
+            reported([this] { m_dashboard->dataChanged(); }));
+    connect(m_readings, &ReadingsPage::readingsChanged, m_dashboard,
+            reported([this] { m_dashboard->dataChanged(); }));
+    connect(m_dashboard, &DashboardPage::occupancyRequested, this,
+            [this](const QStringList &place) { runReported([&] { showOccupancyOf(place); }); });
     const struct
     {
         QWidget *page;
         const char *name;
         QString caption;
     } pages[] = {
-        {buildHomePage(), "TabSheet1", QStringLiteral(" 首页 ")},
+        {m_dashboard, "TabSheet1", QStringLiteral(" 首页 ")},
         {m_occupancy, "TabSheet2", QStringLiteral("房间信息")},
         {m_residents, "TabSheet3", QStringLiteral("人员信息")},
         {m_readings, "TabSheet6", QStringLiteral("水费电费信息")},
@@ -204,21 +197,6 @@ QWidget *TForm1::buildHeader()
     return header;
 }
 
-QWidget *TForm1::buildHomePage()
-{
-    auto *home = new QWidget;
-    auto *layout = new QVBoxLayout(home);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *picture = new QLabel(home);
-    picture->setObjectName(QStringLiteral("homePicture"));
-    picture->setPixmap(QPixmap(QStringLiteral(":/images/home.png")));
-    picture->setScaledContents(true);
-    layout->addWidget(picture);
-    shadowedTitle(home, "homeTitle", QStringLiteral("Quorvel宿舍管理系统"), 560, 60);
-    shadowedTitle(home, "homeSubtitle", QStringLiteral("VelmoraSuSheGuanLi"), 560, 110);
-    return home;
-}
-
 QWidget *TForm1::buildSettingsPage()
 {
     auto *settings = new QWidget;
@@ -227,13 +205,17 @@ QWidget *TForm1::buildSettingsPage()
     m_rooms = new RoomListPanel(m_db, m_login, settings);
     m_accounts = new AccountPanel(m_db, m_login, settings);
     m_backup = new BackupPanel(m_db, settings);
+    m_prices = new PricePanel(m_db, settings);
+    m_prices->setFixedWidth(330);
     auto *right = new QVBoxLayout;
     right->addWidget(m_accounts, 1);
     right->addWidget(m_backup, 1);
+    right->addWidget(m_prices);
     layout->addWidget(m_rooms, 1);
     layout->addLayout(right);
     connect(m_rooms, &RoomListPanel::allDataDeleted, this, reported([this] { reloadAllLists(); }));
     connect(m_backup, &BackupPanel::restored, this, reported([this] { reloadAllLists(); }));
+    connect(m_rooms, &RoomListPanel::roomsChanged, this, reported([this] { m_dashboard->dataChanged(); }));
     return settings;
 }
 
@@ -241,28 +223,30 @@ bool TForm1::FormCreate()
 {
     m_login.clear();
     fixProcessDateFormats();
-    const QString path = QDir(m_folder).filePath(databaseFileName());
+    const DatabaseFileState file = openDatabaseFile(m_db);
+    if (!file.message.isEmpty())
+        info(file.message, this);
+    if (file.kind == DatabaseFileState::Refused)
+        return false;
+    setWindowTitle(QStringLiteral("Quorvel宿舍管理系统") +
+                   (file.kind == DatabaseFileState::ReadOnly ? QStringLiteral("（只读）") : QString()));
+
+    // The file opened, yet a damaged table may still fail here; the program ends with the cause.
+    const QString name = QDir::toNativeSeparators(m_db.databaseName());
+    int accounts = 0;
     try {
-        ensureOpen(m_db);
-    } catch (const DatabaseError &e) {
-        info(QStringLiteral("无法打开数据库文件“%1”：%2").arg(path, e.text()), this);
+        accounts = accountCount(m_db);
+    } catch (const AppError &e) {
+        info(QStringLiteral("数据库文件“%1”无法使用：%2\n程序将退出。").arg(name, e.text()), this);
         return false;
     }
-
-    const SchemaStatus schema = prepareSchema(m_db);
-    if (schema.kind == SchemaStatus::Unreadable) {
-        info(QStringLiteral("数据库文件“%1”无法读取，程序将退出。\n%2").arg(path, schema.engineMessage),
+    if (accounts == 0 && file.kind == DatabaseFileState::ReadOnly) {
+        info(QStringLiteral("数据库文件“%1”里没有帐号，文件又不能写入，无法建立第一个帐号。\n程序将退出。")
+                 .arg(name),
              this);
         return false;
     }
-    if (schema.kind == SchemaStatus::Incomplete) {
-        info(QStringLiteral("数据库文件“%1”缺少数据表：%2\n文件未作任何修改，程序将退出。")
-                 .arg(path, schema.missingTables.join(QStringLiteral("、"))),
-             this);
-        return false;
-    }
-
-    if (accountCount(m_db) == 0) {
+    if (accounts == 0) {
         FirstAccountDialog first(m_db, this);
         if (first.exec() != QDialog::Accepted)
             return false;
@@ -332,6 +316,13 @@ void TForm1::RzMenuButton3Click()
     m_rooms->open();
     m_accounts->open();
     m_backup->open();
+    m_prices->open();
+}
+
+void TForm1::showOccupancyOf(const QStringList &place)
+{
+    RzMenuButton1Click();
+    m_occupancy->filterTo(place);
 }
 
 void TForm1::RzPageControl1TabClick(int clickedIndex)
@@ -352,4 +343,5 @@ void TForm1::reloadAllLists()
     m_readings->reloadList();
     m_equipment->reloadList();
     m_residents->reloadList();
+    m_dashboard->dataChanged();
 }

@@ -16,6 +16,8 @@ class EquipmentPage;
 class RoomListPanel;
 class AccountPanel;
 class BackupPanel;
+class DashboardPage;
+class PricePanel;
 
 // The main window: header with the menu buttons, the page control with its six pages, the status bar.
 class TForm1 : public TfmForm
@@ -52,6 +54,8 @@ public:
     void RzMenuButton5Click();
     void RzMenuButton3Click();
     void RzPageControl1TabClick(int clickedIndex);
+    // The occupancy page, filtered to a place of the home page: {building}, {building, floor} or {} for all.
+    void showOccupancyOf(const QStringList &place);
 
     const LoginState &loginState() const { return m_login; }
     QSqlDatabase database() const { return m_db; }
@@ -59,7 +63,6 @@ public:
 private:
     void hidePageTabs(Page from, Page to, Page except = Page::Home);
     QWidget *buildHeader();
-    QWidget *buildHomePage();
     QWidget *buildSettingsPage();
     QToolButton *menuButton(QWidget *parent, const char *name, const QString &caption, const QString &icon,
                             int position);
@@ -71,6 +74,7 @@ private:
     QTabWidget *m_pages = nullptr;
     QLabel *m_accountLabel = nullptr;
     QLabel *m_dateLabel = nullptr;
+    DashboardPage *m_dashboard = nullptr;
     OccupancyPage *m_occupancy = nullptr;
     ResidentsPage *m_residents = nullptr;
     ReadingsPage *m_readings = nullptr;
@@ -78,4 +82,5 @@ private:
     RoomListPanel *m_rooms = nullptr;
     AccountPanel *m_accounts = nullptr;
     BackupPanel *m_backup = nullptr;
+    PricePanel *m_prices = nullptr;
 };

@@ -24,6 +24,23 @@ public:
     using AppError::AppError;
 };
 
+// The file refused the work: it is read-only, or another program holds it longer than the wait. The text is
+// Chinese and names the file; nothing was written.
+class FileRefusal : public DatabaseError
+{
+public:
+    enum Reason
+    {
+        ReadOnly,
+        InUse,
+    };
+    FileRefusal(Reason reason, QString text) : DatabaseError(std::move(text)), m_reason(reason) {}
+    Reason reason() const noexcept { return m_reason; }
+
+private:
+    Reason m_reason;
+};
+
 // A text that should have been a whole number.
 class ConversionError : public AppError
 {

@@ -16,13 +16,20 @@ QString executableFolder()
     return QCoreApplication::applicationDirPath();
 }
 
+namespace {
+
+const QString waitOption = QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000");
+const QString readOnlyOption = QStringLiteral("QSQLITE_OPEN_READONLY");
+
+} // namespace
+
 QSqlDatabase createConnection(const QString &filePath, const QString &connectionName)
 {
     QSqlDatabase db = QSqlDatabase::contains(connectionName)
                           ? QSqlDatabase::database(connectionName, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(filePath);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setConnectOptions(waitOption);
     return db;
 }
 
@@ -38,4 +45,16 @@ void ensureOpen(QSqlDatabase &db)
 {
     if (!db.isOpen() && !db.open())
         throw DatabaseError(db.lastError().text());
+}
+
+bool isReadOnly(const QSqlDatabase &db)
+{
+    return db.connectOptions().split(QLatin1Char(';')).contains(readOnlyOption);
+}
+
+void reopenReadOnly(QSqlDatabase &db)
+{
+    db.close();
+    db.setConnectOptions(waitOption + QLatin1Char(';') + readOnlyOption);
+    ensureOpen(db);
 }

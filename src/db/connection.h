@@ -18,3 +18,9 @@ QSqlDatabase openDatabase(const QString &filePath, const QString &connectionName
 
 // Reopens a connection that was closed; does nothing on an open one.
 void ensureOpen(QSqlDatabase &db);
+
+// Whether the connection opens its file read-only.
+bool isReadOnly(const QSqlDatabase &db);
+
+// Closes the connection and opens the same file again read-only. Throws DatabaseError when it cannot.
+void reopenReadOnly(QSqlDatabase &db);

@@ -2,6 +2,7 @@
 
 #include "core/equipment.h"
 #include "core/errors.h"
+#include "db/connection.h"
 #include "db/sql.h"
 #include "db/transaction.h"
 
@@ -58,6 +59,8 @@ SchemaStatus prepareSchema(const QSqlDatabase &db)
             present.insert(query.value(0).toString().toLower());
             ++tableCount;
         }
+    } catch (const FileRefusal &) {
+        throw;
     } catch (const DatabaseError &e) {
         status.kind = SchemaStatus::Unreadable;
         status.engineMessage = e.text();
@@ -76,13 +79,25 @@ SchemaStatus prepareSchema(const QSqlDatabase &db)
         status.kind = SchemaStatus::Incomplete;
         return status;
     }
+    if (isReadOnly(db)) {
+        status.kind = SchemaStatus::Empty;
+        return status;
+    }
 
     Transaction transaction(db);
     runChange(db, equipmentTableStatement());
     for (const char *statement : createStatements)
         runChange(db, QString::fromLatin1(statement));
+    // A pragma takes no parameter; the number is our own constant.
+    runChange(db, QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion));
     transaction.commit();
     status.kind = SchemaStatus::Created;
     status.missingTables.clear();
     return status;
+}
+
+int storedSchemaVersion(const QSqlDatabase &db)
+{
+    QSqlQuery query = runSelect(db, QStringLiteral("PRAGMA user_version"));
+    return query.next() ? query.value(0).toInt() : 0;
 }

@@ -3,6 +3,10 @@
 #include <QSqlDatabase>
 #include <QStringList>
 
+// The layout this program writes, stamped into a file it creates (PRAGMA user_version). A file stamped
+// higher was written by a newer program.
+constexpr int schemaVersion = 1;
+
 struct SchemaStatus
 {
     enum Kind
@@ -11,6 +15,7 @@ struct SchemaStatus
         Created,    // the file was new or empty and now holds the six tables
         Incomplete, // some tables are missing; the file was left untouched
         Unreadable, // the file is not an SQLite database
+        Empty,      // the file holds no table and the connection may not write: left as it is
     };
     Kind kind = Ready;
     QStringList missingTables;
@@ -20,6 +25,10 @@ struct SchemaStatus
 // The six tables the program works on.
 QStringList requiredTables();
 
-// Creates the six tables (and the look-up indexes) in a file that holds no table at all; reports a file
-// that lacks some of them, or that cannot be read, without touching it.
+// Creates the six tables (and the look-up indexes) in a file that holds no table at all, and stamps it with
+// schemaVersion; reports a file that lacks some of them, or that cannot be read, without touching it. A file
+// held by another program throws FileRefusal.
 SchemaStatus prepareSchema(const QSqlDatabase &db);
+
+// The stamp of the file: 0 for files from before the stamp, or from elsewhere.
+int storedSchemaVersion(const QSqlDatabase &db);

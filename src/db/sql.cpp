@@ -3,6 +3,7 @@
 #include "core/dateformat.h"
 #include "core/errors.h"
 #include "core/numbers.h"
+#include "db/filemessages.h"
 
 #include <QMetaType>
 #include <QSqlError>
@@ -17,6 +18,25 @@ QString engineMessage(const QSqlQuery &query)
     return text.isEmpty() ? error.text() : text;
 }
 
+// Primary result codes of the engine (the extended ones carry them in their low byte).
+constexpr int sqliteBusy = 5;
+constexpr int sqliteReadOnly = 8;
+
+// A read-only or busy file is said in Chinese, the engine's words kept for the busy case; anything else is
+// the engine's message as it is.
+[[noreturn]] void throwEngineError(const QSqlDatabase &db, const QSqlQuery &query)
+{
+    const QString engine = engineMessage(query);
+    bool numeric = false;
+    const int code = query.lastError().nativeErrorCode().toInt(&numeric) & 0xff;
+    if (numeric && code == sqliteReadOnly)
+        throw FileRefusal(FileRefusal::ReadOnly, readOnlyRefusalText(db.databaseName()));
+    if (numeric && code == sqliteBusy)
+        throw FileRefusal(FileRefusal::InUse,
+                          fileInUseText(db.databaseName()) + QStringLiteral("\n（%1）").arg(engine));
+    throw DatabaseError(engine);
+}
+
 QSqlQuery prepared(const QSqlDatabase &db, const QString &statement, const SqlParams &params)
 {
     if (!db.isOpen())
@@ -24,13 +44,13 @@ QSqlQuery prepared(const QSqlDatabase &db, const QString &statement, const SqlPa
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(statement))
-        throw DatabaseError(engineMessage(query));
+        throwEngineError(db, query);
     for (const auto &[name, value] : params) {
         const QString placeholder = name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name;
         query.bindValue(placeholder, sqlParameter(value));
     }
     if (!query.exec())
-        throw DatabaseError(engineMessage(query));
+        throwEngineError(db, query);
     return query;
 }
 

@@ -45,6 +45,14 @@ QString OccupancyPage::listStatement() const
     return occupancyListStatement();
 }
 
+void OccupancyPage::filterTo(const QStringList &place)
+{
+    m_grid->clearFilters();
+    // "=" matches the whole text, so building 1 does not also show building 11.
+    for (int column = 0; column < place.size() && column < 2; ++column)
+        m_grid->setFilterText(column, QLatin1Char('=') + place.at(column));
+}
+
 void OccupancyPage::Button2Click()
 {
     if (!m_db.isOpen())

@@ -103,6 +103,7 @@ void RoomListPanel::fjsz(const QString &mode, const QString &id)
     dialog->exec();
     dialog.reset();
     reloadList();
+    emit roomsChanged();
 }
 
 void RoomListPanel::RzBitBtn1Click()
@@ -137,6 +138,7 @@ void RoomListPanel::RzBitBtn2Click()
         return;
     }
     reloadList();
+    emit roomsChanged();
 }
 
 void RoomListPanel::RzBitBtn11Click()

@@ -25,6 +25,8 @@ public:
 
 signals:
     void allDataDeleted();
+    // A room was added, edited or deleted.
+    void roomsChanged();
 
 protected:
     QString listStatement() const override;

@@ -35,6 +35,12 @@ QString equipmentPlaceholders()
     return QLatin1Char(':') + equipmentFields().join(QStringLiteral(",:"));
 }
 
+// A room's floor and number as one key of a set.
+QString placeKey(const QString &louceng, const QString &fangjianhao)
+{
+    return louceng + QLatin1Char('\n') + fangjianhao;
+}
+
 } // namespace
 
 QStringList roomBuildings(const QSqlDatabase &db)
@@ -78,9 +84,9 @@ QList<RoomPlace> existingRooms(const QSqlDatabase &db, const QString &louhao, co
         runSelect(db, QStringLiteral("select louceng,fangjianhao from fjset where louhao=:louhao"),
                   {{QStringLiteral("louhao"), louhao}});
     while (query.next())
-        stored.insert(query.value(0).toString() + QLatin1Char('\n') + query.value(1).toString());
+        stored.insert(placeKey(query.value(0).toString(), query.value(1).toString()));
     for (const RoomPlace &room : rooms)
-        if (stored.contains(room.louceng + QLatin1Char('\n') + room.fangjianhao))
+        if (stored.contains(placeKey(room.louceng, room.fangjianhao)))
             existing.append(room);
     return existing;
 }
@@ -144,15 +150,23 @@ void insertRooms(const QSqlDatabase &db, const RoomDetails &details, const QList
               newRooms + equipmentParams(details));
 }
 
-void createRooms(const QSqlDatabase &db, const RoomDetails &details, const QList<RoomPlace> &rooms,
-                 const std::function<void(qsizetype)> &progress)
+qsizetype createRooms(const QSqlDatabase &db, const RoomDetails &details, QList<RoomPlace> rooms,
+                      const std::function<void(qsizetype)> &progress)
 {
     Transaction transaction(db);
-    insertRooms(db, details, rooms, progress);
-    shujuhengli(db);
+    QSet<QString> taken;
+    for (const RoomPlace &room : existingRooms(db, details.louhao, rooms))
+        taken.insert(placeKey(room.louceng, room.fangjianhao));
+    rooms.removeIf(
+        [&taken](const RoomPlace &room) { return taken.contains(placeKey(room.louceng, room.fangjianhao)); });
+    if (!rooms.isEmpty()) {
+        insertRooms(db, details, rooms, progress);
+        shujuhengli(db);
+    }
     transaction.commit();
     if (progress)
         progress(rooms.size());
+    return rooms.size();
 }
 
 namespace {

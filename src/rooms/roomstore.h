@@ -48,9 +48,11 @@ QString existingRoomsQuestion(const QList<RoomPlace> &existing, qsizetype batchS
 void insertRooms(const QSqlDatabase &db, const RoomDetails &details, const QList<RoomPlace> &rooms,
                  const std::function<void(qsizetype)> &progress = {});
 
-// insertRooms, then the occupancy rebuild, all in one transaction.
-void createRooms(const QSqlDatabase &db, const RoomDetails &details, const QList<RoomPlace> &rooms,
-                 const std::function<void(qsizetype)> &progress = {});
+// Looks for the rooms again under the write lock, inserts those still missing (another copy of the program
+// may have created some since the caller looked), then rebuilds the occupancy, all in one transaction.
+// Returns how many rooms were inserted.
+qsizetype createRooms(const QSqlDatabase &db, const RoomDetails &details, QList<RoomPlace> rooms,
+                      const std::function<void(qsizetype)> &progress = {});
 
 // Rewrites one room in place, carries its new texts to its residents, updates its initial reading and
 // equipment row and rebuilds the occupancy table, in one transaction. Columns the program does not know

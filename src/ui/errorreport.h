@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors.h"
+#include "ui/info.h"
 
 #include <QApplication>
 #include <QString>
@@ -10,11 +11,14 @@
 // The general error report: a modal box with the error's text, after which the program goes on.
 void reportError(const QString &text);
 
-// Runs a handler and reports any error that escapes it, so that no exception leaves a Qt slot.
+// Runs a handler and reports any error that escapes it, so that no exception leaves a Qt slot. A change the
+// file refused (read-only, or held by another program) is a message to the operator, not an error.
 template <typename Handler> void runReported(Handler &&handler)
 {
     try {
         std::forward<Handler>(handler)();
+    } catch (const FileRefusal &e) {
+        info(e.text());
     } catch (const AppError &e) {
         reportError(e.text());
     } catch (const std::exception &e) {

@@ -1,6 +1,8 @@
 #include "utilities/readingspage.h"
 
+#include "core/text.h"
 #include "db/connection.h"
+#include "db/lookup.h"
 #include "db/sql.h"
 #include "grid/datagrid.h"
 #include "grid/gridexporter.h"
@@ -12,6 +14,8 @@
 #include "ui/fonts.h"
 #include "ui/info.h"
 #include "ui/roompicker.h"
+#include "utilities/meterinputs.h"
+#include "utilities/meterstore.h"
 #include "utilities/readingstore.h"
 
 #include <QComboBox>
@@ -33,9 +37,9 @@ QLineEdit *amountEdit(QWidget *parent, const char *name)
     return edit;
 }
 
-QList<GridColumn> readingColumns()
+QList<GridColumn> readingColumns(bool withMeters)
 {
-    return {
+    QList<GridColumn> columns = {
         GridColumn::of(u"louhao", u"楼号", 60),
         GridColumn::of(u"louceng", u"楼层", 60),
         GridColumn::of(u"fangjianhao", u"房号", 60),
@@ -48,6 +52,11 @@ QList<GridColumn> readingColumns()
         GridColumn::of(u"csbz", u"标识", 60),
         GridColumn::of(u"czy", u"操作人", 70),
     };
+    if (withMeters) {
+        columns.insert(4, GridColumn::of(u"dbds", u"电表读数", 80));
+        columns.insert(4, GridColumn::of(u"sbds", u"水表读数", 80));
+    }
+    return columns;
 }
 
 } // namespace
@@ -61,7 +70,7 @@ ReadingsPage::ReadingsPage(const QSqlDatabase &db, const LoginState &login, QWid
     layout->addWidget(buildInputPanel());
 
     m_list->setDateTimeFields({QStringLiteral("sfpcrq")});
-    m_grid->setColumns(readingColumns());
+    m_grid->setColumns(readingColumns(false));
     m_grid->exporter()->setTitle(QStringLiteral("水费电费信息"));
     m_print = new GridPrint(m_grid, QStringLiteral("sdf.apt"), this);
     m_grid->addAction(m_print->action());
@@ -69,6 +78,9 @@ ReadingsPage::ReadingsPage(const QSqlDatabase &db, const LoginState &login, QWid
 
     connect(m_save, &QPushButton::clicked, this, reported([this] { RzBitBtn9Click(); }));
     connect(m_delete, &QPushButton::clicked, this, reported([this] { RzBitBtn10Click(); }));
+    connect(m_room, &QComboBox::currentIndexChanged, this, reported([this] { roomChosen(); }));
+    connect(m_modify, &QPushButton::clicked, this, reported([this] { modifyClick(); }));
+    connect(m_grid, &DataGrid::rowDoubleClicked, this, reported([this] { DBGridEh4DblClick(); }));
 }
 
 QWidget *ReadingsPage::buildInputPanel()
@@ -88,11 +100,15 @@ QWidget *ReadingsPage::buildInputPanel()
     m_electricity = amountEdit(panel, "RzEdit2");
     m_waterCharge = amountEdit(panel, "RzEdit10");
     m_electricityCharge = amountEdit(panel, "RzEdit11");
+    m_meters = new MeterInputs(m_db, panel, {m_water, m_electricity, m_waterCharge, m_electricityCharge});
     m_date = new DatePicker(panel);
     m_date->setObjectName(QStringLiteral("RzDateTimePicker2"));
     form->addRow(QStringLiteral("楼号"), m_building);
     form->addRow(QStringLiteral("楼层"), m_floor);
     form->addRow(QStringLiteral("房间"), m_room);
+    form->addRow(m_meters->lastReadingLine());
+    form->addRow(QStringLiteral("水表读数"), m_meters->waterMeter());
+    form->addRow(QStringLiteral("电表读数"), m_meters->electricityMeter());
     form->addRow(QStringLiteral("水量"), m_water);
     form->addRow(QStringLiteral("电量"), m_electricity);
     form->addRow(QStringLiteral("水费金额"), m_waterCharge);
@@ -103,8 +119,11 @@ QWidget *ReadingsPage::buildInputPanel()
     m_save->setObjectName(QStringLiteral("RzBitBtn9"));
     m_delete = new QPushButton(QStringLiteral("删除"), panel);
     m_delete->setObjectName(QStringLiteral("RzBitBtn10"));
+    m_modify = new QPushButton(QStringLiteral("修改"), panel);
+    m_modify->setObjectName(QStringLiteral("modifyReading"));
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_save);
+    buttons->addWidget(m_modify);
     buttons->addWidget(m_delete);
 
     auto *printButton = new QPushButton(QStringLiteral("打印"), panel);
@@ -134,13 +153,24 @@ QWidget *ReadingsPage::buildInputPanel()
 
 QString ReadingsPage::listStatement() const
 {
-    return readingsListStatement();
+    return readingsListStatement(m_listHasMeters);
 }
 
 void ReadingsPage::opened()
 {
     refillBuildings();
     m_date->setDate(QDate::currentDate());
+}
+
+void ReadingsPage::reloadList()
+{
+    ensureOpen(m_db);
+    const bool withMeters = hasMeterColumns(m_db);
+    if (withMeters != m_listHasMeters) {
+        m_listHasMeters = withMeters;
+        m_grid->setColumns(readingColumns(withMeters));
+    }
+    ListPage::reloadList();
 }
 
 void ReadingsPage::refillBuildings()
@@ -159,6 +189,21 @@ void ReadingsPage::RzComboBox6Change()
 }
 
 void ReadingsPage::RzBitBtn9Click()
+{
+    store(0);
+}
+
+void ReadingsPage::modifyClick()
+{
+    // Only the reading the operator loaded is overwritten, never whichever row happens to be current.
+    if (m_loadedId == 0) {
+        info(QStringLiteral("请先双击要修改的水电记录！"), this);
+        return;
+    }
+    store(m_loadedId);
+}
+
+void ReadingsPage::store(int correcting)
 {
     const QString missing =
         missingRoomPart(m_building->currentText(), m_floor->currentText(), m_room->currentText());
@@ -181,17 +226,26 @@ void ReadingsPage::RzBitBtn9Click()
     input.dianfeijine = m_electricityCharge->text();
     input.sfpcrq = m_date->dateTime();
     input.czy = m_login.account;
-    const QString refusal = addReading(m_db, input);
+    input.sbds = m_meters->waterMeter()->text();
+    input.dbds = m_meters->electricityMeter()->text();
+    const QString refusal = correcting ? updateReading(m_db, correcting, input) : addReading(m_db, input);
     if (!refusal.isEmpty()) {
         info(refusal, this);
         return;
     }
+    afterChange();
+}
 
+void ReadingsPage::afterChange()
+{
+    m_loadedId = 0;
     reloadList();
     refillBuildings();
     for (QLineEdit *edit : {m_water, m_electricity, m_waterCharge, m_electricityCharge})
         edit->clear();
+    m_meters->clearMeters();
     m_room->clear();
+    emit readingsChanged();
 }
 
 void ReadingsPage::RzBitBtn10Click()
@@ -204,4 +258,37 @@ void ReadingsPage::RzBitBtn10Click()
     ensureOpen(m_db);
     reloadList();
     refillBuildings();
+    emit readingsChanged();
+}
+
+void ReadingsPage::roomChosen()
+{
+    if (m_room->currentIndex() < 0) {
+        m_meters->setRoom(std::nullopt);
+        return;
+    }
+    m_meters->setRoom(findRoom(m_db, trimBlanks(m_building->currentText()),
+                               trimBlanks(m_floor->currentText()), trimBlanks(m_room->currentText())),
+                      m_loadedId);
+}
+
+void ReadingsPage::DBGridEh4DblClick()
+{
+    const int row = m_grid->currentSourceRow();
+    if (row < 0)
+        return;
+    auto text = [&](const char *field) { return m_list->text(row, QString::fromLatin1(field)); };
+    m_loadedId = sqlInt(m_list->value(row, QStringLiteral("id")));
+    // Through the cascade, as the operator picks; the room's pick then shows the readings before this one.
+    m_building->setCurrentIndex(m_building->findText(text("louhao")));
+    m_floor->setCurrentIndex(m_floor->findText(text("louceng")));
+    m_room->setCurrentIndex(m_room->findText(text("fangjianhao")));
+    roomChosen();
+    m_water->setText(text("sf"));
+    m_electricity->setText(text("df"));
+    m_waterCharge->setText(text("shuifeijine"));
+    m_electricityCharge->setText(text("dianfeijine"));
+    m_meters->waterMeter()->setText(m_listHasMeters ? text("sbds") : QString());
+    m_meters->electricityMeter()->setText(m_listHasMeters ? text("dbds") : QString());
+    m_date->setDate(m_list->value(row, QStringLiteral("sfpcrq")).toDateTime().date());
 }

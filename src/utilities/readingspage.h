@@ -5,6 +5,7 @@
 
 class DatePicker;
 class GridPrint;
+class MeterInputs;
 class QComboBox;
 class RoomPicker;
 class QLineEdit;
@@ -21,6 +22,15 @@ public:
     void RzBitBtn10Click();
     void RzComboBox2Change();
     void RzComboBox6Change();
+    // A double-click on the grid loads the reading into the form; 修改 stores the form over it.
+    void DBGridEh4DblClick();
+    void modifyClick();
+    // Reloads the list; the meter columns join the grid once the file has them.
+    void reloadList() override;
+
+signals:
+    // A reading was added, corrected or deleted.
+    void readingsChanged();
 
 protected:
     QString listStatement() const override;
@@ -29,6 +39,10 @@ protected:
 private:
     QWidget *buildInputPanel();
     void refillBuildings();
+    void roomChosen();
+    // Checks and writes the form: a new reading, or over the reading correcting.
+    void store(int correcting);
+    void afterChange();
 
     const LoginState &m_login;
     RoomPicker *m_picker = nullptr;
@@ -43,4 +57,8 @@ private:
     QPushButton *m_save = nullptr;
     QPushButton *m_delete = nullptr;
     GridPrint *m_print = nullptr;
+    QPushButton *m_modify = nullptr;
+    MeterInputs *m_meters = nullptr;
+    int m_loadedId = 0;
+    bool m_listHasMeters = false;
 };

@@ -4,13 +4,16 @@
 #include "core/text.h"
 #include "db/lookup.h"
 #include "db/sql.h"
+#include "db/transaction.h"
+#include "utilities/meterstore.h"
 
 #include <QRegularExpression>
 
-QString readingsListStatement()
+QString readingsListStatement(bool withMeters)
 {
-    return QStringLiteral("select a.id,a.fj_id,a.sfpcrq,a.sf,a.df,a.csbz,a.czy,\n"
-                          "shuifeijine,dianfeijine,\n"
+    return QStringLiteral("select a.id,a.fj_id,a.sfpcrq,a.sf,a.df,a.csbz,a.czy,\n") +
+           (withMeters ? QStringLiteral("a.sbds,a.dbds,\n") : QString()) +
+           QStringLiteral("shuifeijine,dianfeijine,\n"
                           "b.louceng,b.fangjianhao,b.louhao\n"
                           "from shuidianfei as a ,fjset  as b\n"
                           " on a.fj_id=b.id");
@@ -28,7 +31,18 @@ QString missingRoomPart(const QString &louhao, const QString &louceng, const QSt
     return QString();
 }
 
-QString addReading(const QSqlDatabase &db, const ReadingInput &input)
+namespace {
+
+// A reading checked for storing: its room and its values as stored.
+struct CheckedReading
+{
+    int room = 0;
+    SqlParams values;
+    SqlParams meters; // bound only by statements that name the meter columns
+    bool withMeters = false;
+};
+
+QString checkReading(const QSqlDatabase &db, const ReadingInput &input, CheckedReading *checked)
 {
     const QString missing = missingRoomPart(input.louhao, input.louceng, input.fangjianhao);
     if (!missing.isEmpty())
@@ -37,37 +51,92 @@ QString addReading(const QSqlDatabase &db, const ReadingInput &input)
     const struct
     {
         const QString &text;
+        const char *column;
         QString label;
+        bool meter;
     } amounts[] = {
-        {input.sf, QStringLiteral("水量")},
-        {input.df, QStringLiteral("电量")},
-        {input.shuifeijine, QStringLiteral("水费金额")},
-        {input.dianfeijine, QStringLiteral("电费金额")},
+        {input.sf, "sf", QStringLiteral("水量"), false},
+        {input.df, "df", QStringLiteral("电量"), false},
+        {input.shuifeijine, "shuifeijine", QStringLiteral("水费金额"), false},
+        {input.dianfeijine, "dianfeijine", QStringLiteral("电费金额"), false},
+        {input.sbds, "sbds", QStringLiteral("水表读数"), true},
+        {input.dbds, "dbds", QStringLiteral("电表读数"), true},
     };
-    QString stored[4];
-    for (int i = 0; i < 4; ++i) {
-        const std::optional<QString> value = readStoredAmount(amounts[i].text);
+    for (const auto &amount : amounts) {
+        const std::optional<QString> value = readStoredAmount(amount.text);
         if (!value)
             return QStringLiteral("%1“%2”不是有效的数字（不小于 0、小于 10^12、最多 4 位小数）！")
-                .arg(amounts[i].label, trimBlanks(amounts[i].text));
-        stored[i] = *value;
+                .arg(amount.label, trimBlanks(amount.text));
+        (amount.meter ? checked->meters : checked->values)
+            .append({QString::fromLatin1(amount.column), *value});
     }
 
     const std::optional<int> room =
         findRoom(db, trimBlanks(input.louhao), trimBlanks(input.louceng), trimBlanks(input.fangjianhao));
     if (!room)
         return QStringLiteral("没有该房间号！");
+    checked->room = *room;
+    checked->values.append({QStringLiteral("fj_id"), *room});
+    checked->values.append({QStringLiteral("sfpcrq"), QDateTime(input.sfpcrq.date(), QTime(0, 0))});
+    checked->values.append({QStringLiteral("czy"), input.czy});
+    checked->withMeters = !input.sbds.trimmed().isEmpty() || !input.dbds.trimmed().isEmpty();
+    return QString();
+}
 
-    runChange(db,
-              QStringLiteral("insert into shuidianfei(fj_id, sfpcrq, sf, df, shuifeijine,dianfeijine,czy)\n"
-                             "values(:fj_id, :sfpcrq, :sf, :df,  :shuifeijine,:dianfeijine,:czy)"),
-              {{QStringLiteral("fj_id"), *room},
-               {QStringLiteral("sfpcrq"), QDateTime(input.sfpcrq.date(), QTime(0, 0))},
-               {QStringLiteral("sf"), stored[0]},
-               {QStringLiteral("df"), stored[1]},
-               {QStringLiteral("shuifeijine"), stored[2]},
-               {QStringLiteral("dianfeijine"), stored[3]},
-               {QStringLiteral("czy"), input.czy}});
+} // namespace
+
+QString addReading(const QSqlDatabase &db, const ReadingInput &input)
+{
+    CheckedReading checked;
+    const QString refusal = checkReading(db, input, &checked);
+    if (!refusal.isEmpty())
+        return refusal;
+
+    if (!checked.withMeters) {
+        // Without meter values the row is stored as it always was, and the file keeps its layout.
+        runChange(
+            db,
+            QStringLiteral("insert into shuidianfei(fj_id, sfpcrq, sf, df, shuifeijine,dianfeijine,czy)\n"
+                           "values(:fj_id, :sfpcrq, :sf, :df,  :shuifeijine,:dianfeijine,:czy)"),
+            checked.values);
+        return QString();
+    }
+    Transaction transaction(db);
+    ensureMeterColumns(db);
+    runChange(
+        db,
+        QStringLiteral("insert into shuidianfei(fj_id, sfpcrq, sf, df, shuifeijine, dianfeijine, czy, sbds, "
+                       "dbds)\n"
+                       "values(:fj_id, :sfpcrq, :sf, :df, :shuifeijine, :dianfeijine, :czy, :sbds, :dbds)"),
+        checked.values + checked.meters);
+    transaction.commit();
+    return QString();
+}
+
+QString updateReading(const QSqlDatabase &db, int id, const ReadingInput &input)
+{
+    CheckedReading checked;
+    const QString refusal = checkReading(db, input, &checked);
+    if (!refusal.isEmpty())
+        return refusal;
+
+    Transaction transaction(db);
+    const SqlParams key = {{QStringLiteral("id"), id}};
+    if (!runSelect(db, QStringLiteral("select id from shuidianfei where id=:id"), key).next())
+        return QStringLiteral("要修改的记录已不存在！");
+    if (checked.withMeters)
+        ensureMeterColumns(db);
+    QString statement =
+        QStringLiteral("update shuidianfei set fj_id=:fj_id, sfpcrq=:sfpcrq, sf=:sf, df=:df,\n"
+                       " shuifeijine=:shuifeijine, dianfeijine=:dianfeijine, czy=:czy");
+    SqlParams params = checked.values + key;
+    // A file without meter columns keeps its layout when no meter value is given.
+    if (hasMeterColumns(db)) {
+        statement += QStringLiteral(", sbds=:sbds, dbds=:dbds");
+        params += checked.meters;
+    }
+    runChange(db, statement + QStringLiteral("\nwhere id=:id"), params);
+    transaction.commit();
     return QString();
 }
 

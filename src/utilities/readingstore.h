@@ -5,8 +5,9 @@
 #include <QString>
 #include <optional>
 
-// The readings list: every reading joined to its room, so a reading whose room is gone is not listed.
-QString readingsListStatement();
+// The readings list: every reading joined to its room, so a reading whose room is gone is not listed. With
+// meters, the meter values too (the file must have their columns).
+QString readingsListStatement(bool withMeters = false);
 
 // What the readings form holds when 保存 is pressed; texts as typed.
 struct ReadingInput
@@ -20,6 +21,8 @@ struct ReadingInput
     QString dianfeijine;
     QDateTime sfpcrq;
     QString czy;
+    QString sbds; // meter values, optional
+    QString dbds;
 };
 
 // The message for a room not fully picked, room tested first and building last; empty when all three are
@@ -29,5 +32,9 @@ QString missingRoomPart(const QString &louhao, const QString &louceng, const QSt
 // Checks and stores one reading. Returns the message that refuses it (nothing written), or an empty text
 // when the reading was stored.
 QString addReading(const QSqlDatabase &db, const ReadingInput &input);
+
+// Corrects the stored reading id with the form's values, in one transaction. Returns the refusal, as
+// addReading does, or an empty text.
+QString updateReading(const QSqlDatabase &db, int id, const ReadingInput &input);
 
 void deleteReading(const QSqlDatabase &db, int id);

@@ -17,13 +17,20 @@
 #include "residents/occupancy.h"
 #include "testsupport.h"
 #include "ui/errorreport.h"
+#include "utilities/readingstore.h"
+#include "utilities/settingstore.h"
 
+#include <QComboBox>
 #include <QDate>
 #include <QDir>
+#include <QLineEdit>
 #include <QTimer>
 #include <QToolButton>
 
 namespace {
+
+void seedSecondBuilding(const QSqlDatabase &db);
+void seedMonthlyReadings(const QSqlDatabase &db);
 
 void seedDemonstration(TestFolder &folder)
 {
@@ -71,7 +78,92 @@ void seedDemonstration(TestFolder &folder)
                      {QStringLiteral("c"), QStringLiteral("11010120000101%1").arg(1000 + resident)}});
         }
     }
+    seedSecondBuilding(db);
+    seedMonthlyReadings(db);
+    saveUnitPrices(db, {QStringLiteral("3.5"), QStringLiteral("0.6")});
     rebuildOccupancy(db);
+}
+
+// A second, fuller building: its rooms, residents checked in this week and one checked out.
+void seedSecondBuilding(const QSqlDatabase &db)
+{
+    const QDate monday = QDate::currentDate().addDays(1 - QDate::currentDate().dayOfWeek());
+    int resident = 0;
+    for (int floor = 1; floor <= 4; ++floor) {
+        for (int room = 1; room <= 5; ++room) {
+            const QString louceng = QStringLiteral("%1楼").arg(floor);
+            const QString number = QStringLiteral("%1%2").arg(floor).arg(room, 2, 10, QLatin1Char('0'));
+            runChange(
+                db,
+                QStringLiteral("insert into fjset(louhao,louceng,fangjianhao,biaopei) values('2',:f,:n,6)"),
+                {{QStringLiteral("f"), louceng}, {QStringLiteral("n"), number}});
+            const int id = scalar(db, QStringLiteral("select max(id) from fjset")).toInt();
+            for (int bed = 0; bed < 6 - (floor + room) % 4; ++bed, ++resident) {
+                const QDate in = resident % 9 == 0 ? monday : QDate(2026, 3, 1);
+                runChange(
+                    db,
+                    QStringLiteral("insert into ryxx(fj_id,xingming,sex,louhao,louceng,fangjianhao,"
+                                   "chuanghao,ruzhushijian,tfsj,dengjiren) values(:id,:n,'男','2',:f,:r,:c,"
+                                   ":rz,:tf,'管理员')"),
+                    {{QStringLiteral("id"), id},
+                     {QStringLiteral("n"), QStringLiteral("住户%1").arg(resident)},
+                     {QStringLiteral("f"), louceng},
+                     {QStringLiteral("r"), number},
+                     {QStringLiteral("c"), QStringLiteral("11010119900101%1").arg(2000 + resident)},
+                     {QStringLiteral("rz"), QDateTime(in, QTime(0, 0))},
+                     {QStringLiteral("tf"),
+                      resident == 5 ? QVariant(QDateTime(monday, QTime(0, 0))) : QVariant(QString())}});
+            }
+        }
+    }
+}
+
+// Meter readings of last month and this month for the rooms of building 1.
+void seedMonthlyReadings(const QSqlDatabase &db)
+{
+    const QDate thisMonth(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+    QSqlQuery rooms =
+        runSelect(db, QStringLiteral("select louceng, fangjianhao from fjset where louhao='1'"));
+    QList<QPair<QString, QString>> places;
+    while (rooms.next())
+        places.append(
+            {readText(rooms, QStringLiteral("louceng")), readText(rooms, QStringLiteral("fangjianhao"))});
+    rooms.finish();
+    int n = 0;
+    for (const auto &[louceng, fangjianhao] : places) {
+        ++n;
+        const int water = 100 + 7 * n;
+        const int power = 2000 + 31 * n;
+        for (int month = 0; month < 2; ++month) {
+            const int usedWater = 6 + (n + month) % 5;
+            const int usedPower = 80 + 13 * ((n + month) % 7);
+            addReading(db, {QStringLiteral("1"), louceng, fangjianhao, QString::number(usedWater),
+                            QString::number(usedPower), QString::number(usedWater * 3.5),
+                            QString::number(usedPower * 0.6),
+                            QDateTime(thisMonth.addMonths(month - 1), QTime(0, 0)), QStringLiteral("admin"),
+                            QString::number(water + month * usedWater),
+                            QString::number(power + month * usedPower)});
+        }
+    }
+}
+
+// The readings page with a room picked and its meters read, as an operator sees it before saving.
+void fillReadingsForm(TForm1 &window)
+{
+    QWidget *sheet = window.findChild<QWidget *>(QStringLiteral("TabSheet6"));
+    const auto pick = [sheet](const char *name, const QString &text) {
+        auto *combo = sheet->findChild<QComboBox *>(QString::fromLatin1(name));
+        combo->setCurrentIndex(combo->findText(text));
+    };
+    pick("RzComboBox2", QStringLiteral("1"));
+    pick("RzComboBox6", QStringLiteral("1楼"));
+    pick("RzComboBox7", QStringLiteral("102"));
+    for (const auto &[name, value] :
+         {std::pair{"waterMeter", "135"}, std::pair{"electricityMeter", "2290"}}) {
+        auto *edit = sheet->findChild<QLineEdit *>(QString::fromLatin1(name));
+        edit->setText(QString::fromLatin1(value));
+        emit edit->editingFinished();
+    }
 }
 
 } // namespace
@@ -106,6 +198,8 @@ int main(int argc, char *argv[])
     for (const auto &shot : shots) {
         if (shot.button)
             window->findChild<QToolButton *>(QString::fromLatin1(shot.button))->click();
+        if (QLatin1String(shot.file) == QLatin1String("readings.png"))
+            fillReadingsForm(*window);
         QApplication::processEvents();
         window->grab().save(QDir(out).filePath(QString::fromLatin1(shot.file)));
     }

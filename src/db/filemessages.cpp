@@ -1,0 +1,15 @@
+#include "db/filemessages.h"
+
+#include <QDir>
+
+QString readOnlyRefusalText(const QString &filePath)
+{
+    return QStringLiteral("数据库文件“%1”是只读的，这次修改没有保存。")
+        .arg(QDir::toNativeSeparators(filePath));
+}
+
+QString fileInUseText(const QString &filePath)
+{
+    return QStringLiteral("数据库文件“%1”正被其他程序使用，请稍后再试。")
+        .arg(QDir::toNativeSeparators(filePath));
+}

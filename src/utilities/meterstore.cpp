@@ -1,0 +1,73 @@
+#include "utilities/meterstore.h"
+
+#include "db/sql.h"
+
+#include <QSet>
+
+namespace {
+
+QSet<QString> readingColumns(const QSqlDatabase &db)
+{
+    QSet<QString> columns;
+    QSqlQuery query = runSelect(db, QStringLiteral("select name from pragma_table_info('shuidianfei')"));
+    while (query.next())
+        columns.insert(query.value(0).toString().toLower());
+    return columns;
+}
+
+// Readings of the room that come before the reading :before (all of them when :before is 0). Both stored
+// date forms begin with the date, so its first ten characters order them.
+const QString earlier = QStringLiteral(
+    "fj_id=:fj_id and (:before=0 or substr(sfpcrq,1,10)<(select substr(sfpcrq,1,10) from shuidianfei where "
+    "id=:before)\n"
+    " or (substr(sfpcrq,1,10)=(select substr(sfpcrq,1,10) from shuidianfei where id=:before) and "
+    "id<:before))");
+const QString latestFirst = QStringLiteral(" order by substr(sfpcrq,1,10) desc, id desc limit 1");
+
+QString latestMeter(const QSqlDatabase &db, const QString &column, const SqlParams &params)
+{
+    QSqlQuery query =
+        runSelect(db,
+                  QStringLiteral("select %1 from shuidianfei where ").arg(column) + earlier +
+                      QStringLiteral(" and trim(coalesce(%1,''))<>''").arg(column) + latestFirst,
+                  params);
+    return query.next() ? readText(query, column) : QString();
+}
+
+} // namespace
+
+bool hasMeterColumns(const QSqlDatabase &db)
+{
+    const QSet<QString> columns = readingColumns(db);
+    return columns.contains(QStringLiteral("sbds")) && columns.contains(QStringLiteral("dbds"));
+}
+
+void ensureMeterColumns(const QSqlDatabase &db)
+{
+    const QSet<QString> columns = readingColumns(db);
+    for (const QString &column : {QStringLiteral("sbds"), QStringLiteral("dbds")})
+        if (!columns.contains(column))
+            runChange(db, QStringLiteral("alter table shuidianfei add column %1 numeric").arg(column));
+}
+
+LastReading lastReading(const QSqlDatabase &db, int fjId, int before)
+{
+    const SqlParams params = {{QStringLiteral("fj_id"), fjId}, {QStringLiteral("before"), before}};
+    LastReading last;
+    {
+        QSqlQuery query = runSelect(
+            db, QStringLiteral("select sfpcrq, sf, df from shuidianfei where ") + earlier + latestFirst,
+            params);
+        if (!query.next())
+            return last;
+        last.found = true;
+        last.sfpcrq = readDateTime(query, QStringLiteral("sfpcrq"));
+        last.sf = readText(query, QStringLiteral("sf"));
+        last.df = readText(query, QStringLiteral("df"));
+    }
+    if (hasMeterColumns(db)) {
+        last.waterMeter = latestMeter(db, QStringLiteral("sbds"), params);
+        last.electricityMeter = latestMeter(db, QStringLiteral("dbds"), params);
+    }
+    return last;
+}

@@ -1,0 +1,46 @@
+#include "utilities/pricepanel.h"
+
+#include "ui/errorreport.h"
+#include "ui/fonts.h"
+#include "ui/info.h"
+#include "utilities/settingstore.h"
+
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+PricePanel::PricePanel(const QSqlDatabase &db, QWidget *parent)
+    : QGroupBox(QStringLiteral("水电单价"), parent), m_db(db), m_water(new QLineEdit(this)),
+      m_electricity(new QLineEdit(this))
+{
+    setObjectName(QStringLiteral("pricePanel"));
+    setFont(yaheiFont(12));
+    m_water->setObjectName(QStringLiteral("waterPrice"));
+    m_electricity->setObjectName(QStringLiteral("electricityPrice"));
+    m_water->setPlaceholderText(QStringLiteral("元/吨"));
+    m_electricity->setPlaceholderText(QStringLiteral("元/度"));
+    auto *save = new QPushButton(QStringLiteral("保存单价"), this);
+    save->setObjectName(QStringLiteral("savePrices"));
+    auto *form = new QFormLayout(this);
+    form->addRow(QStringLiteral("水价"), m_water);
+    form->addRow(QStringLiteral("电价"), m_electricity);
+    form->addRow(save);
+    connect(save, &QPushButton::clicked, this, reported([this] { savePricesClick(); }));
+}
+
+void PricePanel::open()
+{
+    const UnitPrices prices = readUnitPrices(m_db);
+    m_water->setText(prices.water);
+    m_electricity->setText(prices.electricity);
+}
+
+void PricePanel::savePricesClick()
+{
+    const QString refusal = saveUnitPrices(m_db, {m_water->text(), m_electricity->text()});
+    if (!refusal.isEmpty()) {
+        info(refusal, this);
+        return;
+    }
+    open();
+}

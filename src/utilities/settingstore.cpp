@@ -1,0 +1,73 @@
+#include "utilities/settingstore.h"
+
+#include "core/numbers.h"
+#include "db/sql.h"
+#include "db/transaction.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString waterKey = QStringLiteral("shuijia");
+const QString electricityKey = QStringLiteral("dianjia");
+
+bool hasSettingsTable(const QSqlDatabase &db)
+{
+    QSqlQuery query =
+        runSelect(db, QStringLiteral("select 1 from sqlite_master where type='table' and name='shezhi'"));
+    return query.next();
+}
+
+} // namespace
+
+QString readSetting(const QSqlDatabase &db, const QString &key)
+{
+    if (!hasSettingsTable(db))
+        return QString();
+    QSqlQuery query = runSelect(db, QStringLiteral("select zhi from shezhi where xiang=:xiang"),
+                                {{QStringLiteral("xiang"), key}});
+    return query.next() ? readText(query, QStringLiteral("zhi")) : QString();
+}
+
+void writeSettings(const QSqlDatabase &db, const QList<QPair<QString, QString>> &values)
+{
+    // Clearing settings that were never stored leaves the file as it is.
+    const bool anyValue =
+        std::any_of(values.begin(), values.end(), [](const auto &v) { return !v.second.isEmpty(); });
+    if (!anyValue && !hasSettingsTable(db))
+        return;
+    Transaction transaction(db);
+    runChange(db, QStringLiteral("create table if not exists shezhi(xiang text primary key, zhi text)"));
+    for (const auto &[key, value] : values) {
+        if (value.isEmpty())
+            runChange(db, QStringLiteral("delete from shezhi where xiang=:xiang"),
+                      {{QStringLiteral("xiang"), key}});
+        else
+            runChange(db, QStringLiteral("insert or replace into shezhi(xiang, zhi) values(:xiang, :zhi)"),
+                      {{QStringLiteral("xiang"), key}, {QStringLiteral("zhi"), value}});
+    }
+    transaction.commit();
+}
+
+UnitPrices readUnitPrices(const QSqlDatabase &db)
+{
+    return {readSetting(db, waterKey), readSetting(db, electricityKey)};
+}
+
+QString saveUnitPrices(const QSqlDatabase &db, const UnitPrices &prices)
+{
+    const struct
+    {
+        const QString &text;
+        QString label;
+    } inputs[] = {{prices.water, QStringLiteral("水价")}, {prices.electricity, QStringLiteral("电价")}};
+    QStringList stored;
+    for (const auto &input : inputs) {
+        const std::optional<QString> value = parseAmount(input.text);
+        if (!value || value->startsWith(QLatin1Char('-')))
+            return input.label + QStringLiteral("必须是不小于0的数字！");
+        stored << *value;
+    }
+    writeSettings(db, {{waterKey, stored.at(0)}, {electricityKey, stored.at(1)}});
+    return QString();
+}

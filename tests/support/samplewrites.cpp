@@ -1,0 +1,173 @@
+#include "samplewrites.h"
+
+#include "accounts/accountstore.h"
+#include "core/errors.h"
+#include "db/schema.h"
+#include "db/sql.h"
+#include "db/transaction.h"
+#include "residents/occupancy.h"
+#include "rooms/roomtexts.h"
+#include "utilities/readingstore.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSqlRecord>
+
+namespace {
+
+const QDateTime sampleDay(QDate(2016, 3, 1), QTime(0, 0));
+
+} // namespace
+
+RoomDetails sampleRoomDetails(const QString &louhao)
+{
+    RoomDetails details;
+    details.louhao = louhao;
+    details.biaopei = 4;
+    details.readingDate = sampleDay;
+    details.sf = QStringLiteral("12");
+    details.df = QStringLiteral("34");
+    details.counts = {1, 0, 1, 2, 0, 1, 1, 0, 1, 0, 0, 1};
+    details.operatorName = QStringLiteral("admin");
+    return details;
+}
+
+ResidentInput sampleResident(const QString &name)
+{
+    ResidentInput input;
+    input.xingming = name;
+    input.sex = QStringLiteral("男");
+    input.moblie = QStringLiteral("13800000000");
+    input.bumen = QStringLiteral("后勤");
+    input.chuanghao = QStringLiteral("3");
+    input.louhao = QStringLiteral("1");
+    input.louceng = QStringLiteral("1楼");
+    input.fangjianhao = QStringLiteral("101");
+    input.ruzhushijian = sampleDay;
+    return input;
+}
+
+namespace {
+
+void expectAccepted(ResidentRefusal refusal)
+{
+    if (refusal != ResidentRefusal::None)
+        throw AppError(refusalMessage(refusal));
+}
+
+} // namespace
+
+void fillSample(const QSqlDatabase &db, int floors, int roomsPerFloor, int lodged)
+{
+    createRooms(db, sampleRoomDetails(QStringLiteral("1")), batchRooms({1, floors}, {1, roomsPerFloor}));
+    addAccount(db, QStringLiteral("admin"), QStringLiteral("secret"), true, true);
+    Transaction transaction(db);
+    runChange(db, QStringLiteral("insert into zhanghao(zhanghao,mima,del,rygl) values('old','pw',1,0)"));
+    // Residents straight into ryxx, so the occupancy is stale until the next rebuild.
+    const int rooms = floors * roomsPerFloor;
+    for (int i = 0; i <= lodged; ++i) {
+        const int room = i % rooms;
+        const QString floor = QString::number(room / roomsPerFloor + 1);
+        const QString number = roomNumberText(floor, QString::number(room % roomsPerFloor + 1));
+        runChange(db,
+                  QStringLiteral("insert into ryxx(fj_id,xingming,sex,louhao,louceng,fangjianhao,chuanghao,"
+                                 "ruzhushijian,tfsj) values(:fj_id,:xingming,'女','1',:louceng,:fangjianhao,"
+                                 ":chuanghao,:ruzhushijian,:tfsj)"),
+                  {{QStringLiteral("fj_id"), room + 1},
+                   {QStringLiteral("xingming"), QStringLiteral("住户%1").arg(i)},
+                   {QStringLiteral("louceng"), floorText(floor)},
+                   {QStringLiteral("fangjianhao"), number},
+                   {QStringLiteral("chuanghao"), QString::number(i / rooms + 1)},
+                   {QStringLiteral("ruzhushijian"), sampleDay},
+                   // The last one has checked out.
+                   {QStringLiteral("tfsj"), i == lodged ? QVariant(sampleDay) : sqlNullText()}});
+    }
+    transaction.commit();
+}
+
+QList<SampleWrite> sampleWrites(int batchFloors, int batchRooms)
+{
+    return {
+        {QStringLiteral("batch"),
+         [=](const QSqlDatabase &db) {
+             createRooms(db, sampleRoomDetails(QStringLiteral("9")),
+                         ::batchRooms({1, batchFloors}, {1, batchRooms}));
+         }},
+        {QStringLiteral("room edit"),
+         [](const QSqlDatabase &db) {
+             saveRoom(db, 1, sampleRoomDetails(QStringLiteral("1")),
+                      {QStringLiteral("1楼"), QStringLiteral("199")});
+         }},
+        {QStringLiteral("room delete"), [](const QSqlDatabase &db) { deleteRoom(db, 2); }},
+        {QStringLiteral("rebuild"), [](const QSqlDatabase &db) { rebuildOccupancy(db); }},
+        {QStringLiteral("check-in"),
+         [](const QSqlDatabase &db) {
+             expectAccepted(saveResident(db, sampleResident(QStringLiteral("新住户"))));
+         }},
+        {QStringLiteral("modify"),
+         [](const QSqlDatabase &db) {
+             ResidentInput input = sampleResident(QStringLiteral("住户0"));
+             input.checkedOut = true;
+             input.tfsj = sampleDay.addDays(30);
+             expectAccepted(modifyResident(db, 1, input));
+         }},
+        {QStringLiteral("delete"), [](const QSqlDatabase &db) { deleteResident(db, 1); }},
+        {QStringLiteral("reading save"),
+         [](const QSqlDatabase &db) {
+             ReadingInput input{QStringLiteral("1"),   QStringLiteral("1楼"), QStringLiteral("101"),
+                                QStringLiteral("20"),  QStringLiteral("40"),  QStringLiteral("1,234.5"),
+                                QStringLiteral("6.7"), sampleDay.addDays(31), QStringLiteral("admin")};
+             const QString refusal = addReading(db, input);
+             if (!refusal.isEmpty())
+                 throw AppError(refusal);
+         }},
+        {QStringLiteral("reading delete"), [](const QSqlDatabase &db) { deleteReading(db, 1); }},
+        {QStringLiteral("delete all"), [](const QSqlDatabase &db) { deleteAllData(db); }},
+        {QStringLiteral("account add"),
+         [](const QSqlDatabase &db) {
+             if (!addAccountFromForm(db, QStringLiteral("clerk"), QStringLiteral("pw2"), false, false))
+                 throw AppError(QStringLiteral("account refused"));
+         }},
+        {QStringLiteral("account delete"),
+         [](const QSqlDatabase &db) {
+             if (!deleteAccount(db, 2))
+                 throw AppError(QStringLiteral("account kept"));
+         }},
+        {QStringLiteral("login of an old password"),
+         [](const QSqlDatabase &db) {
+             if (!checkLogin(db, QStringLiteral("old"), QStringLiteral("pw")))
+                 throw AppError(QStringLiteral("login refused"));
+         },
+         false},
+    };
+}
+
+QStringList tableDigests(const QSqlDatabase &db)
+{
+    QStringList digests;
+    for (const QString &table : requiredTables()) {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        QSqlQuery query = runSelect(db, QStringLiteral("select * from %1 order by rowid").arg(table));
+        while (query.next()) {
+            for (int i = 0; i < query.record().count(); ++i) {
+                const QVariant value = query.value(i);
+                hash.addData(value.isNull() ? QByteArrayView("\x01null")
+                                            : QByteArrayView(value.toString().toUtf8()));
+                hash.addData(QByteArrayView("\x1f"));
+            }
+            hash.addData(QByteArrayView("\x1e"));
+        }
+        digests << table + QLatin1Char(':') + QString::fromLatin1(hash.result().toHex().left(16));
+    }
+    return digests;
+}
+
+QByteArray fileSha256(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result().toHex();
+}
