@@ -56,7 +56,8 @@ bool goOnAfterFailedBackup(const AutomaticBackup &backup, const QString &questio
         info(text + QStringLiteral("\n数据没有改动，可以继续工作。"), parent);
         return true;
     }
-    return info(text + QLatin1Char('\n') + question, parent) == InfoAnswer::Ok;
+    // The question comes before a destructive step: Enter alone never goes on.
+    return info(text + QLatin1Char('\n') + question, parent, InfoAnswer::Cancel) == InfoAnswer::Ok;
 }
 
 void backupAtFirstStartOfDay(const QSqlDatabase &db, QWidget *window)

@@ -222,7 +222,8 @@ void BackupPanel::restore(const QString &path)
                                  .arg(dateTimeText(checked.made))
                                  .arg(checked.rooms)
                                  .arg(checked.residents);
-    if (info(question, this) != InfoAnswer::Ok)
+    // Restoring replaces the data: Enter alone never does it.
+    if (info(question, this, InfoAnswer::Cancel) != InfoAnswer::Ok)
         return;
 
     const AutomaticBackup before = makeAutomaticBackup(m_db, this);

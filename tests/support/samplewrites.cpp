@@ -7,6 +7,7 @@
 #include "db/transaction.h"
 #include "residents/occupancy.h"
 #include "rooms/roomtexts.h"
+#include "testsupport.h"
 #include "utilities/readingstore.h"
 
 #include <QCryptographicHash>
@@ -53,7 +54,18 @@ void expectAccepted(const ResidentResult &result)
 {
     if (result.refusal != ResidentRefusal::None)
         throw AppError(refusalMessage(result.refusal));
+    if (!result.written())
+        throw AppError(result.questionText);
 }
+
+void expectSaved(const QString &refusal)
+{
+    if (!refusal.isEmpty())
+        throw AppError(refusal);
+}
+
+// The sample writes agree to every question, as an operator answering 确定 does.
+const ResidentConsent agreed{true, true};
 
 } // namespace
 
@@ -95,28 +107,46 @@ QList<SampleWrite> sampleWrites(int batchFloors, int batchRooms)
          }},
         {QStringLiteral("room edit"),
          [](const QSqlDatabase &db) {
-             saveRoom(db, 1, sampleRoomDetails(QStringLiteral("1")),
-                      {QStringLiteral("1楼"), QStringLiteral("199")});
+             expectSaved(saveRoom(db, 1, sampleRoomDetails(QStringLiteral("1")),
+                                  {QStringLiteral("1楼"), QStringLiteral("199")}));
          }},
-        {QStringLiteral("room delete"), [](const QSqlDatabase &db) { deleteRoom(db, 2); }},
+        {QStringLiteral("room delete"),
+         [](const QSqlDatabase &db) {
+             // A room with lodged residents is kept: the last room without any goes.
+             const int empty =
+                 scalar(db, QStringLiteral("select max(id) from fjset where id not in (select fj_id "
+                                           "from ryxx where fj_id is not null and (tfsj is null or "
+                                           "tfsj=''))"))
+                     .toInt();
+             expectSaved(deleteRoom(db, empty));
+         }},
         {QStringLiteral("rebuild"), [](const QSqlDatabase &db) { rebuildOccupancy(db); }},
         {QStringLiteral("check-in"),
          [](const QSqlDatabase &db) {
-             expectAccepted(saveResident(db, sampleResident(QStringLiteral("新住户")), QStringLiteral("admin")));
+             expectAccepted(
+                 saveResident(db, sampleResident(QStringLiteral("新住户")), QStringLiteral("admin"), agreed));
          }},
         {QStringLiteral("modify"),
          [](const QSqlDatabase &db) {
              ResidentInput input = sampleResident(QStringLiteral("住户0"));
              input.checkedOut = true;
              input.tfsj = sampleDay.addDays(30);
-             expectAccepted(modifyResident(db, 1, input, QStringLiteral("admin")));
+             expectAccepted(modifyResident(db, 1, input, QStringLiteral("admin"), agreed));
          }},
         {QStringLiteral("delete"), [](const QSqlDatabase &db) { deleteResident(db, 1); }},
         {QStringLiteral("reading save"),
          [](const QSqlDatabase &db) {
-             ReadingInput input{QStringLiteral("1"),   QStringLiteral("1楼"), QStringLiteral("101"),
-                                QStringLiteral("20"),  QStringLiteral("40"),  QStringLiteral("1,234.5"),
-                                QStringLiteral("6.7"), sampleDay.addDays(31), QStringLiteral("admin"), {}, {}};
+             ReadingInput input{QStringLiteral("1"),
+                                QStringLiteral("1楼"),
+                                QStringLiteral("101"),
+                                QStringLiteral("20"),
+                                QStringLiteral("40"),
+                                QStringLiteral("1,234.5"),
+                                QStringLiteral("6.7"),
+                                sampleDay.addDays(31),
+                                QStringLiteral("admin"),
+                                QString(),
+                                QString()};
              const QString refusal = addReading(db, input);
              if (!refusal.isEmpty())
                  throw AppError(refusal);
@@ -125,17 +155,11 @@ QList<SampleWrite> sampleWrites(int batchFloors, int batchRooms)
         {QStringLiteral("delete all"), [](const QSqlDatabase &db) { deleteAllData(db); }},
         {QStringLiteral("account add"),
          [](const QSqlDatabase &db) {
-             const QString refusal =
-                 addAccountFromForm(db, QStringLiteral("clerk"), QStringLiteral("pw2"), false, false);
-             if (!refusal.isEmpty())
-                 throw AppError(refusal);
+             expectSaved(
+                 addAccountFromForm(db, QStringLiteral("clerk"), QStringLiteral("pw2"), false, false));
          }},
         {QStringLiteral("account delete"),
-         [](const QSqlDatabase &db) {
-             const QString refusal = deleteAccount(db, 2, QStringLiteral("admin"));
-             if (!refusal.isEmpty())
-                 throw AppError(refusal);
-         }},
+         [](const QSqlDatabase &db) { expectSaved(deleteAccount(db, 2, QStringLiteral("admin"))); }},
         {QStringLiteral("login of an old password"),
          [](const QSqlDatabase &db) {
              if (!checkLogin(db, QStringLiteral("old"), QStringLiteral("pw")))
