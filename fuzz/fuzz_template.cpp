@@ -1,6 +1,6 @@
-// The print template file (ryb.apt), as any text editor may leave it.
+// A print template file (ryb.apt and the others), as any text editor may leave it.
 #include "fuzzcheck.h"
-#include "residents/reporttemplate.h"
+#include "report/reporttemplate.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -299,7 +299,7 @@ void TestFaults::twoProcessesCheckInTheSameResident()
     for (QProcess *child : {&first, &second})
         QVERIFY(child->waitForFinished(30000));
     outcomes.sort();
-    QCOMPARE(outcomes, (QStringList{QStringLiteral("saved"), QStringLiteral("该人员已经登记！")}));
+    QCOMPARE(outcomes, (QStringList{QStringLiteral("saved"), QStringLiteral("该身份证号已经登记！")}));
     QSqlDatabase db = folder.db();
     QCOMPARE(scalar(db, QStringLiteral("select count(*) from ryxx where xingming='新住户'")).toInt(), 1);
     QCOMPARE(scalar(db, QStringLiteral("select count(*) from ryxx")).toInt(), 6);

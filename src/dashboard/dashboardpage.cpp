@@ -1,5 +1,6 @@
 #include "dashboard/dashboardpage.h"
 
+#include "core/errors.h"
 #include "dashboard/occupancychart.h"
 #include "dashboard/occupancytable.h"
 #include "db/connection.h"
@@ -69,8 +70,17 @@ DashboardPage::DashboardPage(const QSqlDatabase &db, QWidget *parent)
                         shadowedTitle(this, "homeSubtitle", QStringLiteral("VelmoraSuSheGuanLi"))})
         titles->addWidget(title, 0, Qt::AlignRight);
 
+    // Said on the page, not in a dialog: a damaged file would otherwise ask at every showing.
+    m_problem = new QLabel(this);
+    m_problem->setObjectName(QStringLiteral("homeProblem"));
+    m_problem->setWordWrap(true);
+    m_problem->setStyleSheet(
+        QStringLiteral("background: rgba(255, 255, 255, 220); color: #c00000; padding: 4px;"));
+    m_problem->hide();
+
     auto *right = new QVBoxLayout;
     right->addLayout(titles);
+    right->addWidget(m_problem);
     right->addWidget(buildFloors(), 1);
     right->addWidget(buildActivity());
     auto *layout = new QHBoxLayout(this);
@@ -189,14 +199,25 @@ void DashboardPage::dataChanged()
 {
     m_stale = true;
     if (isVisible())
-        refresh();
+        readFigures();
 }
 
 void DashboardPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (m_stale)
-        runReported([this] { refresh(); });
+        readFigures();
+}
+
+void DashboardPage::readFigures()
+{
+    try {
+        refresh();
+        m_problem->hide();
+    } catch (const AppError &e) {
+        m_problem->setText(QStringLiteral("首页的统计数字读不出来：") + e.text());
+        m_problem->show();
+    }
 }
 
 QString DashboardPage::chosenBuilding() const

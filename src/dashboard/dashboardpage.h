@@ -42,6 +42,8 @@ private:
     QWidget *buildActivity();
     void showFloors();
     void showActivity();
+    // refresh(), with a failure said on the page.
+    void readFigures();
 
     QSqlDatabase m_db;
     QPixmap m_picture;
@@ -56,4 +58,5 @@ private:
     OccupancyTable *m_floorTable = nullptr;
     QTableWidget *m_utilities = nullptr;
     QLabel *m_week = nullptr;
+    QLabel *m_problem = nullptr;
 };

@@ -265,7 +265,7 @@ void TForm3::createBatch()
     if (!readFields(details))
         return;
 
-    const qint64 size = batchSize(floors, rooms);
+    const qint64 size = batchSize(*floors, *rooms);
     if (size > maxBatchRooms) {
         info(QStringLiteral("一次最多添加%1间房，这次是%2间，请分批添加！").arg(maxBatchRooms).arg(size),
              this);

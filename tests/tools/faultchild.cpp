@@ -54,8 +54,12 @@ int raceCheckin(QSqlDatabase db)
 {
     say(QStringLiteral("ready"));
     waitForGo();
-    const ResidentRefusal refusal = saveResident(db, sampleResident(QStringLiteral("新住户")));
-    say(refusal == ResidentRefusal::None ? QStringLiteral("saved") : refusalMessage(refusal));
+    // Both copies agree to every question, so only the duplicate rule can tell them apart.
+    const ResidentResult result =
+        saveResident(db, sampleResident(QStringLiteral("新住户")), QStringLiteral("admin"), {true, true});
+    say(result.refusal != ResidentRefusal::None ? refusalMessage(result.refusal)
+        : result.written()                      ? QStringLiteral("saved")
+                                                : result.questionText);
     return 0;
 }
 
