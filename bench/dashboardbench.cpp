@@ -137,6 +137,9 @@ void rowByRowFigures(const QSqlDatabase &db)
         in += inWeek("ruzhushijian");
         out += inWeek("tfsj");
     }
+    // Kept, so that the compiler does not drop the walk it measures.
+    static volatile int sink = 0;
+    sink = in + out;
 }
 
 // Median wall-clock and processor milliseconds: on a shared machine the processor time tells what the page

@@ -2,6 +2,7 @@
 #include "app/mainwindow.h"
 #include "core/dateformat.h"
 #include "core/textlimits.h"
+#include "grid/datagrid.h"
 #include "residents/residentspage.h"
 #include "residentsdriver.h"
 #include "roomdriver.h"
@@ -14,8 +15,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,6 +38,7 @@ private slots:
     void roomDialogStartsAtBuilding();
     void nothingToAddKeepsTheDialog();
     void untickedCheckOutShowsNothing();
+    void everyResidentColumnReachable();
 };
 
 namespace {
@@ -182,6 +187,22 @@ void TestFirstUse::untickedCheckOutShowsNothing()
     picker.reset();
     QVERIFY(picker.picker()->text().trimmed().isEmpty());
     QVERIFY(isZeroDate(picker.dateTime()));
+}
+
+void TestFirstUse::everyResidentColumnReachable()
+{
+    // The test screen is 1024 × 768: the grid is narrower than its columns' least widths.
+    ResidentsSession s;
+    s.start();
+    QTableView *view = s.grid()->view();
+    QHeaderView *header = view->horizontalHeader();
+    const int identity = s.grid()->columnOf(u"chuanghao"_s);
+    QVERIFY(header->sectionSize(identity) >=
+            QFontMetrics(view->font()).horizontalAdvance(u"11010120000101100X"_s));
+    QVERIFY(view->horizontalScrollBar()->maximum() > 0);
+    const int last = header->count() - 1;
+    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+    QCOMPARE(header->sectionViewportPosition(last) + header->sectionSize(last), view->viewport()->width());
 }
 
 QTEST_MAIN(TestFirstUse)

@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -117,6 +118,27 @@ TForm1::TForm1(const DataFolders &folders, QWidget *parent) : TfmForm(parent), m
     setFixedSize(1018, 683);
     hidePageTabs(Page::Occupancy, Page::Settings);
     adaptAfterConstruction();
+    fitHeaderTexts();
+}
+
+void TForm1::fitHeaderTexts()
+{
+    // The header shrinks with a small screen while its fonts stay: the menu's pictograms give up height
+    // to their captions, and the company name may reach to the first menu button.
+    const auto buttons = findChildren<QToolButton *>(QRegularExpression(QStringLiteral("^RzMenuButton")));
+    int firstButton = width();
+    for (QToolButton *button : buttons) {
+        const int caption = button->fontMetrics().height();
+        const int side = std::clamp(button->height() - caption - 8, 12, 20);
+        button->setIconSize(QSize(side, side));
+        firstButton = std::min(firstButton, button->mapTo(this, QPoint(0, 0)).x());
+    }
+    if (auto *company = findChild<QLabel *>(QStringLiteral("AALabel1"))) {
+        const int left = company->mapTo(this, QPoint(0, 0)).x();
+        company->resize(std::max(company->width(), std::min(company->sizeHint().width(), firstButton - left)),
+                        company->height());
+        company->raise();
+    }
 }
 
 TForm1::~TForm1()

@@ -67,6 +67,8 @@ private:
     QToolButton *menuButton(QWidget *parent, const char *name, const QString &caption, const QString &icon,
                             int position);
     void reloadAllLists();
+    // After the screen adaptation: captions and the company name kept whole on a small screen.
+    void fitHeaderTexts();
     // "（只读）" in the title while the file is open read-only.
     void showFileStateInTitle();
 

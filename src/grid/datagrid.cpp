@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHash>
 #include <QMenu>
@@ -494,12 +495,26 @@ void DataGrid::fitColumns()
     if (columns.isEmpty() || total <= 0 || available <= 0)
         return;
     d->fitting = true;
+    // Widths in proportion to the designed ones, each at least its title and its widest text; what the
+    // least widths leave over is shared out, and when they leave nothing the grid scrolls sideways.
+    const QFontMetrics cells(d->view->font());
+    const QFontMetrics titles(d->header->font());
+    constexpr int padding = 12;
+    QList<int> least;
+    int leastTotal = 0;
+    for (const GridColumn &c : columns) {
+        int w = std::max(d->header->minimumSectionSize(), titles.horizontalAdvance(c.title) + padding);
+        if (!c.widest.isEmpty())
+            w = std::max(w, cells.horizontalAdvance(c.widest) + padding);
+        least << w;
+        leastTotal += w;
+    }
     int used = 0;
     for (int i = 0; i < columns.size(); ++i) {
         int width = int(std::lround(double(std::max(columns.at(i).width, 1)) * available / total));
-        if (i == columns.size() - 1)
+        if (i == columns.size() - 1 && leastTotal <= available)
             width = available - used;
-        width = std::max(width, d->header->minimumSectionSize());
+        width = std::max(width, least.at(i));
         d->header->resizeSection(i, width);
         used += width;
     }

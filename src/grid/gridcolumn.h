@@ -23,6 +23,7 @@ struct GridColumn
     bool sortable = true;
     bool filterable = true;
     bool checkBox = false; // a right shown as a ticked box when not 0
+    QString widest;        // a text the column is never narrower than, e.g. an 18-digit identity number
 
     // One column a line: GridColumn::of(u"sf", u"水量", 80).format(u"#").sum(u"#")
     static GridColumn of(QStringView field, QStringView title, int width)
@@ -54,6 +55,13 @@ struct GridColumn
     GridColumn &unfiltered()
     {
         filterable = false;
+        return *this;
+    }
+    // The column never shrinks below this text (nor below its title): on a small screen the grid scrolls
+    // sideways instead.
+    GridColumn &fits(QStringView text)
+    {
+        widest = text.toString();
         return *this;
     }
     GridColumn &checkBoxes()

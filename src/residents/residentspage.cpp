@@ -193,14 +193,14 @@ void ResidentsPage::buildGrid()
     m_grid->setColumns({
         GridColumn::of(u"xingming", u"姓名", 73),
         GridColumn::of(u"sex", u"性别", 44),
-        GridColumn::of(u"moblie", u"手机", 80),
+        GridColumn::of(u"moblie", u"手机", 80).fits(u"13800001000"),
         GridColumn::of(u"bumen", u"部门", 80),
         GridColumn::of(u"louhao", u"楼号", 66),
         GridColumn::of(u"louceng", u"楼层", 51),
         GridColumn::of(u"fangjianhao", u"房号", 57),
-        GridColumn::of(u"chuanghao", u"身份证", 107),
-        GridColumn::of(u"ruzhushijian", u"入住时间", 80).count(u"入住：0人"),
-        GridColumn::of(u"tfsj", u"退房时间", 80).freeText(),
+        GridColumn::of(u"chuanghao", u"身份证", 107).fits(u"11010120000101100X"),
+        GridColumn::of(u"ruzhushijian", u"入住时间", 80).count(u"入住：0人").fits(u"2026-12-31"),
+        GridColumn::of(u"tfsj", u"退房时间", 80).freeText().fits(u"2026-12-31"),
         GridColumn::of(u"dengjiren", u"登记人", 56),
     });
     m_grid->setCellTextHook([this](int sourceRow, int column, const QString &text) {
