@@ -332,7 +332,8 @@ void TestGrid::titleClicksSortByOneAndSeveralColumns()
     clickTitle(room, Qt::ControlModifier);
     QCOMPARE(f.grid.sortColumns(), (Keys{{floor, Qt::AscendingOrder}, {room, Qt::DescendingOrder}}));
     QCOMPARE(f.grid.view()->model()->headerData(room, Qt::Horizontal).toString(), u"房间 ▼2"_qs);
-    QCOMPARE(shownIds(f.grid), (QList<qlonglong>{4, 2, 8, 3, 7, 5, 1, 6, 9}));
+    // Floors in natural order (1楼 ... 10楼), rooms descending within a floor.
+    QCOMPARE(shownIds(f.grid), (QList<qlonglong>{4, 3, 7, 5, 1, 6, 9, 2, 8}));
     clickTitle(name); // not sortable
     QCOMPARE(f.grid.sortColumns().size(), 2);
     clickTitle(floor); // a plain click keeps only that column, reversed
