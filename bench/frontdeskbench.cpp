@@ -2,9 +2,11 @@
 
 #include "benchdata.h"
 #include "residents/frontdeskstore.h"
+#include "residents/occupancy.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <ctime>
 
 namespace {
 
@@ -22,24 +24,34 @@ QList<int> spreadIds(int count)
     return ids;
 }
 
-// Milliseconds of the operation on a fresh file filled outside the timing.
-double timedMs(const std::function<void(const QSqlDatabase &)> &operation)
+// Milliseconds of the operation on a fresh file filled outside the timing; cpuMs, where given, gets the
+// processor time it took, which other programs on a shared machine do not inflate.
+double timedMs(const std::function<void(const QSqlDatabase &)> &operation, double *cpuMs = nullptr)
 {
     BenchFile file;
     fill(file.db, floors, roomsPerFloor, 0, lodged, checkedOut);
     QElapsedTimer timer;
+    const std::clock_t cpu = std::clock();
     timer.start();
     operation(file.db);
+    if (cpuMs)
+        *cpuMs = double(std::clock() - cpu) * 1000.0 / CLOCKS_PER_SEC;
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-double medianMs(int runs, const std::function<void(const QSqlDatabase &)> &operation)
+// Median wall and processor milliseconds over runs.
+QPair<double, double> medianMs(int runs, const std::function<void(const QSqlDatabase &)> &operation)
 {
     QList<double> times;
-    for (int i = 0; i < runs; ++i)
-        times << timedMs(operation);
+    QList<double> cpuTimes;
+    for (int i = 0; i < runs; ++i) {
+        double cpu = 0;
+        times << timedMs(operation, &cpu);
+        cpuTimes << cpu;
+    }
     std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
+    std::sort(cpuTimes.begin(), cpuTimes.end());
+    return {times.at(times.size() / 2), cpuTimes.at(cpuTimes.size() / 2)};
 }
 
 } // namespace
@@ -53,25 +65,32 @@ void runFrontDeskBenchmarks(QTextStream &out)
     const int sample = 20;
     const QDateTime when(QDate(2026, 12, 13), QTime(0, 0));
     out << "Front desk: 退房 of 500 residents, 10,000 rooms / 100,000 residents (30,000 lodged)" << Qt::endl;
-    const double ours = medianMs(runs, [&](const QSqlDatabase &db) {
+    const auto [ours, oursCpu] = medianMs(runs, [&](const QSqlDatabase &db) {
         const CheckOutResult result = checkOutResidents(db, spreadIds(residents), when);
         if (result.checkedOut.size() != residents)
             out << "  unexpected: " << result.checkedOut.size() << " checked out" << Qt::endl;
     });
+    const auto [rebuild, rebuildCpu] = medianMs(runs, [](const QSqlDatabase &db) { rebuildOccupancy(db); });
     const double oneByOne = timedMs([&](const QSqlDatabase &db) {
         for (int id : spreadIds(residents).mid(0, sample))
             checkOutResidents(db, {id}, when);
     });
-    out << QStringLiteral("  one 退房 of %1, one transaction and one rebuild: %2 ms (median of %3)")
+    out << QStringLiteral(
+               "  one 退房 of %1, one transaction and one rebuild: %2 ms, processor %3 ms (median of %4)")
                .arg(residents)
                .arg(ours, 0, 'f', 1)
+               .arg(oursCpu, 0, 'f', 1)
                .arg(runs)
-           << Qt::endl;
+        << Qt::endl;
+    out << QStringLiteral("  of which the occupancy rebuild, timed alone: %1 ms, processor %2 ms")
+               .arg(rebuild, 0, 'f', 1)
+               .arg(rebuildCpu, 0, 'f', 1)
+        << Qt::endl;
     out << QStringLiteral("  one by one, a write and a rebuild each: %1 ms for %2, so about %3 ms for %4")
                .arg(oneByOne, 0, 'f', 1)
                .arg(sample)
                .arg(oneByOne * residents / sample, 0, 'f', 0)
                .arg(residents)
-           << Qt::endl;
+        << Qt::endl;
     out << Qt::endl;
 }
