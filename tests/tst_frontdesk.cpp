@@ -419,6 +419,7 @@ void TestFrontDesk::selectionKeptAfterModify()
 
 void TestFrontDesk::mixedSex_data()
 {
+    QTest::addColumn<bool>("transfer"); // 调房 of 周九, lodged in 103; else 保存 of a new 周九
     QTest::addColumn<QString>("sex");
     QTest::addColumn<QString>("room");
     QTest::addColumn<QString>("answer");
@@ -426,21 +427,30 @@ void TestFrontDesk::mixedSex_data()
     QTest::addColumn<bool>("written");
     const QString female = QStringLiteral("房间 1 1楼 101 住的3人都是男性，确定要让女性“周九”入住吗？");
     QTest::newRow("female into a male room, confirmed")
-        << QStringLiteral("女") << QStringLiteral("101") << QStringLiteral("确定") << female << true;
+        << false << QStringLiteral("女") << QStringLiteral("101") << QStringLiteral("确定") << female << true;
     QTest::newRow("female into a male room, cancelled")
-        << QStringLiteral("女") << QStringLiteral("101") << QStringLiteral("取消") << female << false;
+        << false << QStringLiteral("女") << QStringLiteral("101") << QStringLiteral("取消") << female
+        << false;
     QTest::newRow("male into a female room")
-        << QStringLiteral("男") << QStringLiteral("104") << QStringLiteral("确定")
+        << false << QStringLiteral("男") << QStringLiteral("104") << QStringLiteral("确定")
         << QStringLiteral("房间 1 1楼 104 住的1人都是女性，确定要让男性“周九”入住吗？") << true;
     QTest::newRow("male into a male room")
-        << QStringLiteral("男") << QStringLiteral("101") << QString() << QString() << true;
+        << false << QStringLiteral("男") << QStringLiteral("101") << QString() << QString() << true;
     QTest::newRow("female into an empty room")
-        << QStringLiteral("女") << QStringLiteral("103") << QString() << QString() << true;
-    QTest::newRow("no sex given") << QString() << QStringLiteral("104") << QString() << QString() << true;
+        << false << QStringLiteral("女") << QStringLiteral("103") << QString() << QString() << true;
+    QTest::newRow("no sex given") << false << QString() << QStringLiteral("104") << QString() << QString()
+                                  << true;
+    QTest::newRow("transfer of a female into a male room, confirmed")
+        << true << QStringLiteral("女") << QStringLiteral("101") << QStringLiteral("确定") << female << true;
+    QTest::newRow("transfer of a female into a male room, cancelled")
+        << true << QStringLiteral("女") << QStringLiteral("101") << QStringLiteral("取消") << female << false;
+    QTest::newRow("transfer of a female into a female room")
+        << true << QStringLiteral("女") << QStringLiteral("104") << QString() << QString() << true;
 }
 
 void TestFrontDesk::mixedSex()
 {
+    QFETCH(bool, transfer);
     QFETCH(QString, sex);
     QFETCH(QString, room);
     QFETCH(QString, answer);
@@ -452,15 +462,36 @@ void TestFrontDesk::mixedSex()
     addResident(s.db(), QStringLiteral("吴十"), QStringLiteral("1"), QStringLiteral("1楼"),
                 QStringLiteral("104"));
     runChange(s.db(), QStringLiteral("update ryxx set sex='女' where xingming='吴十'"));
+    if (transfer) {
+        addResident(s.db(), QStringLiteral("周九"), QStringLiteral("1"), QStringLiteral("1楼"),
+                    QStringLiteral("103"));
+        runChange(s.db(), QStringLiteral("update ryxx set sex=:sex where xingming='周九'"),
+                  {{QStringLiteral("sex"), sex}});
+    }
     rebuildOccupancy(s.db());
     s.start();
+    QList<std::shared_ptr<ModalSeen>> seen;
+    if (transfer) {
+        selectNames(s, {QStringLiteral("周九")});
+        QList<ModalStep> steps{{QStringLiteral("确定"), [&](QWidget *dialog) { pickRoom(dialog, room); }}};
+        if (!question.isEmpty())
+            steps.append({answer, {}});
+        if (!written)
+            steps.append({QStringLiteral("取消"), {}});
+        answerModals(steps, &seen);
+        s.click("transferButton");
+        QCOMPARE(seen.size() > 1 ? seen.at(1)->text : QString(), question);
+        QCOMPARE(
+            scalar(s.db(), QStringLiteral("select fangjianhao from ryxx where xingming='周九'")).toString(),
+            written ? room : QStringLiteral("103"));
+        return;
+    }
     s.fill(QStringLiteral("周九"), QStringLiteral("1"), QStringLiteral("1楼"), room);
     s.sex()->setEditText(sex);
-    if (question.isEmpty()) {
+    if (question.isEmpty())
         QCOMPARE(s.clickAnswering("RzBitBtn3"), QStringLiteral("<no message>"));
-    } else {
+    else
         QCOMPARE(s.clickAnswering("RzBitBtn3", answer), question);
-    }
     QCOMPARE(scalarInt(s.db(), QStringLiteral("select count(*) from ryxx where xingming='周九'")),
              written ? 1 : 0);
 }
