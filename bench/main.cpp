@@ -1,6 +1,7 @@
 #include "backupbench.h"
 #include "dashboardbench.h"
 #include "exportbench.h"
+#include "frontdeskbench.h"
 #include "gridbench.h"
 #include "roombench.h"
 
@@ -25,7 +26,7 @@ int main(int argc, char *argv[])
         else if (!number)
             parts << arg;
     }
-    // "quorvel_bench [rows] [grid] [export] [rooms] [backup] [home]": the parts named, or all of them.
+    // "quorvel_bench [rows] [grid] [export] [rooms] [backup] [home] [frontdesk]": the parts named, or all of them.
     const auto wanted = [&parts](const char *part) {
         return parts.isEmpty() || parts.contains(QLatin1String(part));
     };
@@ -39,5 +40,7 @@ int main(int argc, char *argv[])
         runBackupBenchmarks(out);
     if (wanted("home"))
         runDashboardBenchmarks(out);
+    if (wanted("frontdesk"))
+        runFrontDeskBenchmarks(out);
     return 0;
 }

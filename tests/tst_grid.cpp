@@ -275,15 +275,15 @@ void TestGrid::sorting_data()
         << FieldKeys{{u"fj_id"_qs, Qt::AscendingOrder}} << QList<qlonglong>{4, 8, 1, 2, 5, 3, 7, 6, 9};
     QTest::newRow("numbers descending")
         << FieldKeys{{u"fj_id"_qs, Qt::DescendingOrder}} << QList<qlonglong>{9, 6, 7, 3, 5, 2, 1, 8, 4};
-    // louceng in text order: 10楼 before 1楼 before 2楼; ties keep the loaded order.
-    QTest::newRow("floors in text order")
-        << FieldKeys{{u"louceng"_qs, Qt::AscendingOrder}} << QList<qlonglong>{4, 2, 8, 3, 1, 5, 7, 6, 9};
+    // louceng in natural order: 1楼, 2楼, 3楼, 9楼, 10楼; ties keep the loaded order.
+    QTest::newRow("floors in natural order")
+        << FieldKeys{{u"louceng"_qs, Qt::AscendingOrder}} << QList<qlonglong>{4, 3, 1, 5, 7, 6, 9, 2, 8};
     QTest::newRow("floor then name descending")
         << FieldKeys{{u"louceng"_qs, Qt::AscendingOrder}, {u"xingming"_qs, Qt::DescendingOrder}}
-        << QList<qlonglong>{4, 8, 2, 3, 1, 7, 5, 6, 9};
+        << QList<qlonglong>{4, 3, 1, 7, 5, 6, 9, 8, 2};
     QTest::newRow("floor descending then room")
         << FieldKeys{{u"louceng"_qs, Qt::DescendingOrder}, {u"fj_id"_qs, Qt::AscendingOrder}}
-        << QList<qlonglong>{9, 6, 1, 5, 7, 3, 8, 2, 4};
+        << QList<qlonglong>{8, 2, 9, 6, 1, 5, 7, 3, 4};
     // Dates as dates: zero dates (NULL, empty, unreadable) first, both stored forms equal, times count.
     QTest::newRow("dates") << FieldKeys{{u"ruzhushijian"_qs, Qt::AscendingOrder},
                                         {u"id"_qs, Qt::DescendingOrder}}
@@ -332,7 +332,8 @@ void TestGrid::titleClicksSortByOneAndSeveralColumns()
     clickTitle(room, Qt::ControlModifier);
     QCOMPARE(f.grid.sortColumns(), (Keys{{floor, Qt::AscendingOrder}, {room, Qt::DescendingOrder}}));
     QCOMPARE(f.grid.view()->model()->headerData(room, Qt::Horizontal).toString(), u"房间 ▼2"_qs);
-    QCOMPARE(shownIds(f.grid), (QList<qlonglong>{4, 2, 8, 3, 7, 5, 1, 6, 9}));
+    // Floors in natural order (1楼 ... 10楼), rooms descending within a floor.
+    QCOMPARE(shownIds(f.grid), (QList<qlonglong>{4, 3, 7, 5, 1, 6, 9, 2, 8}));
     clickTitle(name); // not sortable
     QCOMPARE(f.grid.sortColumns().size(), 2);
     clickTitle(floor); // a plain click keeps only that column, reversed

@@ -388,7 +388,9 @@ void TestResidentPanel::cascadeFollowsOperator()
     building->showPopup();
     building->hidePopup();
     QCOMPARE(s.floor()->count(), 3);
-    QCOMPARE(s.floor()->itemText(0), QStringLiteral("10楼"));
+    // Floors in natural order.
+    QCOMPARE(s.floor()->itemText(0), QStringLiteral("1楼"));
+    QCOMPARE(s.floor()->itemText(2), QStringLiteral("10楼"));
 
     // Picking an item moves the cascade one step; a building name with a quote works.
     QTest::keyClick(building, Qt::Key_Down); // picks the first item: 1

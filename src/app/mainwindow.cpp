@@ -18,6 +18,7 @@
 #include "residents/residentspage.h"
 #include "rooms/equipmentpage.h"
 #include "rooms/roomlistpanel.h"
+#include "ui/dayclock.h"
 #include "ui/errorreport.h"
 #include "ui/fonts.h"
 #include "ui/info.h"
@@ -223,6 +224,11 @@ QWidget *TForm1::buildHeader()
     m_dateLabel->setFont(yaheiFont(12, true));
     m_dateLabel->setStyleSheet(QStringLiteral("color: blue;"));
     m_dateLabel->setAlignment(Qt::AlignCenter);
+    // The program stays open for days at a front desk: the date follows the clock past midnight.
+    auto *clock = new DayClock(this);
+    clock->setObjectName(QStringLiteral("dayClock"));
+    connect(clock, &DayClock::dayChanged, m_dateLabel,
+            [label = m_dateLabel](const QDate &day) { label->setText(formatDate(day)); });
     return header;
 }
 

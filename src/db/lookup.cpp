@@ -1,8 +1,10 @@
 #include "db/lookup.h"
 
 #include "core/errors.h"
+#include "core/naturalorder.h"
 #include "db/sql.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 namespace {
@@ -45,19 +47,49 @@ QStringList lookupItems(const QSqlDatabase &db, const QString &table, const QStr
 
 QStringList buildings(const QSqlDatabase &db)
 {
-    return lookupItems(db, QStringLiteral("fjset"), QStringLiteral("louhao"));
+    return sortedNaturally(lookupItems(db, QStringLiteral("fjset"), QStringLiteral("louhao")));
 }
 
 QStringList floors(const QSqlDatabase &db, const QString &louhao)
 {
-    return lookupItems(db, QStringLiteral("fjset"), QStringLiteral("louceng"),
-                       {{QStringLiteral("louhao"), louhao}});
+    return sortedNaturally(lookupItems(db, QStringLiteral("fjset"), QStringLiteral("louceng"),
+                                       {{QStringLiteral("louhao"), louhao}}));
 }
 
 QStringList roomsOf(const QSqlDatabase &db, const QString &louhao, const QString &louceng)
 {
-    return lookupItems(db, QStringLiteral("fjset"), QStringLiteral("fangjianhao"),
-                       {{QStringLiteral("louhao"), louhao}, {QStringLiteral("louceng"), louceng}});
+    return sortedNaturally(
+        lookupItems(db, QStringLiteral("fjset"), QStringLiteral("fangjianhao"),
+                    {{QStringLiteral("louhao"), louhao}, {QStringLiteral("louceng"), louceng}}));
+}
+
+QList<RoomChoice> roomChoices(const QSqlDatabase &db, const QString &louhao, const QString &louceng)
+{
+    // The occupancy table keeps a row per room (trimmed texts), so the free beds read as the occupancy
+    // list shows them.
+    QHash<QString, int> free;
+    if (!louhao.isEmpty() && !louceng.isEmpty()) {
+        QSqlQuery query =
+            runSelect(db,
+                      QStringLiteral("select fangjianhao, sum(biaopeiren)-sum(dangqianren) "
+                                     "from sgxx where louhao=:louhao and louceng=:louceng "
+                                     "group by fangjianhao"),
+                      {{QStringLiteral("louhao"), louhao}, {QStringLiteral("louceng"), louceng}});
+        while (query.next())
+            free.insert(sqlText(query.value(0)), sqlInt(query.value(1)));
+    }
+    QList<RoomChoice> choices;
+    for (const QString &room : roomsOf(db, louhao, louceng)) {
+        RoomChoice choice;
+        choice.fangjianhao = room;
+        const auto it = free.constFind(room);
+        if (it != free.constEnd()) {
+            choice.freeBeds = it.value();
+            choice.known = true;
+        }
+        choices << choice;
+    }
+    return choices;
 }
 
 std::optional<int> findRoom(const QSqlDatabase &db, const QString &louhao, const QString &louceng,

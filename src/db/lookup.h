@@ -19,10 +19,20 @@ QStringList lookupItems(const QSqlDatabase &db, const QString &table, const QStr
                         const QList<LookupFilter> &filters = {});
 
 // The named look-ups of the room cascade, over fjset: buildings, the floors of a building, the rooms of
-// a floor. Texts are compared as given (callers trim).
+// a floor, each in natural order (2楼 before 10楼). Texts are compared as given (callers trim).
 QStringList buildings(const QSqlDatabase &db);
 QStringList floors(const QSqlDatabase &db, const QString &louhao);
 QStringList roomsOf(const QSqlDatabase &db, const QString &louhao, const QString &louceng);
+
+// A room of a floor with its free beds as the occupancy table counts them (beds less lodged; below zero
+// when overbooked); known is false for a room the occupancy table does not list.
+struct RoomChoice
+{
+    QString fangjianhao;
+    int freeBeds = 0;
+    bool known = false;
+};
+QList<RoomChoice> roomChoices(const QSqlDatabase &db, const QString &louhao, const QString &louceng);
 
 // The one room-key look-up: the id of the room with that building, floor and number, or nullopt.
 std::optional<int> findRoom(const QSqlDatabase &db, const QString &louhao, const QString &louceng,

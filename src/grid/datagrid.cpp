@@ -20,12 +20,14 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHash>
+#include <QItemSelection>
 #include <QMenu>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 struct DataGrid::Private
 {
@@ -240,6 +242,48 @@ QVariant DataGrid::currentValue(const QString &field) const
     if (row < 0 || !d->table)
         return QVariant();
     return d->table->value(row, field);
+}
+
+void DataGrid::setMultiSelect(bool multi)
+{
+    d->view->setSelectionMode(multi ? QAbstractItemView::ExtendedSelection
+                                    : QAbstractItemView::SingleSelection);
+}
+
+QList<int> DataGrid::selectedSourceRows() const
+{
+    QList<int> shown;
+    for (const QModelIndex &index : d->view->selectionModel()->selectedRows())
+        shown << index.row();
+    std::sort(shown.begin(), shown.end());
+    QList<int> rows;
+    for (int row : std::as_const(shown))
+        rows << sourceRow(row);
+    if (rows.isEmpty() && currentSourceRow() >= 0)
+        rows << currentSourceRow();
+    return rows;
+}
+
+void DataGrid::selectSourceRows(const QList<int> &sourceRows)
+{
+    QItemSelection selection;
+    int first = -1;
+    for (int row : sourceRows) {
+        if (row < 0 || row >= d->model->rowCount())
+            continue;
+        const QModelIndex shown = d->proxy->mapFromSource(d->model->index(row, 0));
+        if (!shown.isValid())
+            continue;
+        selection.select(shown, shown);
+        if (first < 0 || shown.row() < first)
+            first = shown.row();
+    }
+    if (first < 0) {
+        setCurrentShownRow(0);
+        return;
+    }
+    setCurrentShownRow(first);
+    d->view->selectionModel()->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 void DataGrid::setFilterText(int column, const QString &text)

@@ -43,6 +43,14 @@ public:
     void setCurrentShownRow(int shownRow);
     QVariant currentValue(const QString &field) const;
 
+    // Several rows may be selected (Ctrl/Shift-click); one row at a time unless set.
+    void setMultiSelect(bool multi);
+    // The selected rows as source rows, in shown order; the current row when none is selected.
+    QList<int> selectedSourceRows() const;
+    // Selects those of the source rows that are shown, makes the first current and scrolls it into view;
+    // with none of them shown, the first shown row.
+    void selectSourceRows(const QList<int> &sourceRows);
+
     // Filter cells, by grid column. Setting a text applies it at once, as Enter does.
     void setFilterText(int column, const QString &text);
     QString filterText(int column) const;

@@ -1,5 +1,6 @@
 #include "grid/gridproxy.h"
 
+#include "core/naturalorder.h"
 #include "grid/cellvalue.h"
 #include "grid/gridmodel.h"
 #include "grid/memtable.h"
@@ -85,7 +86,7 @@ int GridProxy::compare(const SortKey &a, const SortKey &b)
     if (a.rank == 0)
         return 0;
     if (a.rank == 2)
-        return CellValue::compareText(a.text, b.text);
+        return compareNatural(a.text, b.text);
     if (a.isInteger && b.isInteger)
         return a.integer < b.integer ? -1 : (a.integer > b.integer ? 1 : 0);
     const QVariant x = a.isInteger ? QVariant(a.integer) : QVariant(a.real);

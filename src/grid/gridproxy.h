@@ -10,8 +10,8 @@
 class GridModel;
 
 // Sorts the grid's rows by several columns at once and keeps the rows its filter accepts. Sorting uses the
-// typed values (numbers as numbers, dates as dates, texts in code-point order, NULL first); rows that tie
-// keep the loaded order. Shown rows are tinted by record number and numbered in the row header.
+// typed values (numbers as numbers, dates as dates, texts in natural order: 2楼 before 10楼, NULL first);
+// rows that tie keep the loaded order. Shown rows are tinted by record number and numbered in the row header.
 class GridProxy : public QSortFilterProxyModel
 {
     Q_OBJECT

@@ -8,6 +8,10 @@
 #include "grid/gridexporter.h"
 #include "grid/memtable.h"
 #include "report/gridreport.h"
+#include "residents/checkoutdialog.h"
+#include "residents/frontdeskstore.h"
+#include "residents/residentnames.h"
+#include "residents/transferdialog.h"
 #include "ui/datepicker.h"
 #include "ui/deleteconfirmation.h"
 #include "ui/errorreport.h"
@@ -25,6 +29,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -91,6 +96,7 @@ QWidget *ResidentsPage::buildPanel()
     m_identity->setTabChangesFocus(true);
     m_picker = new RoomPicker(m_db, RoomPicker::Mode::Editable, panel, QStringLiteral("RzComboBox1"),
                               QStringLiteral("RzComboBox3"), QStringLiteral("RzComboBox4"));
+    m_picker->setShowsFreeBeds(true);
     m_building = m_picker->buildingBox();
     m_floor = m_picker->floorBox();
     m_room = m_picker->roomBox();
@@ -167,6 +173,12 @@ QWidget *ResidentsPage::buildPanel()
     outer->addLayout(pair2);
     QPushButton *excelButton = button("exportExcelButton", QStringLiteral("导出Excel"));
     QPushButton *csvButton = button("exportCsvButton", QStringLiteral("导出CSV"));
+    QPushButton *checkOutButton = button("checkOutButton", QStringLiteral("退 房"));
+    QPushButton *transferButton = button("transferButton", QStringLiteral("调 房"));
+    auto *pair0 = new QHBoxLayout;
+    pair0->addWidget(checkOutButton);
+    pair0->addWidget(transferButton);
+    outer->addLayout(pair0);
     auto *pair3 = new QHBoxLayout;
     pair3->addWidget(excelButton);
     pair3->addWidget(csvButton);
@@ -178,6 +190,8 @@ QWidget *ResidentsPage::buildPanel()
     connect(deleteButton, &QPushButton::clicked, this, reported([this] { RzBitBtn4Click(); }));
     connect(modifyButton, &QPushButton::clicked, this, reported([this] { RzBitBtn6Click(); }));
     connect(printButton, &QPushButton::clicked, this, reported([this] { RzBitBtn5Click(); }));
+    connect(checkOutButton, &QPushButton::clicked, this, reported([this] { checkOutClick(); }));
+    connect(transferButton, &QPushButton::clicked, this, reported([this] { transferClick(); }));
     connect(excelButton, &QPushButton::clicked, this,
             reported([this] { m_grid->exporter()->exportFile(ExportFormat::Xlsx); }));
     connect(csvButton, &QPushButton::clicked, this,
@@ -203,6 +217,7 @@ void ResidentsPage::buildGrid()
         GridColumn::of(u"tfsj", u"退房时间", 80).freeText().fits(u"2026-12-31"),
         GridColumn::of(u"dengjiren", u"登记人", 56),
     });
+    m_grid->setMultiSelect(true);
     m_grid->setCellTextHook([this](int sourceRow, int column, const QString &text) {
         return DBGridEh1DrawColumnCell(sourceRow, column, text);
     });
@@ -270,31 +285,45 @@ ResidentInput ResidentsPage::panelInput() const
     return input;
 }
 
-void ResidentsPage::afterChange(bool refillDropDowns, bool emptyDepartmentsFirst)
+void ResidentsPage::afterChange(bool refillDropDowns, bool emptyDepartmentsFirst, const QList<int> &keptIds)
 {
     qikong();
     if (refillDropDowns)
         refillBuildingsAndDepartments(emptyDepartmentsFirst);
     m_checkOut->reset();
+    // The free beds shown in the room list changed.
+    m_picker->refillRooms();
     reloadList();
+    if (!keptIds.isEmpty()) {
+        const QSet<int> kept(keptIds.begin(), keptIds.end());
+        QList<int> rows;
+        for (int row = 0; row < m_list->rowCount(); ++row)
+            if (kept.contains(m_list->value(row, QStringLiteral("id")).toInt()))
+                rows << row;
+        m_grid->selectSourceRows(rows);
+    }
     emit occupancyChanged();
 }
 
-bool ResidentsPage::writeAsking(const std::function<ResidentResult(ResidentConsent)> &write)
+bool ResidentsPage::writeAsking(const std::function<ResidentResult(ResidentConsent)> &write, QWidget *parent)
 {
+    if (!parent)
+        parent = this;
     ResidentConsent consent;
     for (;;) {
         const ResidentResult result = write(consent);
         if (result.refusal != ResidentRefusal::None) {
-            info(refusalMessage(result.refusal), this);
+            info(refusalMessage(result.refusal), parent);
             return false;
         }
         if (result.written())
             return true;
-        if (info(result.questionText, this) != InfoAnswer::Ok)
+        if (info(result.questionText, parent) != InfoAnswer::Ok)
             return false;
         if (result.question == ResidentResult::Question::Namesake)
             consent.namesake = true;
+        else if (result.question == ResidentResult::Question::MixedSex)
+            consent.mixedSex = true;
         else
             consent.overbooking = true;
     }
@@ -321,21 +350,99 @@ void ResidentsPage::RzBitBtn6Click()
             return modifyResident(m_db, m_loadedId, input, m_login.account, consent);
         }))
         return;
-    afterChange(true, false);
+    afterChange(true, false, {m_loadedId});
 }
 
 void ResidentsPage::RzBitBtn4Click()
 {
-    if (!confirmDelete(m_login.mayDelete(), this))
+    const QList<int> rows = m_grid->selectedSourceRows();
+    // One row keeps the question the operators know; several are counted and named.
+    const QStringList questions = rows.size() > 1
+                                      ? QStringList{QStringLiteral("请确认要删除选中的%1人（%2）！？")
+                                                        .arg(rows.size())
+                                                        .arg(namesPreview(namesOf(rows)))}
+                                      : QStringList{QStringLiteral("请确认要删除！？")};
+    if (!confirmDelete(m_login.mayDelete(), this, questions))
         return;
-    deleteResident(m_db, currentId());
+    deleteResidents(m_db, selectedIds());
     afterChange(false, false);
 }
 
-int ResidentsPage::currentId() const
+QList<int> ResidentsPage::selectedIds() const
 {
-    const int row = m_grid->currentSourceRow();
-    return row < 0 ? 0 : m_list->value(row, QStringLiteral("id")).toInt();
+    QList<int> ids;
+    for (int row : m_grid->selectedSourceRows())
+        ids << m_list->value(row, QStringLiteral("id")).toInt();
+    return ids;
+}
+
+QStringList ResidentsPage::namesOf(const QList<int> &sourceRows) const
+{
+    QStringList names;
+    for (int row : sourceRows)
+        names << m_list->text(row, QStringLiteral("xingming"));
+    return names;
+}
+
+void ResidentsPage::checkOutClick()
+{
+    const QList<int> rows = m_grid->selectedSourceRows();
+    if (rows.isEmpty()) {
+        info(QStringLiteral("请先选择要退房的人员！"), this);
+        return;
+    }
+    QList<int> lodgedRows;
+    QList<int> outRows;
+    for (int row : rows)
+        (isZeroDate(m_list->value(row, QStringLiteral("tfsj")).toDateTime()) ? lodgedRows : outRows) << row;
+    if (lodgedRows.isEmpty()) {
+        info(QStringLiteral("所选人员都已退房：%1").arg(namesPreview(namesOf(outRows))), this);
+        return;
+    }
+    CheckOutDialog dialog(checkOutQuestion(namesOf(lodgedRows), namesOf(outRows)), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QList<int> ids = selectedIds();
+    const CheckOutResult result = checkOutResidents(m_db, ids, dialog.when());
+    if (result.refused()) {
+        info(QStringLiteral("退房时间不能早于入住时间！（%1）").arg(namesPreview(result.checkInLater)), this);
+        return;
+    }
+    if (result.checkedOut.isEmpty()) {
+        info(QStringLiteral("所选人员都已退房：%1").arg(namesPreview(result.alreadyOut)), this);
+        return;
+    }
+    afterChange(false, false, ids);
+}
+
+void ResidentsPage::transferClick()
+{
+    const QList<int> rows = m_grid->selectedSourceRows();
+    if (rows.size() != 1) {
+        info(rows.isEmpty() ? QStringLiteral("请先选择要调房的人员！")
+                            : QStringLiteral("调房一次只能选择一位人员！"),
+             this);
+        return;
+    }
+    const int row = rows.first();
+    if (!isZeroDate(m_list->value(row, QStringLiteral("tfsj")).toDateTime())) {
+        info(refusalMessage(ResidentRefusal::NotLodged), this);
+        return;
+    }
+    const int id = m_list->value(row, QStringLiteral("id")).toInt();
+    auto text = [&](const char *field) { return m_list->text(row, QString::fromLatin1(field)); };
+    TransferDialog *dialog = nullptr;
+    TransferDialog transfer(
+        m_db, text("xingming"), {text("louhao"), text("louceng"), text("fangjianhao")},
+        [&](const LodgingPlace &target) {
+            return writeAsking(
+                [&](ResidentConsent consent) { return transferResident(m_db, id, target, consent); }, dialog);
+        },
+        this);
+    dialog = &transfer;
+    if (transfer.exec() != QDialog::Accepted)
+        return;
+    afterChange(true, false, {id});
 }
 
 void ResidentsPage::DBGridEh1DblClick()

@@ -30,6 +30,9 @@ public:
     void RzBitBtn6Click();
     void RzBitBtn4Click();
     void RzBitBtn5Click();
+    // 退房 of the selected residents, 调房 of the selected one.
+    void checkOutClick();
+    void transferClick();
     void DBGridEh1DblClick();
     void Button1Click();
     QString DBGridEh1DrawColumnCell(int sourceRow, int column, const QString &text) const;
@@ -50,11 +53,15 @@ private:
     void buildGrid();
     ResidentInput panelInput() const;
     void refillBuildingsAndDepartments(bool emptyDepartmentsFirst);
-    void afterChange(bool refillDropDowns, bool emptyDepartmentsFirst);
-    int currentId() const;
-    // Runs a save or modify, asking each question it returns and running it again on 确定; false when
-    // refused or cancelled (after its message), nothing written then.
-    bool writeAsking(const std::function<ResidentResult(ResidentConsent)> &write);
+    // Clears the panel, reloads the list and selects the rows of keptIds (the changed rows) again.
+    void afterChange(bool refillDropDowns, bool emptyDepartmentsFirst, const QList<int> &keptIds = {});
+    // The selected rows' ids and names, in shown order.
+    QList<int> selectedIds() const;
+    QStringList namesOf(const QList<int> &sourceRows) const;
+    // Runs a save, modify or transfer, asking each question it returns (over parent, the page unless
+    // given) and running it again on 确定; false when refused or cancelled (after its message), nothing
+    // written then.
+    bool writeAsking(const std::function<ResidentResult(ResidentConsent)> &write, QWidget *parent = nullptr);
 
     const LoginState &m_login;
     QString m_templateFolder;

@@ -5,6 +5,7 @@
 #include "db/lookup.h"
 #include "db/sql.h"
 #include "db/transaction.h"
+#include "residents/lodgingstore.h"
 #include "residents/occupancy.h"
 
 namespace {
@@ -67,25 +68,6 @@ ResidentRefusal checkName(const QSqlDatabase &db, const ResidentInput &input, in
     return ResidentRefusal::None;
 }
 
-// The question before lodging one more resident in a room whose beds are all taken; empty otherwise.
-QString roomFullQuestion(const QSqlDatabase &db, const ResidentInput &input, int key, int selfId)
-{
-    QSqlQuery beds = runSelect(db, QStringLiteral("select biaopei from fjset where id=:id"),
-                               {{QStringLiteral("id"), key}});
-    const int capacity = beds.next() ? sqlInt(beds.value(0)) : 0;
-    beds.finish();
-    QSqlQuery lodged = runSelect(
-        db, QStringLiteral("select count(*) from ryxx where fj_id=:fj_id and id<>:id and ") + lodgedCondition,
-        {{QStringLiteral("fj_id"), key}, {QStringLiteral("id"), selfId}});
-    const int count = lodged.next() ? sqlInt(lodged.value(0)) : 0;
-    if (count < capacity)
-        return QString();
-    return QStringLiteral("房间 %1 %2 %3 标配%4人，已住%5人，已经住满，确定仍要入住吗？")
-        .arg(input.louhao, input.louceng, input.fangjianhao)
-        .arg(capacity)
-        .arg(count);
-}
-
 // The checks shared by save and modify (selfId 0 for a save); the room key is set when the change may be
 // written.
 ResidentResult check(const QSqlDatabase &db, const ResidentInput &input, int selfId, ResidentConsent consent,
@@ -127,11 +109,9 @@ ResidentResult check(const QSqlDatabase &db, const ResidentInput &input, int sel
         return result;
     }
     const bool moves = !stored.exists || stored.fjId != *key || !isZeroDate(stored.tfsj);
-    if (lodged && moves && !consent.overbooking) {
-        result.questionText = roomFullQuestion(db, input, *key, selfId);
-        if (!result.questionText.isEmpty())
-            result.question = ResidentResult::Question::RoomFull;
-    }
+    if (lodged && moves)
+        return lodgingQuestion(db, {input.louhao, input.louceng, input.fangjianhao}, *key, selfId,
+                               input.xingming, input.sex, consent);
     return result;
 }
 
@@ -180,10 +160,33 @@ QString refusalMessage(ResidentRefusal refusal)
         return QStringLiteral("没有该房间号！");
     case ResidentRefusal::CheckOutBeforeCheckIn:
         return QStringLiteral("退房时间不能早于入住时间！");
+    case ResidentRefusal::NotLodged:
+        return QStringLiteral("该人员已经退房或已被删除！");
+    case ResidentRefusal::SameRoom:
+        return QStringLiteral("目标房间就是现在住的房间！");
     case ResidentRefusal::None:
         break;
     }
     return {};
+}
+
+ResidentResult lodgingQuestion(const QSqlDatabase &db, const LodgingPlace &place, int key, int selfId,
+                               const QString &xingming, const QString &sex, ResidentConsent consent)
+{
+    ResidentResult result;
+    if (!consent.overbooking) {
+        result.questionText = roomFullQuestion(db, place, key, selfId);
+        if (!result.questionText.isEmpty()) {
+            result.question = ResidentResult::Question::RoomFull;
+            return result;
+        }
+    }
+    if (!consent.mixedSex) {
+        result.questionText = mixedSexQuestion(db, place, key, selfId, xingming, sex);
+        if (!result.questionText.isEmpty())
+            result.question = ResidentResult::Question::MixedSex;
+    }
+    return result;
 }
 
 ResidentResult saveResident(const QSqlDatabase &db, const ResidentInput &raw, const QString &registrar,

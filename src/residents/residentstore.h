@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/sqlcondition.h"
+#include "residents/lodgingstore.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -34,6 +35,8 @@ enum class ResidentRefusal
     AlreadyRegistered,     // 该人员已经登记！ (a lodged resident has the name)
     NoSuchRoom,            // 没有该房间号！
     CheckOutBeforeCheckIn, // 退房时间不能早于入住时间！
+    NotLodged,             // 该人员已经退房或已被删除！ (a transfer of a resident not lodged)
+    SameRoom,              // 目标房间就是现在住的房间！
 };
 
 QString refusalMessage(ResidentRefusal refusal);
@@ -43,6 +46,7 @@ struct ResidentConsent
 {
     bool namesake = false;    // a lodged resident of the same name but another identity number
     bool overbooking = false; // a room whose lodged residents already fill its beds
+    bool mixedSex = false;    // a room whose lodged residents are all of the other sex
 };
 
 // A save or modify either writes, or is refused, or needs the operator's answer to a question first:
@@ -54,6 +58,7 @@ struct ResidentResult
         None,
         Namesake,
         RoomFull,
+        MixedSex,
     };
     ResidentRefusal refusal = ResidentRefusal::None;
     Question question = Question::None;
@@ -61,6 +66,11 @@ struct ResidentResult
 
     bool written() const { return refusal == ResidentRefusal::None && question == Question::None; }
 };
+
+// The questions before lodging the resident selfId (0: a new one) in the room (key), in order: a full
+// room, then a room of the other sex; each is skipped once consented to.
+ResidentResult lodgingQuestion(const QSqlDatabase &db, const LodgingPlace &place, int key, int selfId,
+                               const QString &xingming, const QString &sex, ResidentConsent consent);
 
 // Check-in: checks the input, inserts one row (登记人 = registrar) and rebuilds the occupancy, all in one
 // transaction. Duplicates are judged among the lodged residents only: one who checked out may check in

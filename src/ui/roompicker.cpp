@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QStandardItemModel>
 #include <functional>
 
 namespace {
@@ -23,6 +24,26 @@ public:
         if (aboutToShowPopup)
             aboutToShowPopup();
         QComboBox::showPopup();
+    }
+};
+
+// Room items: the list shows a label (the free-beds role) where one is set, while the text an editable
+// drop-down takes on picking (the edit role) stays the bare room number.
+constexpr int labelRole = Qt::UserRole + 1;
+
+class RoomItemModel : public QStandardItemModel
+{
+public:
+    using QStandardItemModel::QStandardItemModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::DisplayRole) {
+            const QVariant label = QStandardItemModel::data(index, labelRole);
+            if (label.isValid())
+                return label;
+        }
+        return QStandardItemModel::data(index, role);
     }
 };
 
@@ -48,6 +69,7 @@ RoomPicker::RoomPicker(const QSqlDatabase &db, Mode mode, QWidget *parent, const
     m_building = makeBox(building, buildingName, mode);
     m_floor = makeBox(new QComboBox(parent), floorName, mode);
     m_room = makeBox(new QComboBox(parent), roomName, mode);
+    m_room->setModel(new RoomItemModel(m_room));
 
     if (mode == Mode::Editable) {
         building->aboutToShowPopup = [this] { runReported([this] { refillFloors(); }); };
@@ -73,7 +95,16 @@ QString RoomPicker::floor() const
 
 QString RoomPicker::room() const
 {
+    if (!m_room->isEditable() && m_room->currentIndex() >= 0)
+        return m_room->itemData(m_room->currentIndex(), Qt::EditRole).toString();
     return m_room->currentText();
+}
+
+QString RoomPicker::freeBedsLabel(const QString &fangjianhao, int freeBeds)
+{
+    if (freeBeds <= 0)
+        return fangjianhao + QStringLiteral("（满）");
+    return fangjianhao + QStringLiteral("（空%1）").arg(freeBeds);
 }
 
 void RoomPicker::refillBuildings()
@@ -88,7 +119,19 @@ void RoomPicker::refillFloors()
 
 void RoomPicker::refillRooms()
 {
-    xlk_info(roomsOf(m_db, trimBlanks(building()), trimBlanks(floor())), m_room);
+    if (!m_showsFreeBeds) {
+        xlk_info(roomsOf(m_db, trimBlanks(building()), trimBlanks(floor())), m_room);
+        return;
+    }
+    const QList<RoomChoice> choices = roomChoices(m_db, trimBlanks(building()), trimBlanks(floor()));
+    QStringList rooms;
+    for (const RoomChoice &choice : choices)
+        rooms << choice.fangjianhao;
+    xlk_info(rooms, m_room);
+    for (int i = 0; i < choices.size(); ++i)
+        if (choices.at(i).known)
+            m_room->setItemData(i, freeBedsLabel(choices.at(i).fangjianhao, choices.at(i).freeBeds),
+                                labelRole);
 }
 
 void RoomPicker::showPlace(const QString &louhao, const QString &louceng, const QString &fangjianhao)

@@ -23,11 +23,17 @@ public:
     RoomPicker(const QSqlDatabase &db, Mode mode, QWidget *parent, const QString &buildingName,
                const QString &floorName, const QString &roomName);
 
+    // The room drop-down's list shows each room's free beds ("208（空2）", "208（满）"); the text picked is
+    // still the bare room number.
+    void setShowsFreeBeds(bool shows) { m_showsFreeBeds = shows; }
+    // The label of a room item in the list: its display role; its text (edit role) is the bare number.
+    static QString freeBedsLabel(const QString &fangjianhao, int freeBeds);
+
     QComboBox *buildingBox() const { return m_building; }
     QComboBox *floorBox() const { return m_floor; }
     QComboBox *roomBox() const { return m_room; }
 
-    // The texts as shown (untrimmed: the stores apply the trim rule).
+    // The texts as shown (untrimmed: the stores apply the trim rule); the room as its bare number.
     QString building() const;
     QString floor() const;
     QString room() const;
@@ -45,4 +51,5 @@ private:
     QComboBox *m_building;
     QComboBox *m_floor;
     QComboBox *m_room;
+    bool m_showsFreeBeds = false;
 };

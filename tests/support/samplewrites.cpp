@@ -65,7 +65,7 @@ void expectSaved(const QString &refusal)
 }
 
 // The sample writes agree to every question, as an operator answering 确定 does.
-const ResidentConsent agreed{true, true};
+const ResidentConsent agreed{true, true, true};
 
 } // namespace
 

@@ -55,8 +55,8 @@ int raceCheckin(QSqlDatabase db)
     say(QStringLiteral("ready"));
     waitForGo();
     // Both copies agree to every question, so only the duplicate rule can tell them apart.
-    const ResidentResult result =
-        saveResident(db, sampleResident(QStringLiteral("新住户")), QStringLiteral("admin"), {true, true});
+    const ResidentResult result = saveResident(db, sampleResident(QStringLiteral("新住户")),
+                                               QStringLiteral("admin"), {true, true, true});
     say(result.refusal != ResidentRefusal::None ? refusalMessage(result.refusal)
         : result.written()                      ? QStringLiteral("saved")
                                                 : result.questionText);

@@ -21,10 +21,17 @@
 #include "utilities/readingstore.h"
 #include "utilities/settingstore.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDate>
+#include <QDialog>
 #include <QDir>
+#include <QImage>
+#include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 
@@ -166,6 +173,49 @@ void fillReadingsForm(TForm1 &window)
     }
 }
 
+// The residents page with several rows selected for 退房, then the 调房 dialog of one resident with its
+// room list open on the free beds (the list is a window of its own: drawn into the dialog's picture).
+void shootFrontDesk(TForm1 &window, const QString &out)
+{
+    window.findChild<QToolButton *>(QStringLiteral("RzMenuButton2"))->click();
+    QWidget *page = window.findChild<QWidget *>(QStringLiteral("TabSheet3"));
+    DataGrid *grid = page->findChild<DataGrid *>();
+    QItemSelectionModel *selection = grid->view()->selectionModel();
+    grid->setCurrentShownRow(1);
+    for (int row : {2, 4})
+        selection->select(grid->view()->model()->index(row, 0),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QApplication::processEvents();
+    window.grab().save(QDir(out).filePath(QStringLiteral("residents-frontdesk.png")));
+
+    grid->setCurrentShownRow(0);
+    QTimer::singleShot(100, [out] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        auto *room = dialog->findChild<QComboBox *>(QStringLiteral("transferRoom"));
+        room->setCurrentIndex(room->count() - 1);
+        QApplication::processEvents();
+        const QPixmap closed = dialog->grab();
+        room->showPopup();
+        QApplication::processEvents();
+        // The open list drawn under its drop-down, so the dialog's inputs stay in sight.
+        QWidget *list = room->view()->window();
+        const QPoint at = room->mapTo(dialog, QPoint(0, room->height()));
+        const QRect whole = dialog->rect().united(QRect(at, list->size()));
+        QImage picture(whole.size(), QImage::Format_ARGB32);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        painter.drawPixmap(0, 0, closed);
+        painter.drawPixmap(at, list->grab());
+        painter.end();
+        picture.save(QDir(out).filePath(QStringLiteral("transfer-dialog.png")));
+        room->hidePopup();
+        dialog->reject();
+    });
+    page->findChild<QPushButton *>(QStringLiteral("transferButton"))->click();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -227,6 +277,7 @@ int main(int argc, char *argv[])
                  .isEmpty())
             return 1;
     }
+    shootFrontDesk(*window, out);
     GridExporter *residents =
         window->findChild<QWidget *>(QStringLiteral("TabSheet3"))->findChild<DataGrid *>()->exporter();
     if (!residents->exportTo(QDir(out).filePath(QStringLiteral("residents.xlsx")), ExportFormat::Xlsx) ||

@@ -1,0 +1,116 @@
+#include "residents/frontdeskstore.h"
+
+#include "core/dateformat.h"
+#include "core/text.h"
+#include "db/lookup.h"
+#include "db/sql.h"
+#include "db/transaction.h"
+#include "residents/occupancy.h"
+
+#include <QSet>
+
+namespace {
+
+// The ids as one bound JSON array, read back with json_each: any number of rows, one parameter.
+QString idArray(const QList<int> &ids)
+{
+    QStringList texts;
+    texts.reserve(ids.size());
+    for (int id : ids)
+        texts << QString::number(id);
+    return QLatin1Char('[') + texts.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+const QString chosenIds = QStringLiteral("id in (select value from json_each(:ids))");
+
+} // namespace
+
+CheckOutResult checkOutResidents(const QSqlDatabase &db, const QList<int> &ids, const QDateTime &when)
+{
+    CheckOutResult result;
+    Transaction transaction(db);
+    QSqlQuery rows = runSelect(db,
+                               QStringLiteral("select id,xingming,ruzhushijian,tfsj from ryxx where ") +
+                                   chosenIds + QStringLiteral(" order by id"),
+                               {{QStringLiteral("ids"), idArray(ids)}});
+    QSet<int> found;
+    while (rows.next()) {
+        const int id = readInt(rows, QStringLiteral("id"));
+        const QString name = readText(rows, QStringLiteral("xingming"));
+        found.insert(id);
+        if (!isZeroDate(readDateTime(rows, QStringLiteral("tfsj"))))
+            result.alreadyOut << name;
+        else if (readDateTime(rows, QStringLiteral("ruzhushijian")).date() > when.date())
+            result.checkInLater << name;
+        else
+            result.checkedOut << id;
+    }
+    rows.finish();
+    // A row deleted meanwhile is skipped like one already checked out.
+    for (int id : ids)
+        if (!found.contains(id) && id != 0)
+            result.alreadyOut << QStringLiteral("(编号%1)").arg(id);
+    if (result.refused() || result.checkedOut.isEmpty()) {
+        result.checkedOut.clear();
+        return result;
+    }
+    runChange(db, QStringLiteral("update ryxx set tfsj=:tfsj where ") + chosenIds,
+              {{QStringLiteral("tfsj"), when}, {QStringLiteral("ids"), idArray(result.checkedOut)}});
+    shujuhengli(db);
+    transaction.commit();
+    return result;
+}
+
+void deleteResidents(const QSqlDatabase &db, const QList<int> &ids)
+{
+    Transaction transaction(db);
+    runChange(db, QStringLiteral("delete from ryxx where ") + chosenIds,
+              {{QStringLiteral("ids"), idArray(ids)}});
+    shujuhengli(db);
+    transaction.commit();
+}
+
+ResidentResult transferResident(const QSqlDatabase &db, int id, const LodgingPlace &raw,
+                                ResidentConsent consent)
+{
+    const LodgingPlace target{trimBlanks(raw.louhao), trimBlanks(raw.louceng), trimBlanks(raw.fangjianhao)};
+    ResidentResult result;
+    if (target.louhao.isEmpty() || target.louceng.isEmpty() || target.fangjianhao.isEmpty()) {
+        result.refusal = ResidentRefusal::Incomplete;
+        return result;
+    }
+    Transaction transaction(db);
+    QSqlQuery row = runSelect(db, QStringLiteral("select fj_id,xingming,sex,tfsj from ryxx where id=:id"),
+                              {{QStringLiteral("id"), id}});
+    if (!row.next() || !isZeroDate(readDateTime(row, QStringLiteral("tfsj")))) {
+        result.refusal = ResidentRefusal::NotLodged;
+        return result;
+    }
+    const int from = readInt(row, QStringLiteral("fj_id"));
+    const QString name = readText(row, QStringLiteral("xingming"));
+    const QString sex = readText(row, QStringLiteral("sex"));
+    row.finish();
+    const int key = findRoom(db, target.louhao, target.louceng, target.fangjianhao).value_or(0);
+    if (key == 0) {
+        result.refusal = ResidentRefusal::NoSuchRoom;
+        return result;
+    }
+    if (key == from) {
+        result.refusal = ResidentRefusal::SameRoom;
+        return result;
+    }
+    result = lodgingQuestion(db, target, key, id, name, sex, consent);
+    if (!result.written())
+        return result;
+    runChange(db,
+              QStringLiteral("update ryxx set fj_id=:fj_id,louhao=:louhao,louceng=:louceng,"
+                             "fangjianhao=:fangjianhao where id=:id"),
+              {{QStringLiteral("fj_id"), key},
+               {QStringLiteral("louhao"), target.louhao},
+               {QStringLiteral("louceng"), target.louceng},
+               {QStringLiteral("fangjianhao"), target.fangjianhao},
+               {QStringLiteral("id"), id}});
+    shujuhengli(db);
+    transaction.commit();
+    return result;
+}
