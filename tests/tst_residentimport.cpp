@@ -154,6 +154,8 @@ void TestResidentImport::verdicts()
     QCOMPARE(scalarInt(db, u"select count(*) from ryxx"_s), int(before.size()) + imported.ready);
     QCOMPARE(scalarInt(db, u"select count(*) from ryxx where dengjiren='管理员' and id>2"_s), imported.ready);
     QVERIFY(scalarInt(db, u"select count(*) from sgxx"_s) > 0 || imported.ready == 0);
+    QCOMPARE(selectTexts(db, u"select name from sqlite_master where name like 'ryxx_import%'"_s),
+             QStringList());
 }
 
 // A list imported at once leaves the same residents and the same occupancy as the same list checked in

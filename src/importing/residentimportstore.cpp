@@ -1,5 +1,6 @@
 #include "importing/residentimportstore.h"
 
+#include "db/sql.h"
 #include "db/transaction.h"
 #include "importing/sheetdate.h"
 #include "residents/occupancy.h"
@@ -81,10 +82,26 @@ ImportVerdict judgeRow(const QSqlDatabase &db, const ResidentImportRow &row, con
             namesake ? QStringLiteral("可导入（已有同名人员，身份证号不同）") : QStringLiteral("可导入")};
 }
 
+// The check-in looks lodged residents up by identity number and by room key, which the file has no index
+// for: over thousands of rows each look-up would read the whole table. The two indexes live only inside
+// the import's transaction, so the file keeps its layout.
+void addLookupIndexes(const QSqlDatabase &db)
+{
+    runChange(db, QStringLiteral("create index if not exists ryxx_import_identity on ryxx(chuanghao)"));
+    runChange(db, QStringLiteral("create index if not exists ryxx_import_room on ryxx(fj_id)"));
+}
+
+void dropLookupIndexes(const QSqlDatabase &db)
+{
+    runChange(db, QStringLiteral("drop index if exists ryxx_import_identity"));
+    runChange(db, QStringLiteral("drop index if exists ryxx_import_room"));
+}
+
 // Judges the rows inside the caller's transaction, lodging the ready ones.
 ResidentImportOutcome judgeRows(const QSqlDatabase &db, const QList<ResidentImportRow> &rows,
                                 const QString &registrar, const ImportProgress &progress)
 {
+    addLookupIndexes(db);
     ResidentImportOutcome outcome;
     RowsAbove above;
     const qint64 total = rows.size();
@@ -151,6 +168,7 @@ ResidentImportOutcome importResidents(const QSqlDatabase &db, const QList<Reside
     ResidentImportOutcome outcome = judgeRows(db, rows, registrar, progress);
     if (outcome.cancelled)
         return outcome;
+    dropLookupIndexes(db);
     if (outcome.ready > 0)
         shujuhengli(db);
     transaction.commit();
