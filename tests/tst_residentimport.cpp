@@ -143,12 +143,12 @@ void TestResidentImport::verdicts()
     const QStringList before = rowsText(db, residentColumns);
     const QList<ResidentImportRow> rows = rowsOf(lines);
 
-    const ResidentImportOutcome preview = previewResidents(db, rows);
+    const ImportOutcome preview = previewResidents(db, rows);
     QCOMPARE(texts(preview.verdicts), verdicts);
     QCOMPARE(rowsText(db, residentColumns), before);
     QCOMPARE(scalarInt(db, u"select count(*) from sgxx"_s), 0);
 
-    const ResidentImportOutcome imported = importResidents(db, rows, u"管理员"_s);
+    const ImportOutcome imported = importResidents(db, rows, u"管理员"_s);
     QCOMPARE(texts(imported.verdicts), verdicts);
     QCOMPARE(imported.ready, int(verdicts.count(u"可导入"_s) + verdicts.filter(u"可导入（"_s).size()));
     QCOMPARE(scalarInt(db, u"select count(*) from ryxx"_s), int(before.size()) + imported.ready);
@@ -175,7 +175,7 @@ void TestResidentImport::sameAsRowByRowCheckIns()
     TestFolder imported;
     QSqlDatabase a = imported.db();
     seedRooms(a);
-    const ResidentImportOutcome outcome = importResidents(a, rows, u"管理员"_s);
+    const ImportOutcome outcome = importResidents(a, rows, u"管理员"_s);
 
     TestFolder oneByOne;
     QSqlDatabase b = oneByOne.db();
@@ -223,7 +223,7 @@ void TestResidentImport::allOrNothing()
     int steps = 0;
     const ImportProgress stopAtThird = [&steps](qint64, qint64) { return ++steps < 3; };
     if (cancel) {
-        const ResidentImportOutcome outcome = importResidents(db, rows, u"管理员"_s, stopAtThird);
+        const ImportOutcome outcome = importResidents(db, rows, u"管理员"_s, stopAtThird);
         QVERIFY(outcome.cancelled);
         QVERIFY(outcome.verdicts.size() < rows.size());
     } else {
@@ -277,7 +277,7 @@ void TestResidentImport::fromFiles()
     QVERIFY2(sheet.read(), qPrintable(sheet.cause));
     const QList<ResidentImportRow> rows =
         residentImportRows(sheet.table, matchColumns(residentImportFields(), sheet.table.titles), today);
-    const ResidentImportOutcome outcome = importResidents(db, rows, u"管理员"_s);
+    const ImportOutcome outcome = importResidents(db, rows, u"管理员"_s);
     QCOMPARE(texts(outcome.verdicts), QStringList{u"可导入"_s});
     QCOMPARE(rowsText(db,
                       u"select xingming,sex,moblie,bumen,louhao,louceng,fangjianhao,chuanghao,ruzhushijian "

@@ -98,11 +98,11 @@ void dropLookupIndexes(const QSqlDatabase &db)
 }
 
 // Judges the rows inside the caller's transaction, lodging the ready ones.
-ResidentImportOutcome judgeRows(const QSqlDatabase &db, const QList<ResidentImportRow> &rows,
-                                const QString &registrar, const ImportProgress &progress)
+ImportOutcome judgeRows(const QSqlDatabase &db, const QList<ResidentImportRow> &rows,
+                        const QString &registrar, const ImportProgress &progress)
 {
     addLookupIndexes(db);
-    ResidentImportOutcome outcome;
+    ImportOutcome outcome;
     RowsAbove above;
     const qint64 total = rows.size();
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -150,22 +150,22 @@ QList<ResidentImportRow> residentImportRows(const SheetTable &table, const Colum
     return rows;
 }
 
-ResidentImportOutcome previewResidents(const QSqlDatabase &db, const QList<ResidentImportRow> &rows,
-                                       const ImportProgress &progress)
+ImportOutcome previewResidents(const QSqlDatabase &db, const QList<ResidentImportRow> &rows,
+                               const ImportProgress &progress)
 {
     // The ready rows are lodged so that the rows below are judged against them, then rolled back.
     Transaction transaction(db);
-    ResidentImportOutcome outcome = judgeRows(db, rows, QString(), progress);
+    ImportOutcome outcome = judgeRows(db, rows, QString(), progress);
     if (!outcome.cancelled && progress)
         progress(rows.size(), rows.size());
     return outcome;
 }
 
-ResidentImportOutcome importResidents(const QSqlDatabase &db, const QList<ResidentImportRow> &rows,
-                                      const QString &registrar, const ImportProgress &progress)
+ImportOutcome importResidents(const QSqlDatabase &db, const QList<ResidentImportRow> &rows,
+                              const QString &registrar, const ImportProgress &progress)
 {
     Transaction transaction(db);
-    ResidentImportOutcome outcome = judgeRows(db, rows, registrar, progress);
+    ImportOutcome outcome = judgeRows(db, rows, registrar, progress);
     if (outcome.cancelled)
         return outcome;
     dropLookupIndexes(db);

@@ -19,26 +19,12 @@ struct ResidentImportRow
 QList<ResidentImportRow> residentImportRows(const SheetTable &table, const ColumnMapping &mapping,
                                             const QDate &today);
 
-// What became of one row: ready (lodged, by an import) or the reason it cannot be lodged.
-struct ImportVerdict
-{
-    bool ready = false;
-    QString text; // "可导入", "可导入（…）" or the reason, in Chinese
-};
-
-struct ResidentImportOutcome
-{
-    QList<ImportVerdict> verdicts; // one per row, in row order; fewer when cancelled
-    int ready = 0;
-    bool cancelled = false;
-};
-
 // Judges every row by the check-in's own checks, the ready rows above it counted as lodged (so a second
 // row of the same person, or one more than a room's beds, is refused). Nothing is written.
-ResidentImportOutcome previewResidents(const QSqlDatabase &db, const QList<ResidentImportRow> &rows,
-                                       const ImportProgress &progress = {});
+ImportOutcome previewResidents(const QSqlDatabase &db, const QList<ResidentImportRow> &rows,
+                               const ImportProgress &progress = {});
 
 // Judges the rows again under the write lock and lodges the ready ones (登记人 = registrar) with one
 // occupancy rebuild, all in one transaction. A cancel or an error writes nothing.
-ResidentImportOutcome importResidents(const QSqlDatabase &db, const QList<ResidentImportRow> &rows,
-                                      const QString &registrar, const ImportProgress &progress = {});
+ImportOutcome importResidents(const QSqlDatabase &db, const QList<ResidentImportRow> &rows,
+                              const QString &registrar, const ImportProgress &progress = {});

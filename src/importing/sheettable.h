@@ -52,6 +52,20 @@ struct SheetResult
 // Told how much of the work is done; answers false to stop it.
 using ImportProgress = std::function<bool(qint64 done, qint64 total)>;
 
+// What became of one row: ready (written, by an import) or the reason it cannot be written.
+struct ImportVerdict
+{
+    bool ready = false;
+    QString text; // "可导入", "可导入（…）" or the reason, in Chinese
+};
+
+struct ImportOutcome
+{
+    QList<ImportVerdict> verdicts; // one per row, in row order; fewer when cancelled
+    int ready = 0;
+    bool cancelled = false;
+};
+
 // Collects the lines of a sheet: drops rows whose cells are all blank, takes the first row left as the
 // titles.
 class SheetCollector
