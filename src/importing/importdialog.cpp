@@ -33,6 +33,16 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text)
     return b;
 }
 
+// Wide enough for a mobile number, an identity number and a date-time; narrow for the short texts.
+int columnWidth(const QString &field)
+{
+    if (field == u"chuanghao")
+        return 160;
+    if (field == u"moblie" || field == u"ruzhushijian")
+        return 110;
+    return 70;
+}
+
 } // namespace
 
 ImportDialog::ImportDialog(ImportKind kind, QWidget *parent) : QDialog(parent), m_kind(std::move(kind))
@@ -215,7 +225,8 @@ void ImportDialog::showPreview()
         if (m_mapping.value(f, -1) < 0)
             continue;
         fields << m_kind.fields.at(f).field;
-        columns << GridColumn::of(m_kind.fields.at(f).field, m_kind.fields.at(f).title, 90);
+        columns << GridColumn::of(m_kind.fields.at(f).field, m_kind.fields.at(f).title,
+                                  columnWidth(m_kind.fields.at(f).field));
     }
     QVector<QVariant> cells;
     const qsizetype shown = m_preview.verdicts.size();
