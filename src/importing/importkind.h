@@ -22,3 +22,6 @@ struct ImportKind
 
 // Residents, lodged with registrar as 登记人.
 ImportKind residentImportKind(const QSqlDatabase &db, const QString &registrar);
+
+// Rooms, each with its first reading dated today by the operator.
+ImportKind roomImportKind(const QSqlDatabase &db, const QString &operatorName);
