@@ -3,6 +3,7 @@
 #include "accounts/accountpanel.h"
 #include "accounts/accountstore.h"
 #include "app/firstaccountdialog.h"
+#include "app/lastaccount.h"
 #include "app/logindialog.h"
 #include "backup/backupflow.h"
 #include "backup/backuppanel.h"
@@ -20,6 +21,7 @@
 #include "ui/errorreport.h"
 #include "ui/fonts.h"
 #include "ui/info.h"
+#include "ui/pictures.h"
 #include "utilities/pricepanel.h"
 #include "utilities/readingspage.h"
 
@@ -128,7 +130,7 @@ QToolButton *TForm1::menuButton(QWidget *parent, const char *name, const QString
     auto *button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setText(caption);
-    button->setIcon(QIcon(icon));
+    button->setIcon(svgIcon(icon));
     button->setIconSize(QSize(20, 20));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
@@ -147,7 +149,8 @@ QWidget *TForm1::buildHeader()
     auto *logo = new QLabel(header);
     logo->setObjectName(QStringLiteral("Image1"));
     logo->setGeometry(4, 6, 28, 28);
-    logo->setPixmap(QPixmap(QStringLiteral(":/images/logo.png")));
+    // Drawn large and scaled with the label, which grows with the screen.
+    logo->setPixmap(svgPixmap(QStringLiteral(":/quorvel.svg"), QSize(64, 64)));
     logo->setScaledContents(true);
     auto *company = new QLabel(QStringLiteral("Quorvel科技"), header);
     company->setObjectName(QStringLiteral("AALabel1"));
@@ -165,15 +168,15 @@ QWidget *TForm1::buildHeader()
         QString icon;
         void (TForm1::*handler)();
     } buttons[] = {
-        {"RzMenuButton1", QStringLiteral("宿舍信息"), QStringLiteral(":/images/rooms.png"),
+        {"RzMenuButton1", QStringLiteral("宿舍信息"), QStringLiteral(":/images/rooms.svg"),
          &TForm1::RzMenuButton1Click},
-        {"RzMenuButton2", QStringLiteral("人员信息"), QStringLiteral(":/images/residents.png"),
+        {"RzMenuButton2", QStringLiteral("人员信息"), QStringLiteral(":/images/residents.svg"),
          &TForm1::RzMenuButton2Click},
-        {"RzMenuButton6", QStringLiteral("水电费用"), QStringLiteral(":/images/readings.png"),
+        {"RzMenuButton6", QStringLiteral("水电费用"), QStringLiteral(":/images/readings.svg"),
          &TForm1::RzMenuButton6Click},
-        {"RzMenuButton5", QStringLiteral("房间设备"), QStringLiteral(":/images/equipment.png"),
+        {"RzMenuButton5", QStringLiteral("房间设备"), QStringLiteral(":/images/equipment.svg"),
          &TForm1::RzMenuButton5Click},
-        {"RzMenuButton3", QStringLiteral("系统设置"), QStringLiteral(":/images/settings.png"),
+        {"RzMenuButton3", QStringLiteral("系统设置"), QStringLiteral(":/images/settings.svg"),
          &TForm1::RzMenuButton3Click},
     };
     int position = 0;
@@ -252,18 +255,22 @@ bool TForm1::FormCreate()
              this);
         return false;
     }
+    QString preferred = lastAccount(m_folder);
     if (accounts == 0) {
         FirstAccountDialog first(m_db, this);
         if (first.exec() != QDialog::Accepted)
             return false;
+        preferred = first.account();
     }
 
     {
         TForm2 login(m_db, this);
+        login.setPreferredAccount(preferred);
         if (login.exec() != QDialog::Accepted)
             return false;
         m_login = login.loginState();
     }
+    rememberAccount(m_folder, m_login.account);
     m_accountLabel->setText(QStringLiteral("当前帐号:") + m_login.account);
     m_dateLabel->setText(formatDate(QDate::currentDate()));
 
