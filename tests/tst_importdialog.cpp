@@ -1,3 +1,4 @@
+#include "app/mainwindow.h"
 #include "grid/datagrid.h"
 #include "grid/memtable.h"
 #include "importing/csvreader.h"
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QStringEncoder>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +29,7 @@ private slots:
     void encodingOverride();
     void templateAndRejectedRows();
     void pageOpensTheDialog();
+    void roomsFromTheSettingsPage();
 };
 
 namespace {
@@ -203,6 +206,36 @@ void TestImportDialog::pageOpensTheDialog()
     session.click("importResidentsButton");
     QVERIFY(seen->answered);
     QCOMPARE(seen->objectName, u"importDialog"_s);
+}
+
+// The settings page's 导入: a rooms list imported through the dialog, the room list shows the new rooms.
+void TestImportDialog::roomsFromTheSettingsPage()
+{
+    TestFolder folder;
+    folder.addAccount(u"admin"_s, u"secret"_s, 1, 1);
+    const QString path = folder.path() + u"/rooms.csv"_s;
+    writeFile(
+        path,
+        u"楼号,楼层,房间,标配人数,空调\n9号楼,1,101,4,1\n9号楼,1,102,2,1\n9号楼,1,102,2,1\n"_s.toUtf8());
+    auto window = startMainWindow(folder);
+    QVERIFY(window);
+    window->findChild<QToolButton *>(u"RzMenuButton3"_s)->click();
+    const auto open = [&path](QWidget *dialog) {
+        QCOMPARE(dialog->windowTitle(), u"导入房间"_s);
+        QVERIFY(qobject_cast<ImportDialog *>(dialog)->openFile(path));
+    };
+    QList<std::shared_ptr<ModalSeen>> seen;
+    answerModals(
+        QList<ModalStep>{{u"导入可导入的行"_s, open}, {u"确定"_s, {}}, {u"取消"_s, {}}, {u"关闭"_s, {}}},
+        &seen);
+    window->findChild<QPushButton *>(u"importRoomsButton"_s)->click();
+    QCOMPARE(seen.at(1)->text, u"确定导入2行房间吗？\n另有1行不能导入，将不会写入。"_s);
+    QVERIFY(seen.at(3)->answered);
+    QSqlDatabase db = folder.db();
+    QCOMPARE(selectTexts(db, u"select louceng||fangjianhao||biaopei from fjset order by id"_s),
+             (QStringList{u"1楼1014"_s, u"1楼1022"_s}));
+    const auto *list = window->findChild<QWidget *>(u"TabSheet4"_s)->findChild<DataGrid *>();
+    QCOMPARE(list->shownRowCount(), 2);
 }
 
 QTEST_MAIN(TestImportDialog)
