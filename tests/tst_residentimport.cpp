@@ -116,9 +116,10 @@ void TestResidentImport::verdicts_data()
     QTest::newRow("name twice in the file")
         << QStringList{u"张三,2号楼,3楼,301,,"_s, u"李四,2号楼,3楼,301,,"_s, u"张三,1号楼,1楼,101,,"_s}
         << QStringList{ready, ready, u"与第2行是同一人"_s};
-    QTest::newRow("namesakes in the file") << QStringList{u"张三,2号楼,3楼,301,330101200001010011,"_s,
-                                                          u"张三,2号楼,3楼,301,330101200001010022,"_s}
-                                           << QStringList{ready, u"可导入（已有同名人员，身份证号不同）"_s};
+    QTest::newRow("namesakes in the file")
+        << QStringList{u"张三,2号楼,3楼,301,330101200001010011,"_s,
+                       u"张三,2号楼,3楼,301,330101200001010022,"_s, u"张三,2号楼,3楼,301,,"_s}
+        << QStringList{ready, u"可导入（已有同名人员，身份证号不同）"_s, u"与第2行是同一人"_s};
     QTest::newRow("a refused row does not count above")
         << QStringList{u"张三,1号楼,1楼,999,,"_s, u"张三,1号楼,1楼,101,,"_s}
         << QStringList{u"没有该房间号"_s, ready};

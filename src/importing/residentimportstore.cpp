@@ -32,9 +32,10 @@ struct RowsAbove
 
     void add(const ResidentInput &input, int line)
     {
-        if (!input.chuanghao.isEmpty())
+        if (!input.chuanghao.isEmpty() && !identities.contains(input.chuanghao))
             identities.insert(input.chuanghao, line);
-        names.insert(input.xingming, line);
+        if (!names.contains(input.xingming))
+            names.insert(input.xingming, line);
     }
 };
 
