@@ -26,7 +26,8 @@ int main(int argc, char *argv[])
         else if (!number)
             parts << arg;
     }
-    // "quorvel_bench [rows] [grid] [export] [rooms] [backup] [home] [import]": the parts named, or all of them.
+    // "quorvel_bench [rows] [grid] [export] [rooms] [backup] [home] [import]": the parts named, or all of
+    // them.
     const auto wanted = [&parts](const char *part) {
         return parts.isEmpty() || parts.contains(QLatin1String(part));
     };
