@@ -3,6 +3,7 @@
 #include "exportbench.h"
 #include "frontdeskbench.h"
 #include "gridbench.h"
+#include "importbench.h"
 #include "roombench.h"
 
 #include <QApplication>
@@ -26,7 +27,8 @@ int main(int argc, char *argv[])
         else if (!number)
             parts << arg;
     }
-    // "quorvel_bench [rows] [grid] [export] [rooms] [backup] [home] [frontdesk]": the parts named, or all of them.
+    // "quorvel_bench [rows] [grid] [export] [rooms] [backup] [home] [frontdesk] [import]": the parts named,
+    // or all of them.
     const auto wanted = [&parts](const char *part) {
         return parts.isEmpty() || parts.contains(QLatin1String(part));
     };
@@ -42,5 +44,7 @@ int main(int argc, char *argv[])
         runDashboardBenchmarks(out);
     if (wanted("frontdesk"))
         runFrontDeskBenchmarks(out);
+    if (wanted("import"))
+        runImportBenchmarks(out);
     return 0;
 }

@@ -101,6 +101,16 @@ void MemTable::clear()
     emit reloaded();
 }
 
+void MemTable::setRows(const QStringList &fields, QVector<QVariant> cells)
+{
+    beginResetModel();
+    m_fields = fields;
+    m_isDateTime = QVector<bool>(fields.size(), false);
+    m_cells = std::move(cells);
+    endResetModel();
+    emit reloaded();
+}
+
 int MemTable::fieldIndex(const QString &field) const
 {
     for (int i = 0; i < m_fields.size(); ++i)

@@ -27,6 +27,8 @@ public:
     // Reload: runs the statement again and replaces every row.
     void load(const QSqlDatabase &db, const QString &statement, const SqlParams &params = {});
     void clear();
+    // Replaces every row with values made elsewhere (a file's preview): the fields and the cells row by row.
+    void setRows(const QStringList &fields, QVector<QVariant> cells);
 
     int fieldIndex(const QString &field) const; // case-insensitive; -1 when absent
     QStringList fieldNames() const;

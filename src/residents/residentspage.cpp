@@ -7,6 +7,7 @@
 #include "grid/datagrid.h"
 #include "grid/gridexporter.h"
 #include "grid/memtable.h"
+#include "importing/importdialog.h"
 #include "report/gridreport.h"
 #include "residents/checkoutdialog.h"
 #include "residents/frontdeskstore.h"
@@ -183,6 +184,8 @@ QWidget *ResidentsPage::buildPanel()
     pair3->addWidget(excelButton);
     pair3->addWidget(csvButton);
     outer->addLayout(pair3);
+    QPushButton *importButton = button("importResidentsButton", QStringLiteral("导入"));
+    outer->addWidget(importButton);
     outer->addStretch(1);
 
     connect(newButton, &QPushButton::clicked, this, reported([this] { RzBitBtn13Click(); }));
@@ -196,6 +199,7 @@ QWidget *ResidentsPage::buildPanel()
             reported([this] { m_grid->exporter()->exportFile(ExportFormat::Xlsx); }));
     connect(csvButton, &QPushButton::clicked, this,
             reported([this] { m_grid->exporter()->exportFile(ExportFormat::Csv); }));
+    connect(importButton, &QPushButton::clicked, this, reported([this] { openImport(); }));
 
     return panel;
 }
@@ -283,6 +287,13 @@ ResidentInput ResidentsPage::panelInput() const
     input.checkedOut = m_checkOut->isChecked();
     input.tfsj = m_checkOut->dateTime();
     return input;
+}
+
+void ResidentsPage::openImport()
+{
+    ImportDialog dialog(residentImportKind(m_db, m_login.account), this);
+    connect(&dialog, &ImportDialog::imported, this, reported([this] { afterChange(true, false); }));
+    dialog.exec();
 }
 
 void ResidentsPage::afterChange(bool refillDropDowns, bool emptyDepartmentsFirst, const QList<int> &keptIds)

@@ -39,6 +39,8 @@ public:
     void RzComboBox1Change();
     void RzComboBox3Change();
     void qikong();
+    // "导入": a list of residents from a spreadsheet.
+    void openImport();
 
 signals:
     // The occupancy table was rebuilt after a change of residents.

@@ -189,12 +189,23 @@ ResidentResult lodgingQuestion(const QSqlDatabase &db, const LodgingPlace &place
     return result;
 }
 
-ResidentResult saveResident(const QSqlDatabase &db, const ResidentInput &raw, const QString &registrar,
+ResidentResult saveResident(const QSqlDatabase &db, const ResidentInput &input, const QString &registrar,
                             ResidentConsent consent)
 {
-    const ResidentInput input = raw.trimmed();
     // The write lock is taken before the checks, so nothing can slip in between check and insert.
     Transaction transaction(db);
+    const ResidentResult result = lodgeResident(db, input, registrar, consent);
+    if (!result.written())
+        return result;
+    shujuhengli(db);
+    transaction.commit();
+    return result;
+}
+
+ResidentResult lodgeResident(const QSqlDatabase &db, const ResidentInput &raw, const QString &registrar,
+                             ResidentConsent consent)
+{
+    const ResidentInput input = raw.trimmed();
     int key = 0;
     const ResidentResult result = check(db, input, 0, consent, &key);
     if (!result.written())
@@ -209,8 +220,6 @@ ResidentResult saveResident(const QSqlDatabase &db, const ResidentInput &raw, co
                              ":chuanghao,:ruzhushijian,:dengjiren%2\n)")
                   .arg(tfsjColumn, tfsjValue),
               residentParams(input, key, registrar));
-    shujuhengli(db);
-    transaction.commit();
     return result;
 }
 

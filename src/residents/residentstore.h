@@ -78,6 +78,11 @@ ResidentResult lodgingQuestion(const QSqlDatabase &db, const LodgingPlace &place
 ResidentResult saveResident(const QSqlDatabase &db, const ResidentInput &input, const QString &registrar,
                             ResidentConsent consent = {});
 
+// The check-in's checks and insert inside the caller's transaction, without the rebuild: for a caller that
+// lodges many residents in one transaction and rebuilds once. Rows inserted before count as lodged.
+ResidentResult lodgeResident(const QSqlDatabase &db, const ResidentInput &input, const QString &registrar,
+                             ResidentConsent consent = {});
+
 // Correction of the resident with that id, with the same checks, the edited row itself not counted. An
 // unticked check-out box keeps the stored check-out date. The full-room question comes only with a move
 // into another room (or back from a check-out).

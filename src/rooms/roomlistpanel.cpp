@@ -6,6 +6,7 @@
 #include "grid/datagrid.h"
 #include "grid/gridexporter.h"
 #include "grid/memtable.h"
+#include "importing/importdialog.h"
 #include "rooms/roomdialog.h"
 #include "rooms/roomstore.h"
 #include "ui/deleteconfirmation.h"
@@ -52,6 +53,7 @@ RoomListPanel::RoomListPanel(const QSqlDatabase &db, const LoginState &login, QW
         {"RzBitBtn11", QStringLiteral("删除全部数据"), &RoomListPanel::RzBitBtn11Click},
         {"exportExcelButton", QStringLiteral("导出Excel"), &RoomListPanel::exportExcel},
         {"exportCsvButton", QStringLiteral("导出CSV"), &RoomListPanel::exportCsv},
+        {"importRoomsButton", QStringLiteral("导入"), &RoomListPanel::openImport},
     };
     for (const auto &a : actions) {
         auto *button = new QPushButton(a.caption, frame);
@@ -104,6 +106,16 @@ void RoomListPanel::fjsz(const QString &mode, const QString &id)
     dialog.reset();
     reloadList();
     emit roomsChanged();
+}
+
+void RoomListPanel::openImport()
+{
+    ImportDialog dialog(roomImportKind(m_db, m_login.account), this);
+    connect(&dialog, &ImportDialog::imported, this, reported([this] {
+        reloadList();
+        emit roomsChanged();
+    }));
+    dialog.exec();
 }
 
 void RoomListPanel::RzBitBtn1Click()

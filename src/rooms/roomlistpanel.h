@@ -22,6 +22,8 @@ public:
     void RzBitBtn11Click();
     void exportExcel();
     void exportCsv();
+    // "导入": rooms from a spreadsheet.
+    void openImport();
 
 signals:
     void allDataDeleted();

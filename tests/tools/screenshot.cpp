@@ -13,6 +13,8 @@
 #include "grid/datagrid.h"
 #include "grid/gridexporter.h"
 #include "grid/memtable.h"
+#include "grid/xlsxexport.h"
+#include "importing/importdialog.h"
 #include "report/gridreport.h"
 #include "report/reportpreview.h"
 #include "residents/occupancy.h"
@@ -216,6 +218,44 @@ void shootFrontDesk(TForm1 &window, const QString &out)
     page->findChild<QPushButton *>(QStringLiteral("transferButton"))->click();
 }
 
+// The import dialog over a list of new residents, each row with its verdict, before anything is imported.
+bool grabImportPreview(TestFolder &folder, const QString &out)
+{
+    ExportTable table;
+    table.name = QStringLiteral("新生名单");
+    for (const char *title : {"姓名", "性别", "手机", "部门", "楼号", "楼层", "房间", "身份证", "入住时间"})
+        table.columns.append(ExportColumn{QString::fromUtf8(title), 80, {}});
+    const char *rows[][9] = {
+        {"孙丽", "女", "13900001001", "信息学院", "1", "1楼", "103", "110101200601012021", "2026-09-01"},
+        {"钱明", "男", "13900001002", "机械学院", "1", "1楼", "103", "110101200601012032", "2026-09-01"},
+        {"张伟", "男", "13900001003", "机械学院", "1", "1楼", "106", "", "2026-09-01"},
+        {"周凯", "男", "13900001004", "信息学院", "1", "1楼", "109", "", "2026-09-01"},
+        {"王磊", "男", "13900001005", "信息学院", "1", "1楼", "103", "110101200601012054", "2026-09-02"},
+        {"何静", "女", "13900001006", "机械学院", "1", "1楼", "103", "110101200601012065", "2026-09-02"},
+        {"林峰", "男", "13900001007", "机械学院", "1", "1楼", "103", "110101200601012076", "2026-09-02"},
+        {"冯涛", "男", "13900001008", "信息学院", "", "", "", "", "2026-09-02"},
+        {"陈晨", "女", "13900001009", "信息学院", "1", "2楼", "203", "", "九月一日"},
+        {"孙丽", "女", "13900001010", "信息学院", "1", "2楼", "203", "110101200601012021", "2026-09-03"},
+        {"吴昊", "男", "13900001011", "机械学院", "2", "3楼", "302", "110101200601012098", "2026-09-03"},
+    };
+    for (const auto &row : rows) {
+        QList<ExportCell> cells;
+        for (const char *text : row)
+            cells.append(ExportCell::ofText(QString::fromUtf8(text)));
+        table.rows.append(cells);
+    }
+    const QString list = QDir(folder.path()).filePath(QStringLiteral("新生名单.xlsx"));
+    if (!XlsxExport().write(table, list).written())
+        return false;
+    ImportDialog dialog(residentImportKind(folder.db(), QStringLiteral("admin")));
+    dialog.resize(1000, 480);
+    dialog.show();
+    if (!dialog.openFile(list))
+        return false;
+    QApplication::processEvents();
+    return dialog.grab().save(QDir(out).filePath(QStringLiteral("import-preview.png")));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -232,6 +272,8 @@ int main(int argc, char *argv[])
 
     TestFolder folder;
     seedDemonstration(folder);
+    if (!grabImportPreview(folder, out))
+        return 1;
     auto window = startMainWindow(folder);
     if (!window)
         return 1;

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "importing/importcolumns.h"
+#include "importing/sheettable.h"
+
+#include <QSqlDatabase>
+#include <functional>
+
+// What the import dialog imports: its words, its fields, and the store's preview and import of a sheet.
+struct ImportKind
+{
+    using Run =
+        std::function<ImportOutcome(const SheetTable &, const ColumnMapping &, const ImportProgress &)>;
+
+    QString title; // the dialog's caption
+    QString noun;  // "人员", "房间"
+    QString templateName;
+    QList<ImportField> fields;
+    Run preview;
+    Run import;
+};
+
+// Residents, lodged with registrar as 登记人.
+ImportKind residentImportKind(const QSqlDatabase &db, const QString &registrar);
+
+// Rooms, each with its first reading dated today by the operator.
+ImportKind roomImportKind(const QSqlDatabase &db, const QString &operatorName);
