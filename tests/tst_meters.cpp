@@ -449,7 +449,10 @@ void TestMeters::originalLayoutUnchangedWithoutMeters()
     page.find<QPushButton>("RzBitBtn9")->click();
     QCOMPARE(scalar(db, QStringLiteral("select count(*) from shuidianfei")).toInt(), 2);
     QCOMPARE(readingColumnNames(db), originalReadingColumns);
-    QCOMPARE(tableNames(db), tables);
+    // The operation log is the one table a logged write adds.
+    QStringList logged = QStringList(tables) << QStringLiteral("caozuorizhi");
+    logged.sort();
+    QCOMPARE(tableNames(db), logged);
     QCOMPARE(page.grid()->columns().size(), 10);
     QCOMPARE(page.grid()->shownRowCount(), 2);
 }

@@ -118,7 +118,7 @@ void AccountPanel::lockForOperatorWithoutRight()
 void AccountPanel::RzBitBtn14Click()
 {
     const QString refusal = addAccountFromForm(m_db, m_name->text(), m_password->text(),
-                                               m_mayDelete->isChecked(), m_mayManage->isChecked());
+                                               m_mayDelete->isChecked(), m_mayManage->isChecked(), m_login.account);
     if (!refusal.isEmpty()) {
         info(refusal, this);
         return;

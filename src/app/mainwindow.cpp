@@ -208,7 +208,7 @@ QWidget *TForm1::buildSettingsPage()
     layout->setContentsMargins(4, 4, 4, 4);
     m_rooms = new RoomListPanel(m_db, m_login, settings);
     m_accounts = new AccountPanel(m_db, m_login, settings);
-    m_backup = new BackupPanel(m_db, settings);
+    m_backup = new BackupPanel(m_db, m_login, settings);
     m_prices = new PricePanel(m_db, settings);
     m_prices->setFixedWidth(330);
     auto *right = new QVBoxLayout;

@@ -319,7 +319,7 @@ void ResidentsPage::RzBitBtn4Click()
 {
     if (!confirmDelete(m_login.mayDelete(), this))
         return;
-    deleteResident(m_db, currentId());
+    deleteResident(m_db, currentId(), m_login.account);
     afterChange(false, false);
 }
 

@@ -6,6 +6,7 @@
 #include "db/sql.h"
 #include "db/transaction.h"
 #include "residents/occupancy.h"
+#include "residents/residentlogstore.h"
 
 namespace {
 
@@ -207,6 +208,9 @@ ResidentResult saveResident(const QSqlDatabase &db, const ResidentInput &raw, co
                   .arg(tfsjColumn, tfsjValue),
               residentParams(input, key, registrar));
     shujuhengli(db);
+    OperationEntry entry = residentEntry(registrar, QStringLiteral("入住"), input);
+    entry.neirong = QStringLiteral("入住时间 %1").arg(formatDate(input.ruzhushijian));
+    logChange(db, entry);
     transaction.commit();
     return result;
 }
@@ -220,6 +224,7 @@ ResidentResult modifyResident(const QSqlDatabase &db, int id, const ResidentInpu
     const ResidentResult result = check(db, input, id, consent, &key);
     if (!result.written())
         return result;
+    const ResidentInput before = storedResident(db, id);
     SqlParams params = residentParams(input, key, registrar);
     params.append({QStringLiteral("id"), id});
     runChange(db,
@@ -232,15 +237,21 @@ ResidentResult modifyResident(const QSqlDatabase &db, int id, const ResidentInpu
                   .arg(input.checkedOut ? QStringLiteral(",tfsj=:tfsj\n") : QString()),
               params);
     shujuhengli(db);
+    OperationEntry entry = residentEntry(registrar, QStringLiteral("修改"), input);
+    entry.neirong = residentChangeSummary(before, input);
+    logChange(db, entry);
     transaction.commit();
     return result;
 }
 
-void deleteResident(const QSqlDatabase &db, int id)
+void deleteResident(const QSqlDatabase &db, int id, const QString &account)
 {
     Transaction transaction(db);
+    const ResidentInput before = storedResident(db, id);
     runChange(db, QStringLiteral("delete from ryxx\nwhere id=:id"), {{QStringLiteral("id"), id}});
     shujuhengli(db);
+    if (!before.xingming.isEmpty() || !before.louhao.isEmpty())
+        logChange(db, residentEntry(account, QStringLiteral("删除"), before));
     transaction.commit();
 }
 
