@@ -59,6 +59,20 @@ QString newPasswordRefusal(const QString &password, const QString &again)
     return QString();
 }
 
+QString rightsRefusal(const QSqlDatabase &db, int id, bool mayManageAccounts)
+{
+    const StoredAccount account = storedAccount(db, id);
+    if (!account.exists || !account.mayManage || mayManageAccounts)
+        return QString();
+    QSqlQuery others = runSelect(
+        db, QStringLiteral("select count(*) from zhanghao where id<>:id and rygl<>0 and rygl is not null"),
+        {{QStringLiteral("id"), id}});
+    if (others.next() && sqlInt(others.value(0)) > 0)
+        return QString();
+    return QStringLiteral("帐号“%1”是最后一个有帐号管理权限的帐号，不能取消它的帐号管理权限！")
+        .arg(account.name);
+}
+
 QString setAccountRights(const QSqlDatabase &db, int id, bool mayDelete, bool mayManageAccounts,
                          const QString &operatorAccount)
 {
@@ -66,15 +80,9 @@ QString setAccountRights(const QSqlDatabase &db, int id, bool mayDelete, bool ma
     const StoredAccount before = storedAccount(db, id);
     if (!before.exists)
         return goneMessage;
-    if (before.mayManage && !mayManageAccounts) {
-        QSqlQuery others = runSelect(db,
-                                     QStringLiteral("select count(*) from zhanghao where id<>:id and rygl<>0 "
-                                                    "and rygl is not null"),
-                                     {{QStringLiteral("id"), id}});
-        if (!others.next() || sqlInt(others.value(0)) == 0)
-            return QStringLiteral("帐号“%1”是最后一个有帐号管理权限的帐号，不能取消它的帐号管理权限！")
-                .arg(before.name);
-    }
+    const QString refusal = rightsRefusal(db, id, mayManageAccounts);
+    if (!refusal.isEmpty())
+        return refusal;
     const QString summary = changeSummary({
         {QStringLiteral("删除权限"), yesNo(before.mayDelete), yesNo(mayDelete)},
         {QStringLiteral("帐号管理权限"), yesNo(before.mayManage), yesNo(mayManageAccounts)},

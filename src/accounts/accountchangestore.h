@@ -12,6 +12,10 @@ constexpr int minPasswordLength = 6;
 // Why a new password typed twice is refused: empty, shorter than the rule, the two differ. Empty when fine.
 QString newPasswordRefusal(const QString &password, const QString &again);
 
+// Why the account with that id may not get these rights: 帐号管理 taken from the last account that holds
+// it. Empty when it may.
+QString rightsRefusal(const QSqlDatabase &db, int id, bool mayManageAccounts);
+
 // Sets the two rights of the account with that id; taking 帐号管理 from the last account that holds it is
 // refused.
 QString setAccountRights(const QSqlDatabase &db, int id, bool mayDelete, bool mayManageAccounts,

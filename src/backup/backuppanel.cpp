@@ -153,6 +153,12 @@ void BackupPanel::lockForOperatorWithoutRight()
     hide();
 }
 
+void BackupPanel::unlockForOperatorWithRight()
+{
+    m_locked = false;
+    show();
+}
+
 void BackupPanel::backupNow()
 {
     QString path;

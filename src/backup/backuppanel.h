@@ -23,6 +23,7 @@ public:
 
     // Only operators with the account-management right see and use the panel.
     void lockForOperatorWithoutRight();
+    void unlockForOperatorWithRight();
 
     void backupNow();
     void backupToChosenFile();

@@ -56,7 +56,7 @@ QString operationLogStatement(bool tableExists)
         return QStringLiteral(
             "select null as id, null as sj, null as zhanghao, null as dongzuo, null as louhao, "
             "null as louceng, null as fangjianhao, null as xingming, null as neirong "
-            "where 0");
+            "where 0 and :from<:to");
     return QStringLiteral("select id,sj,zhanghao,dongzuo,louhao,louceng,fangjianhao,xingming,neirong "
                           "from caozuorizhi where sj>=:from and sj<:to order by sj desc, id desc");
 }

@@ -41,5 +41,5 @@ QString changeSummary(const QList<FieldChange> &changes);
 // Whether the file holds the log yet.
 bool hasOperationLog(const QSqlDatabase &db);
 
-// The log rows of the days from..to (both included), newest first; a file without the log lists none.
+// The log rows from :from up to :to (excluded), newest first; a file without the log lists none.
 QString operationLogStatement(bool tableExists);
