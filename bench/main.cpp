@@ -2,6 +2,7 @@
 #include "dashboardbench.h"
 #include "exportbench.h"
 #include "gridbench.h"
+#include "oplogbench.h"
 #include "roombench.h"
 
 #include <QApplication>
@@ -25,7 +26,8 @@ int main(int argc, char *argv[])
         else if (!number)
             parts << arg;
     }
-    // "quorvel_bench [rows] [grid] [export] [rooms] [backup] [home]": the parts named, or all of them.
+    // "quorvel_bench [rows] [grid] [export] [rooms] [backup] [home] [oplog]": the parts named, or all of
+    // them.
     const auto wanted = [&parts](const char *part) {
         return parts.isEmpty() || parts.contains(QLatin1String(part));
     };
@@ -39,5 +41,7 @@ int main(int argc, char *argv[])
         runBackupBenchmarks(out);
     if (wanted("home"))
         runDashboardBenchmarks(out);
+    if (wanted("oplog"))
+        runOpLogBenchmarks(out);
     return 0;
 }

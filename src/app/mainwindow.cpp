@@ -222,7 +222,7 @@ QWidget *TForm1::buildSettingsPage()
     m_rooms = new RoomListPanel(m_db, m_login, settings);
     m_accounts = new AccountPanel(m_db, m_login, settings);
     m_backup = new BackupPanel(m_db, m_login, settings);
-    m_prices = new PricePanel(m_db, settings);
+    m_prices = new PricePanel(m_db, m_login, settings);
     m_prices->setFixedWidth(330);
     m_oplog = new OpLogPage(m_db, settings);
     m_settingsTabs = new QTabWidget(settings);
