@@ -8,11 +8,13 @@
 #include "testsupport.h"
 #include "ui/datepicker.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -155,26 +157,26 @@ void TestOperators::ownPasswordChange_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("again");
     QTest::addColumn<QString>("message");
-    QTest::newRow("wrong old") << "wrong1"
-                               << "abcdef"
-                               << "abcdef"
-                               << "原密码不正确！";
-    QTest::newRow("too short") << "first1"
-                               << "abc12"
-                               << "abc12"
-                               << "新密码至少要6个字符！";
-    QTest::newRow("differ") << "first1"
-                            << "abcdef"
-                            << "abcdeg"
-                            << "两次输入的新密码不一致，请重新输入！";
-    QTest::newRow("no old") << ""
-                            << "abcdef"
-                            << "abcdef"
-                            << "原密码没有输入！";
-    QTest::newRow("changed") << "first1"
-                             << "abcdef"
-                             << "abcdef"
-                             << "密码已修改，下次登录请使用新密码。";
+    QTest::newRow("wrong old") << QStringLiteral("wrong1")
+                               << QStringLiteral("abcdef")
+                               << QStringLiteral("abcdef")
+                               << QStringLiteral("原密码不正确！");
+    QTest::newRow("too short") << QStringLiteral("first1")
+                               << QStringLiteral("abc12")
+                               << QStringLiteral("abc12")
+                               << QStringLiteral("新密码至少要6个字符！");
+    QTest::newRow("differ") << QStringLiteral("first1")
+                            << QStringLiteral("abcdef")
+                            << QStringLiteral("abcdeg")
+                            << QStringLiteral("两次输入的新密码不一致，请重新输入！");
+    QTest::newRow("no old") << QStringLiteral("")
+                            << QStringLiteral("abcdef")
+                            << QStringLiteral("abcdef")
+                            << QStringLiteral("原密码没有输入！");
+    QTest::newRow("changed") << QStringLiteral("first1")
+                             << QStringLiteral("abcdef")
+                             << QStringLiteral("abcdef")
+                             << QStringLiteral("密码已修改，下次登录请使用新密码。");
 }
 
 // Every operator changes their own password; a refusal keeps the dialog open and the old password.

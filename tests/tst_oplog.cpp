@@ -1,10 +1,13 @@
 #include "accounts/accountchangestore.h"
+#include "app/mainwindow.h"
+#include "core/errors.h"
 #include "db/connection.h"
 #include "db/schema.h"
 #include "db/sql.h"
 #include "oplog/oplogstore.h"
 #include "samplewrites.h"
 #include "testsupport.h"
+#include "utilities/settingstore.h"
 
 #include <QFile>
 #include <QTest>
@@ -56,6 +59,7 @@ private slots:
     void accountChangesNeverHoldPasswords_data();
     void accountChangesNeverHoldPasswords();
     void lastManagerKeepsTheRight();
+    void unitPricesLogged();
 };
 
 void TestOpLog::eachWriteLogsOneRow_data()
@@ -175,7 +179,7 @@ void TestOpLog::tableAddedAtFirstWriteOnly()
     QVERIFY(scalar(db, QStringLiteral("select sql from sqlite_master where name='caozuorizhi_sj'"))
                 .toString()
                 .contains(QStringLiteral("(sj)")));
-    findWrite(QStringLiteral("check-in")).run(db);
+    findWrite(QStringLiteral("reading save")).run(db);
     QCOMPARE(schemaNames(db), after);
 }
 
@@ -243,6 +247,21 @@ void TestOpLog::lastManagerKeepsTheRight()
     QCOMPARE(logRows(db), 2);
     QCOMPARE(newPasswordRefusal(QStringLiteral("12345"), QStringLiteral("12345")),
              QStringLiteral("新密码至少要6个字符！"));
+}
+
+void TestOpLog::unitPricesLogged()
+{
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    QVERIFY(!saveUnitPrices(db, {QStringLiteral("x"), QString()}, QStringLiteral("admin")).isEmpty());
+    QCOMPARE(logRows(db), 0);
+    QCOMPARE(saveUnitPrices(db, {QStringLiteral("3.5"), QString()}, QStringLiteral("admin")), QString());
+    QCOMPARE(saveUnitPrices(db, {QStringLiteral("4"), QString()}, QStringLiteral("clerk")), QString());
+    QCOMPARE(
+        selectTexts(db, QStringLiteral("select zhanghao || ':' || dongzuo || ':' || neirong from caozuorizhi "
+                                       "order by id")),
+        (QStringList{QStringLiteral("admin:修改单价:水价 空 → 3.5"),
+                     QStringLiteral("clerk:修改单价:水价 3.5 → 4")}));
 }
 
 QTEST_MAIN(TestOpLog)

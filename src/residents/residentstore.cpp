@@ -250,8 +250,13 @@ void deleteResident(const QSqlDatabase &db, int id, const QString &account)
     const ResidentInput before = storedResident(db, id);
     runChange(db, QStringLiteral("delete from ryxx\nwhere id=:id"), {{QStringLiteral("id"), id}});
     shujuhengli(db);
-    if (!before.xingming.isEmpty() || !before.louhao.isEmpty())
-        logChange(db, residentEntry(account, QStringLiteral("删除"), before));
+    if (!before.xingming.isEmpty() || !before.louhao.isEmpty()) {
+        OperationEntry entry = residentEntry(account, QStringLiteral("删除"), before);
+        entry.neirong = QStringLiteral("入住时间 %1").arg(formatDate(before.ruzhushijian));
+        if (before.checkedOut)
+            entry.neirong += QStringLiteral("，退房时间 %1").arg(formatDate(before.tfsj));
+        logChange(db, entry);
+    }
     transaction.commit();
 }
 

@@ -339,8 +339,11 @@ QString deleteRoom(const QSqlDatabase &db, int id, const QString &account)
     runChange(db, QStringLiteral("delete from fjset\nwhere id=:id"), {{QStringLiteral("id"), id}});
     // The occupancy never lists a room that is gone.
     shujuhengli(db);
-    if (before.exists)
-        logChange(db, roomEntry(account, QStringLiteral("删除房间"), before));
+    if (before.exists) {
+        OperationEntry entry = roomEntry(account, QStringLiteral("删除房间"), before);
+        entry.neirong = QStringLiteral("标配%1人").arg(before.biaopei);
+        logChange(db, entry);
+    }
     transaction.commit();
     return QString();
 }
