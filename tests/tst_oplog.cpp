@@ -1,5 +1,6 @@
 #include "accounts/accountchangestore.h"
 #include "app/mainwindow.h"
+#include "backup/backupstore.h"
 #include "core/errors.h"
 #include "db/connection.h"
 #include "db/schema.h"
@@ -60,6 +61,7 @@ private slots:
     void accountChangesNeverHoldPasswords();
     void lastManagerKeepsTheRight();
     void unitPricesLogged();
+    void restoreLoggedInRestoredFile();
 };
 
 void TestOpLog::eachWriteLogsOneRow_data()
@@ -262,6 +264,23 @@ void TestOpLog::unitPricesLogged()
                                        "order by id")),
         (QStringList{QStringLiteral("admin:修改单价:水价 空 → 3.5"),
                      QStringLiteral("clerk:修改单价:水价 3.5 → 4")}));
+}
+
+// The restored file holds the log as it was in the copy, and then the restore itself.
+void TestOpLog::restoreLoggedInRestoredFile()
+{
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    fillSample(db, 2, 3, 4);
+    const QString copy = backupIntoFolder(db, QDateTime::currentDateTime().addDays(-1));
+    findWrite(QStringLiteral("check-in")).run(db);
+    QCOMPARE(logRows(db), 2);
+    const BackupSummary checked = checkBackup(copy);
+    restoreBackup(db, checked);
+    logRestore(db, QStringLiteral("clerk"), checked);
+    QCOMPARE(
+        selectTexts(db, QStringLiteral("select zhanghao || ':' || dongzuo from caozuorizhi order by id")),
+        (QStringList{QStringLiteral("admin:批量添加房间"), QStringLiteral("clerk:恢复数据")}));
 }
 
 QTEST_MAIN(TestOpLog)

@@ -47,6 +47,20 @@ const QString goneMessage = QStringLiteral("该帐号已不存在！");
 
 } // namespace
 
+void addFirstAccount(const QSqlDatabase &db, const QString &account, const QString &password)
+{
+    Transaction transaction(db);
+    addAccount(db, account, password, true, true);
+    logChange(db, {account.trimmed(),
+                   accountAction,
+                   {},
+                   {},
+                   {},
+                   {},
+                   QStringLiteral("建立第一个帐号“%1”").arg(account.trimmed())});
+    transaction.commit();
+}
+
 QString newPasswordRefusal(const QString &password, const QString &again)
 {
     const QString typed = password.trimmed();

@@ -6,6 +6,9 @@
 // Changes to existing accounts. Each is refused with a message (nothing written) or written in one
 // transaction with its log row, which names the operator and never holds a password.
 
+// The first account of a file, with both rights; its own name is the operator of the log row.
+void addFirstAccount(const QSqlDatabase &db, const QString &account, const QString &password);
+
 // Shortest new password, in characters after trimming.
 constexpr int minPasswordLength = 6;
 

@@ -1,6 +1,6 @@
 #include "app/firstaccountdialog.h"
 
-#include "accounts/accountstore.h"
+#include "accounts/accountchangestore.h"
 #include "ui/errorreport.h"
 #include "ui/fonts.h"
 #include "ui/info.h"
@@ -69,6 +69,6 @@ void FirstAccountDialog::saveClick()
         m_again->clear();
         return;
     }
-    addAccount(m_db, name, password, true, true);
+    addFirstAccount(m_db, name, password);
     accept();
 }
