@@ -30,17 +30,16 @@ void fillLog(const QSqlDatabase &db)
     transaction.commit();
 }
 
-// The log's statements find a view of its name and an index of its index's name, and write nothing.
+// The log's table and index are there, empty, and a trigger drops every row before it is stored: the
+// check-in runs the same statements and writes no log row.
 void swallowLog(const QSqlDatabase &db)
 {
-    runChange(db, QStringLiteral("create table swallowed(sj)"));
-    runChange(db, QStringLiteral("create index caozuorizhi_sj on swallowed(sj)"));
-    runChange(db,
-              QStringLiteral("create view caozuorizhi as select null as sj,null as zhanghao,null as dongzuo,"
-                             "null as louhao,null as louceng,null as fangjianhao,null as xingming,"
-                             "null as neirong where 0"));
-    runChange(db, QStringLiteral("create trigger caozuorizhi_swallow instead of insert on caozuorizhi "
-                                 "begin select 1; end"));
+    Transaction transaction(db);
+    logChange(db, {QStringLiteral("admin"), QStringLiteral("入住")});
+    runChange(db, QStringLiteral("delete from caozuorizhi"));
+    runChange(db, QStringLiteral("create trigger caozuorizhi_swallow before insert on caozuorizhi "
+                                 "begin select raise(ignore); end"));
+    transaction.commit();
 }
 
 ResidentInput resident(const QSqlDatabase &db, int n)
@@ -103,7 +102,8 @@ void runOpLogBenchmarks(QTextStream &out)
     const int rows = scalarInt(logged.db, QStringLiteral("select count(*) from caozuorizhi"));
     out << QStringLiteral("check-in, log of %1 rows").arg(rows).leftJustified(44) << median(withLog)
         << Qt::endl;
-    out << QStringLiteral("check-in, log row swallowed").leftJustified(44) << median(withoutLog) << Qt::endl;
+    out << QStringLiteral("check-in, log row dropped by a trigger").leftJustified(44) << median(withoutLog)
+        << Qt::endl;
     out << QStringLiteral("log statements alone, in a transaction").leftJustified(44) << median(logAlone)
         << Qt::endl;
     out << QStringLiteral("difference of the check-ins").leftJustified(44)

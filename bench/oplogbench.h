@@ -3,5 +3,5 @@
 #include <QTextStream>
 
 // A check-in on a file whose operation log holds 100,000 rows, beside the same check-in with the log's
-// row swallowed, and the log's statements alone.
+// row dropped before it is stored (the check-in without a log), and the log's statements alone.
 void runOpLogBenchmarks(QTextStream &out);
