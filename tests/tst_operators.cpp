@@ -8,6 +8,7 @@
 #include "testsupport.h"
 #include "ui/datepicker.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -157,24 +158,16 @@ void TestOperators::ownPasswordChange_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("again");
     QTest::addColumn<QString>("message");
-    QTest::newRow("wrong old") << QStringLiteral("wrong1")
-                               << QStringLiteral("abcdef")
-                               << QStringLiteral("abcdef")
-                               << QStringLiteral("原密码不正确！");
-    QTest::newRow("too short") << QStringLiteral("first1")
-                               << QStringLiteral("abc12")
-                               << QStringLiteral("abc12")
-                               << QStringLiteral("新密码至少要6个字符！");
-    QTest::newRow("differ") << QStringLiteral("first1")
-                            << QStringLiteral("abcdef")
+    QTest::newRow("wrong old") << QStringLiteral("wrong1") << QStringLiteral("abcdef")
+                               << QStringLiteral("abcdef") << QStringLiteral("原密码不正确！");
+    QTest::newRow("too short") << QStringLiteral("first1") << QStringLiteral("abc12")
+                               << QStringLiteral("abc12") << QStringLiteral("新密码至少要6个字符！");
+    QTest::newRow("differ") << QStringLiteral("first1") << QStringLiteral("abcdef")
                             << QStringLiteral("abcdeg")
                             << QStringLiteral("两次输入的新密码不一致，请重新输入！");
-    QTest::newRow("no old") << QStringLiteral("")
-                            << QStringLiteral("abcdef")
-                            << QStringLiteral("abcdef")
+    QTest::newRow("no old") << QStringLiteral("") << QStringLiteral("abcdef") << QStringLiteral("abcdef")
                             << QStringLiteral("原密码没有输入！");
-    QTest::newRow("changed") << QStringLiteral("first1")
-                             << QStringLiteral("abcdef")
+    QTest::newRow("changed") << QStringLiteral("first1") << QStringLiteral("abcdef")
                              << QStringLiteral("abcdef")
                              << QStringLiteral("密码已修改，下次登录请使用新密码。");
 }
@@ -256,6 +249,15 @@ void TestOperators::logPageListsTheDays()
     grid->setFilterText(grid->columnOf(QStringLiteral("neirong")), QStringLiteral("删除帐号"));
     QCOMPARE(grid->shownRowCount(), 1);
     QCOMPARE(grid->exporter()->title(), QStringLiteral("操作日志"));
+    // The export writes what the grid shows.
+    const QString csv = office.folder.path() + QStringLiteral("/log.csv");
+    QVERIFY(grid->exporter()->exportTo(csv, ExportFormat::Csv));
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString exported = QString::fromUtf8(file.readAll());
+    QVERIFY(exported.contains(QStringLiteral("删除帐号“clerk”")));
+    QVERIFY(!exported.contains(QStringLiteral("clerk2")));
+    QVERIFY(exported.contains(QStringLiteral("内容")));
 
     // From after to is refused and the list stays.
     page->fromPicker()->setDate(QDate::currentDate().addDays(1));

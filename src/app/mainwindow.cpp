@@ -191,8 +191,8 @@ QWidget *TForm1::buildHeader()
                                        QStringLiteral(":/images/login.png"), 0);
     password->setGeometry(94 + 96 * 5, -1, 82, 43);
     connect(password, &QToolButton::clicked, this, reported([this] { changePassword(); }));
-    QToolButton *switching =
-        menuButton(menu, "switchUser", QStringLiteral("切换用户"), QStringLiteral(":/images/home.png"), 0);
+    QToolButton *switching = menuButton(menu, "switchUser", QStringLiteral("切换用户"),
+                                        QStringLiteral(":/images/residents.png"), 0);
     switching->setGeometry(94 + 96 * 5 + 82, -1, 82, 43);
     connect(switching, &QToolButton::clicked, this, reported([this] { switchUser(); }));
 

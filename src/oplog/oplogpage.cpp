@@ -48,6 +48,21 @@ OpLogPage::OpLogPage(const QSqlDatabase &db, QWidget *parent)
     range->addWidget(m_to);
     range->addWidget(m_query);
     range->addStretch(1);
+    const struct
+    {
+        const char *name;
+        QString caption;
+        ExportFormat format;
+    } exports[] = {{"exportExcelButton", QStringLiteral("导出Excel"), ExportFormat::Xlsx},
+                   {"exportCsvButton", QStringLiteral("导出CSV"), ExportFormat::Csv}};
+    for (const auto &e : exports) {
+        auto *button = new QPushButton(e.caption, this);
+        button->setObjectName(QString::fromLatin1(e.name));
+        range->addWidget(button);
+        const ExportFormat format = e.format;
+        connect(button, &QPushButton::clicked, this,
+                reported([this, format] { m_grid->exporter()->exportFile(format); }));
+    }
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 4, 0, 0);
     layout->addLayout(range);
