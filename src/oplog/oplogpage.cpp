@@ -53,8 +53,8 @@ OpLogPage::OpLogPage(const QSqlDatabase &db, QWidget *parent)
         const char *name;
         QString caption;
         ExportFormat format;
-    } exports[] = {{"exportExcelButton", QStringLiteral("导出Excel"), ExportFormat::Xlsx},
-                   {"exportCsvButton", QStringLiteral("导出CSV"), ExportFormat::Csv}};
+    } exports[] = {{"oplogExcelButton", QStringLiteral("导出Excel"), ExportFormat::Xlsx},
+                   {"oplogCsvButton", QStringLiteral("导出CSV"), ExportFormat::Csv}};
     for (const auto &e : exports) {
         auto *button = new QPushButton(e.caption, this);
         button->setObjectName(QString::fromLatin1(e.name));
