@@ -5,7 +5,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite qt6-translations-l10n libsodium-dev
           libsqlite3-dev fonts-wqy-microhei xvfb xauth poppler-utils imagemagick ccache dpkg-dev file
-          libxlsxwriter-dev xlsx2csv python3-openpyxl qt6-charts-dev libqt6opengl6-dev
+          libxlsxwriter-dev xlsx2csv python3-openpyxl qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
           clang libclang-rt-14-dev llvm-14)
 missing=()
 for p in "${packages[@]}"; do

@@ -640,11 +640,15 @@ void TestGrid::findNextAndPrevious()
     const int floor = f.grid.columnOf(u"louceng"_qs);
     QVERIFY(f.grid.findNext(u"2楼"_qs, floor));
     QCOMPARE(f.grid.currentValue(u"id"_qs).toInt(), 5);
-    QVERIFY(f.grid.findNext(u"2楼"_qs, floor));
+    bool wrapped = true;
+    QVERIFY(f.grid.findNext(u"2楼"_qs, floor, true, &wrapped));
+    QVERIFY(!wrapped);
     QCOMPARE(f.grid.currentValue(u"id"_qs).toInt(), 7);
-    QVERIFY(f.grid.findNext(u"2楼"_qs, floor)); // wraps
+    QVERIFY(f.grid.findNext(u"2楼"_qs, floor, true, &wrapped)); // wraps
+    QVERIFY(wrapped);
     QCOMPARE(f.grid.currentValue(u"id"_qs).toInt(), 1);
-    QVERIFY(f.grid.findNext(u"2楼"_qs, floor, false));
+    QVERIFY(f.grid.findNext(u"2楼"_qs, floor, false, &wrapped));
+    QVERIFY(wrapped);
     QCOMPARE(f.grid.currentValue(u"id"_qs).toInt(), 7);
     QVERIFY(f.grid.findNext(u"O'B"_qs)); // all columns, any case
     QCOMPARE(f.grid.currentValue(u"id"_qs).toInt(), 2);

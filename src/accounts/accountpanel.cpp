@@ -3,6 +3,7 @@
 #include "accounts/accountchangestore.h"
 #include "accounts/accountstore.h"
 #include "accounts/passworddialog.h"
+#include "core/textlimits.h"
 #include "db/connection.h"
 #include "db/sql.h"
 #include "grid/datagrid.h"
@@ -11,6 +12,7 @@
 #include "ui/errorreport.h"
 #include "ui/fonts.h"
 #include "ui/info.h"
+#include "ui/inputlimit.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -55,6 +57,8 @@ AccountPanel::AccountPanel(const QSqlDatabase &db, const LoginState &login, QWid
     m_password = new QLineEdit(frame);
     m_password->setObjectName(QStringLiteral("xyj"));
     m_password->setEchoMode(QLineEdit::Password);
+    limitInput(m_name, TextLimit::account, QStringLiteral("帐号"));
+    limitInput(m_password, TextLimit::password, QStringLiteral("密码"));
     m_showPassword = new QCheckBox(QStringLiteral("显示"), frame);
     m_showPassword->setObjectName(QStringLiteral("xyjShow"));
     m_mayDelete = new QCheckBox(QStringLiteral("删除"), frame);

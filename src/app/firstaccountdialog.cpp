@@ -1,9 +1,11 @@
 #include "app/firstaccountdialog.h"
 
 #include "accounts/accountchangestore.h"
+#include "core/textlimits.h"
 #include "ui/errorreport.h"
 #include "ui/fonts.h"
 #include "ui/info.h"
+#include "ui/inputlimit.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -31,6 +33,9 @@ FirstAccountDialog::FirstAccountDialog(const QSqlDatabase &db, QWidget *parent)
     m_again = new QLineEdit;
     m_again->setObjectName(QStringLiteral("firstPasswordAgain"));
     m_again->setEchoMode(QLineEdit::Password);
+    limitInput(m_name, TextLimit::account, QStringLiteral("帐号"));
+    limitInput(m_password, TextLimit::password, QStringLiteral("密码"));
+    limitInput(m_again, TextLimit::password, QStringLiteral("密码"));
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("帐 号："), m_name);
@@ -70,5 +75,6 @@ void FirstAccountDialog::saveClick()
         return;
     }
     addFirstAccount(m_db, name, password);
+    m_account = name;
     accept();
 }

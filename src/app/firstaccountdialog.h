@@ -13,10 +13,13 @@ public:
     explicit FirstAccountDialog(const QSqlDatabase &db, QWidget *parent = nullptr);
 
     void saveClick();
+    // The account saved, once the dialog was accepted.
+    const QString &account() const { return m_account; }
 
 private:
     QSqlDatabase m_db;
     QLineEdit *m_name;
     QLineEdit *m_password;
     QLineEdit *m_again;
+    QString m_account;
 };

@@ -5,6 +5,7 @@
 #include "ui/fonts.h"
 #include "ui/info.h"
 #include "ui/lookupcombo.h"
+#include "ui/pictures.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -35,7 +36,7 @@ TForm2::TForm2(const QSqlDatabase &db, QWidget *parent)
     auto *image = new QLabel(this);
     image->setObjectName(QStringLiteral("Image1"));
     image->setGeometry(24, 57, 63, 62);
-    image->setPixmap(QPixmap(QStringLiteral(":/images/login.png")));
+    image->setPixmap(svgPixmap(QStringLiteral(":/images/login.svg"), QSize(128, 128)));
     image->setScaledContents(true);
 
     label(this, "AALabel1", QStringLiteral("帐 号："), 119, 56);
@@ -76,6 +77,10 @@ void TForm2::showEvent(QShowEvent *event)
 void TForm2::FormShow()
 {
     xlk_info(m_db, QStringLiteral("zhanghao"), QStringLiteral("zhanghao"), {}, m_accounts);
+    if (const int preferred = m_accounts->findText(m_preferred); !m_preferred.isEmpty() && preferred >= 0) {
+        m_accounts->setCurrentIndex(preferred);
+        m_password->setFocus();
+    }
 }
 
 void TForm2::suiButton1Click()

@@ -16,6 +16,8 @@ public:
     explicit TForm2(const QSqlDatabase &db, QWidget *parent = nullptr);
 
     const LoginState &loginState() const { return m_state; }
+    // The account picked when the list is filled, if it is still in the file.
+    void setPreferredAccount(const QString &account) { m_preferred = account; }
 
     void FormShow();
     void suiButton1Click();
@@ -27,6 +29,7 @@ protected:
 private:
     QSqlDatabase m_db;
     LoginState m_state;
+    QString m_preferred;
     QComboBox *m_accounts;
     QLineEdit *m_password;
 };

@@ -4,6 +4,7 @@
 #include "app/startcheck.h"
 #include "db/connection.h"
 #include "ui/errorreport.h"
+#include "ui/pictures.h"
 
 #include <QDir>
 
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
     TfmForm::turnOffToolkitScaling();
     ReportingApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel宿舍管理系统"));
+    QApplication::setWindowIcon(svgIcon(QStringLiteral(":/quorvel.svg")));
     loadChineseTranslations(app);
     applyBalloonHints(app);
     const DataFolders folders = chooseDataFolders(executableFolder(), userDataFolder());

@@ -5,6 +5,7 @@
 #include "accounts/accountstore.h"
 #include "accounts/passworddialog.h"
 #include "app/firstaccountdialog.h"
+#include "app/lastaccount.h"
 #include "app/logindialog.h"
 #include "backup/backupflow.h"
 #include "backup/backuppanel.h"
@@ -24,6 +25,7 @@
 #include "ui/errorreport.h"
 #include "ui/fonts.h"
 #include "ui/info.h"
+#include "ui/pictures.h"
 #include "utilities/pricepanel.h"
 #include "utilities/readingspage.h"
 
@@ -132,7 +134,7 @@ QToolButton *TForm1::menuButton(QWidget *parent, const char *name, const QString
     auto *button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setText(caption);
-    button->setIcon(QIcon(icon));
+    button->setIcon(svgIcon(icon));
     button->setIconSize(QSize(20, 20));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
@@ -151,7 +153,8 @@ QWidget *TForm1::buildHeader()
     auto *logo = new QLabel(header);
     logo->setObjectName(QStringLiteral("Image1"));
     logo->setGeometry(4, 6, 28, 28);
-    logo->setPixmap(QPixmap(QStringLiteral(":/images/logo.png")));
+    // Drawn large and scaled with the label, which grows with the screen.
+    logo->setPixmap(svgPixmap(QStringLiteral(":/quorvel.svg"), QSize(64, 64)));
     logo->setScaledContents(true);
     auto *company = new QLabel(QStringLiteral("Quorvel科技"), header);
     company->setObjectName(QStringLiteral("AALabel1"));
@@ -169,15 +172,15 @@ QWidget *TForm1::buildHeader()
         QString icon;
         void (TForm1::*handler)();
     } buttons[] = {
-        {"RzMenuButton1", QStringLiteral("宿舍信息"), QStringLiteral(":/images/rooms.png"),
+        {"RzMenuButton1", QStringLiteral("宿舍信息"), QStringLiteral(":/images/rooms.svg"),
          &TForm1::RzMenuButton1Click},
-        {"RzMenuButton2", QStringLiteral("人员信息"), QStringLiteral(":/images/residents.png"),
+        {"RzMenuButton2", QStringLiteral("人员信息"), QStringLiteral(":/images/residents.svg"),
          &TForm1::RzMenuButton2Click},
-        {"RzMenuButton6", QStringLiteral("水电费用"), QStringLiteral(":/images/readings.png"),
+        {"RzMenuButton6", QStringLiteral("水电费用"), QStringLiteral(":/images/readings.svg"),
          &TForm1::RzMenuButton6Click},
-        {"RzMenuButton5", QStringLiteral("房间设备"), QStringLiteral(":/images/equipment.png"),
+        {"RzMenuButton5", QStringLiteral("房间设备"), QStringLiteral(":/images/equipment.svg"),
          &TForm1::RzMenuButton5Click},
-        {"RzMenuButton3", QStringLiteral("系统设置"), QStringLiteral(":/images/settings.png"),
+        {"RzMenuButton3", QStringLiteral("系统设置"), QStringLiteral(":/images/settings.svg"),
          &TForm1::RzMenuButton3Click},
     };
     int position = 0;
@@ -188,11 +191,11 @@ QWidget *TForm1::buildHeader()
     }
     // Two narrower buttons fill the end of the strip.
     QToolButton *password = menuButton(menu, "changePassword", QStringLiteral("修改密码"),
-                                       QStringLiteral(":/images/login.png"), 0);
+                                       QStringLiteral(":/images/login.svg"), 0);
     password->setGeometry(94 + 96 * 5, -1, 82, 43);
     connect(password, &QToolButton::clicked, this, reported([this] { changePassword(); }));
     QToolButton *switching = menuButton(menu, "switchUser", QStringLiteral("切换用户"),
-                                        QStringLiteral(":/images/residents.png"), 0);
+                                        QStringLiteral(":/images/residents.svg"), 0);
     switching->setGeometry(94 + 96 * 5 + 82, -1, 82, 43);
     connect(switching, &QToolButton::clicked, this, reported([this] { switchUser(); }));
 
@@ -274,18 +277,22 @@ bool TForm1::FormCreate()
              this);
         return false;
     }
+    QString preferred = lastAccount(m_folder);
     if (accounts == 0) {
         FirstAccountDialog first(m_db, this);
         if (first.exec() != QDialog::Accepted)
             return false;
+        preferred = first.account();
     }
 
     {
         TForm2 login(m_db, this);
+        login.setPreferredAccount(preferred);
         if (login.exec() != QDialog::Accepted)
             return false;
         m_login = login.loginState();
     }
+    rememberAccount(m_folder, m_login.account);
     applyLogin();
     // A file this program may not change needs no copy against its changes.
     if (file.kind == DatabaseFileState::Writable)
@@ -383,6 +390,7 @@ void TForm1::switchUser()
     if (login.exec() != QDialog::Accepted)
         return;
     m_login = login.loginState();
+    rememberAccount(m_folder, m_login.account);
     applyLogin();
     m_pages->setCurrentIndex(int(Page::Home));
     hidePageTabs(Page::Occupancy, Page::Settings);

@@ -322,7 +322,7 @@ void DataGrid::setCellTextHook(CellTextHook hook)
     d->view->viewport()->update();
 }
 
-bool DataGrid::findNext(const QString &text, int column, bool forward)
+bool DataGrid::findNext(const QString &text, int column, bool forward, bool *wrapped)
 {
     const int rows = d->proxy->rowCount();
     const int columns = d->proxy->columnCount();
@@ -341,6 +341,8 @@ bool DataGrid::findNext(const QString &text, int column, bool forward)
                 d->view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                                       QItemSelectionModel::Rows);
                 d->view->scrollTo(index);
+                if (wrapped)
+                    *wrapped = forward ? start + k >= rows : start - k < 0;
                 return true;
             }
         }
@@ -353,6 +355,7 @@ void DataGrid::showFindDialog()
     if (!d->findDialog)
         d->findDialog = new FindDialog(this, d->titles(), this);
     d->findDialog->show();
+    d->findDialog->placeBeside(this);
     d->findDialog->raise();
     d->findDialog->activateWindow();
 }

@@ -62,7 +62,8 @@ public:
     void setCellTextHook(CellTextHook hook);
 
     // Incremental search and the find dialog (Ctrl+F).
-    bool findNext(const QString &text, int column = -1, bool forward = true);
+    // `wrapped` tells whether the row found lies past the end (or, backwards, before the start).
+    bool findNext(const QString &text, int column = -1, bool forward = true, bool *wrapped = nullptr);
     void showFindDialog();
 
     // "导出Excel" and "导出CSV" of what the grid shows; offered in the grid's menu once given a title.

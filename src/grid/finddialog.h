@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class DataGrid;
 
@@ -13,6 +14,8 @@ class FindDialog : public QDialog
 public:
     FindDialog(DataGrid *grid, const QStringList &titles, QWidget *parent = nullptr);
     void setTitles(const QStringList &titles);
+    // Beside the grid on its screen (right, else left, else below), so it hides none of the rows it finds.
+    void placeBeside(const QWidget *grid);
 
 private:
     void find(bool forward);
@@ -20,4 +23,5 @@ private:
     DataGrid *m_grid;
     QLineEdit *m_text;
     QComboBox *m_column;
+    QLabel *m_status;
 };

@@ -2,6 +2,7 @@
 
 #include "core/dateformat.h"
 #include "core/text.h"
+#include "core/textlimits.h"
 #include "db/connection.h"
 #include "grid/datagrid.h"
 #include "grid/gridexporter.h"
@@ -12,6 +13,7 @@
 #include "ui/errorreport.h"
 #include "ui/fonts.h"
 #include "ui/info.h"
+#include "ui/inputlimit.h"
 #include "ui/lookupcombo.h"
 #include "ui/roompicker.h"
 
@@ -133,6 +135,13 @@ QWidget *ResidentsPage::buildPanel()
     }
     form->setColumnStretch(1, 1);
     outer->addLayout(form);
+    limitInput(m_name, TextLimit::name, QStringLiteral("姓名"));
+    limitInput(m_mobile, TextLimit::mobile, QStringLiteral("手机"));
+    limitInput(m_department, TextLimit::department, QStringLiteral("部门"));
+    limitInput(m_identity, TextLimit::identity, QStringLiteral("身份证"));
+    limitInput(m_building, TextLimit::building, QStringLiteral("楼号"));
+    limitInput(m_floor, TextLimit::floor, QStringLiteral("楼层"));
+    limitInput(m_room, TextLimit::room, QStringLiteral("房间"));
 
     auto button = [panel](const char *name, const QString &text) {
         auto *b = new QPushButton(text, panel);

@@ -3,12 +3,14 @@
 #include "core/equipment.h"
 #include "core/errors.h"
 #include "core/numbers.h"
+#include "core/textlimits.h"
 #include "rooms/roomstore.h"
 #include "ui/amountedit.h"
 #include "ui/datepicker.h"
 #include "ui/errorreport.h"
 #include "ui/fonts.h"
 #include "ui/info.h"
+#include "ui/inputlimit.h"
 #include "ui/wholenumberedit.h"
 
 #include <QComboBox>
@@ -75,6 +77,9 @@ TForm3::TForm3(const QSqlDatabase &db, const LoginState &login, QWidget *parent)
     caption(this, QStringLiteral("标配人数"), 500, row1, 80);
     m_biaopei = named(new QLineEdit(QStringLiteral("2"), this), "biaopei");
     m_biaopei->setGeometry(586, row1, 90, 24);
+    limitInput(m_louhao, TextLimit::building, QStringLiteral("楼号"));
+    limitInput(m_louceng, TextLimit::range, QStringLiteral("楼层"));
+    limitInput(m_fangjianhao, TextLimit::range, QStringLiteral("房间"));
 
     const int row2 = 110;
     caption(this, QStringLiteral("初始盘查时间"), 0, row2 + 14, 100);
@@ -161,11 +166,10 @@ void TForm3::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     m_sf->showFormatted();
     m_df->showFormatted();
-    // The focus passes over the counts, each then shown in its format, and stays on the last.
-    for (WholeNumberEdit *count : std::as_const(m_counts)) {
-        count->setFocus();
+    for (WholeNumberEdit *count : std::as_const(m_counts))
         count->showFormatted();
-    }
+    // The operator starts with the building, the first input of the form.
+    m_louhao->setFocus();
 }
 
 bool TForm3::readAmount(const AmountEdit *input, const QString &caption, QString *amount)
@@ -274,13 +278,11 @@ void TForm3::createBatch()
     QList<RoomPlace> places = batchRooms(*floors, *rooms);
     const QList<RoomPlace> existing = existingRooms(m_db, details.louhao, places);
     if (!existing.isEmpty()) {
-        if (info(existingRoomsQuestion(existing, places.size()), this) != InfoAnswer::Ok)
+        // Nothing left to add: the operator keeps the inputs to correct them.
+        if (info(existingRoomsQuestion(existing, places.size()), this) != InfoAnswer::Ok ||
+            existing.size() == places.size())
             return;
         places.removeIf([&existing](const RoomPlace &place) { return existing.contains(place); });
-        if (places.isEmpty()) {
-            accept();
-            return;
-        }
     }
 
     QProgressDialog progress(QStringLiteral("正在添加房间……"), QString(), 0, int(places.size()) + 1, this);

@@ -26,6 +26,8 @@ CheckedDatePicker::CheckedDatePicker(QWidget *parent)
     layout->setSpacing(2);
     layout->addWidget(m_check);
     layout->addWidget(m_picker, 1);
+    // Unticked, the picker holds the zero date (the stored form of "no date") and shows nothing.
+    m_picker->setSpecialValueText(QStringLiteral(" "));
     connect(m_check, &QCheckBox::toggled, this, [this](bool checked) {
         // A ticked box never shows the zero date: it would be stored as a check-out on 1899-12-30.
         if (checked && isZeroDate(m_picker->dateTime()))

@@ -54,7 +54,7 @@ struct Chain
     QList<ModalStep> steps;
     QList<std::shared_ptr<ModalSeen>> seen;
     QString test;
-    std::source_location where;
+    CallPlace where;
 };
 
 void fail(const Chain &chain, const QString &message)
@@ -127,7 +127,7 @@ void poll(const std::shared_ptr<Chain> &chain, int index, const QPointer<QWidget
     fail(*chain, QStringLiteral("modal dialog %1 has no button '%2'").arg(describe(modal), step.button));
 }
 
-void start(const QList<ModalStep> &steps, QList<std::shared_ptr<ModalSeen>> *seen, std::source_location where)
+void start(const QList<ModalStep> &steps, QList<std::shared_ptr<ModalSeen>> *seen, CallPlace where)
 {
     auto chain = std::make_shared<Chain>(Chain{steps, {}, currentTest(), where});
     for (int i = 0; i < steps.size(); ++i)
@@ -144,22 +144,19 @@ void start(const QList<ModalStep> &steps, QList<std::shared_ptr<ModalSeen>> *see
 } // namespace
 
 std::shared_ptr<ModalSeen> answerModal(const QString &buttonText,
-                                       const std::function<void(QWidget *)> &prepare,
-                                       std::source_location where)
+                                       const std::function<void(QWidget *)> &prepare, CallPlace where)
 {
     QList<std::shared_ptr<ModalSeen>> seen;
     start({{buttonText, prepare}}, &seen, where);
     return seen.first();
 }
 
-void answerModals(const QList<ModalStep> &steps, QList<std::shared_ptr<ModalSeen>> *seen,
-                  std::source_location where)
+void answerModals(const QList<ModalStep> &steps, QList<std::shared_ptr<ModalSeen>> *seen, CallPlace where)
 {
     start(steps, seen, where);
 }
 
-void answerModals(const QStringList &buttonTexts, QList<std::shared_ptr<ModalSeen>> *seen,
-                  std::source_location where)
+void answerModals(const QStringList &buttonTexts, QList<std::shared_ptr<ModalSeen>> *seen, CallPlace where)
 {
     QList<ModalStep> steps;
     for (const QString &text : buttonTexts)

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "callplace.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
-#include <source_location>
 
 class QWidget;
 
@@ -27,7 +28,7 @@ constexpr int modalWaitMs = 5000;
 // is every later dialog of that test, which would otherwise wait for an answer that never comes.
 std::shared_ptr<ModalSeen> answerModal(const QString &buttonText,
                                        const std::function<void(QWidget *)> &prepare = {},
-                                       std::source_location where = std::source_location::current());
+                                       CallPlace where = CallPlace::current());
 
 // One answer of a chain: fill the dialog, then press the button with that text.
 struct ModalStep
@@ -39,6 +40,6 @@ struct ModalStep
 // Answers a chain of modal dialogs in order; each step waits for a dialog other than the one the step
 // before answered (a message opened by that answer, or the dialog shown again after it).
 void answerModals(const QList<ModalStep> &steps, QList<std::shared_ptr<ModalSeen>> *seen = nullptr,
-                  std::source_location where = std::source_location::current());
+                  CallPlace where = CallPlace::current());
 void answerModals(const QStringList &buttonTexts, QList<std::shared_ptr<ModalSeen>> *seen = nullptr,
-                  std::source_location where = std::source_location::current());
+                  CallPlace where = CallPlace::current());

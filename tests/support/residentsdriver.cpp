@@ -124,8 +124,7 @@ void ResidentsSession::fill(const QString &n, const QString &b, const QString &f
     room()->setEditText(r);
 }
 
-QString ResidentsSession::clickAnswering(const char *button, const QString &answer,
-                                         std::source_location where)
+QString ResidentsSession::clickAnswering(const char *button, const QString &answer, CallPlace where)
 {
     auto seen = answerModal(answer, {}, where);
     click(button);

@@ -52,7 +52,7 @@ struct ResidentsSession
     void fill(const QString &n, const QString &b, const QString &f, const QString &r);
     // Clicks a button that shows one message, answers it and returns its text.
     QString clickAnswering(const char *button, const QString &answer = QStringLiteral("确定"),
-                           std::source_location where = std::source_location::current());
+                           CallPlace where = CallPlace::current());
     int shownRowOf(const QString &xingming);
     void doubleClickRow(int shownRow);
     QStringList shownNames();

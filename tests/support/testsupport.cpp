@@ -11,8 +11,7 @@
 #include <QDir>
 #include <QLineEdit>
 
-std::shared_ptr<ModalSeen> scheduleLogin(const QString &account, const QString &password,
-                                         std::source_location where)
+std::shared_ptr<ModalSeen> scheduleLogin(const QString &account, const QString &password, CallPlace where)
 {
     return answerModal(
         QStringLiteral("登 录"),
@@ -56,7 +55,7 @@ void TestFolder::addAccount(const QString &name, const QString &password, int de
 }
 
 std::unique_ptr<TForm1> startMainWindow(TestFolder &folder, const QString &account, const QString &password,
-                                        std::source_location where)
+                                        CallPlace where)
 {
     if (accountCount(folder.db()) == 0)
         folder.addAccount(account, password, 1, 1);

@@ -16,7 +16,7 @@ class TForm1;
 
 // Fills the login dialog when it appears and presses "登 录".
 std::shared_ptr<ModalSeen> scheduleLogin(const QString &account, const QString &password,
-                                         std::source_location where = std::source_location::current());
+                                         CallPlace where = CallPlace::current());
 
 // A temporary folder with a database file of the six tables.
 class TestFolder
@@ -37,7 +37,7 @@ private:
 // A main window over the folder's database, logged in as the account.
 std::unique_ptr<TForm1> startMainWindow(TestFolder &folder, const QString &account = QStringLiteral("admin"),
                                         const QString &password = QStringLiteral("secret"),
-                                        std::source_location where = std::source_location::current());
+                                        CallPlace where = CallPlace::current());
 
 // Runs a scalar select on a connection.
 QVariant scalar(const QSqlDatabase &db, const QString &statement);
