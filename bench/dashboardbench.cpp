@@ -93,7 +93,8 @@ void fill(const QSqlDatabase &db)
 
 // The same figures the row-by-row way: the occupancy, readings and residents lists loaded as their pages
 // load them, then summed in a loop.
-void rowByRowFigures(const QSqlDatabase &db)
+// Returns the week's count, so that the walk it measures is not dropped.
+int rowByRowFigures(const QSqlDatabase &db)
 {
     MemTable occupancy;
     occupancy.load(db, QStringLiteral("SELECT ID,LOUHAO,LOUCENG,FANGJIANHAO,DANGQIANREN,BIAOPEIREN,PEOP,\n"
@@ -137,9 +138,7 @@ void rowByRowFigures(const QSqlDatabase &db)
         in += inWeek("ruzhushijian");
         out += inWeek("tfsj");
     }
-    // Kept, so that the compiler does not drop the walk it measures.
-    static volatile int sink = 0;
-    sink = in + out;
+    return in + out;
 }
 
 // Median wall-clock and processor milliseconds: on a shared machine the processor time tells what the page
@@ -194,7 +193,9 @@ void runDashboardBenchmarks(QTextStream &out)
             occupancyByFloor(db);
             dashboardActivity(db, today);
         });
-        const Timing baseline = median(runs, [&] { rowByRowFigures(db); });
+        int weekCount = 0;
+        const Timing baseline = median(runs, [&] { weekCount = rowByRowFigures(db); });
+        Q_UNUSED(weekCount)
         out << QStringLiteral("figures (2 aggregate statements)").leftJustified(40)
             << ms(ours.wall).rightJustified(10) << ms(ours.cpu).rightJustified(10)
             << ms(baseline.wall).rightJustified(12)

@@ -66,14 +66,15 @@ void runFrontDeskBenchmarks(QTextStream &out)
     const QDateTime when(QDate(2026, 12, 13), QTime(0, 0));
     out << "Front desk: 退房 of 500 residents, 10,000 rooms / 100,000 residents (30,000 lodged)" << Qt::endl;
     const auto [ours, oursCpu] = medianMs(runs, [&](const QSqlDatabase &db) {
-        const CheckOutResult result = checkOutResidents(db, spreadIds(residents), when);
+        const CheckOutResult result =
+            checkOutResidents(db, spreadIds(residents), when, QStringLiteral("admin"));
         if (result.checkedOut.size() != residents)
             out << "  unexpected: " << result.checkedOut.size() << " checked out" << Qt::endl;
     });
     const auto [rebuild, rebuildCpu] = medianMs(runs, [](const QSqlDatabase &db) { rebuildOccupancy(db); });
     const double oneByOne = timedMs([&](const QSqlDatabase &db) {
         for (int id : spreadIds(residents).mid(0, sample))
-            checkOutResidents(db, {id}, when);
+            checkOutResidents(db, {id}, when, QStringLiteral("admin"));
     });
     out << QStringLiteral(
                "  one 退房 of %1, one transaction and one rebuild: %2 ms, processor %3 ms (median of %4)")

@@ -4,6 +4,7 @@
 #include "frontdeskbench.h"
 #include "gridbench.h"
 #include "importbench.h"
+#include "oplogbench.h"
 #include "roombench.h"
 
 #include <QApplication>
@@ -27,8 +28,8 @@ int main(int argc, char *argv[])
         else if (!number)
             parts << arg;
     }
-    // "quorvel_bench [rows] [grid] [export] [rooms] [backup] [home] [frontdesk] [import]": the parts named,
-    // or all of them.
+    // "quorvel_bench [rows] [grid] [export] [rooms] [backup] [home] [frontdesk] [import] [oplog]": the parts
+    // named, or all of them.
     const auto wanted = [&parts](const char *part) {
         return parts.isEmpty() || parts.contains(QLatin1String(part));
     };
@@ -46,5 +47,7 @@ int main(int argc, char *argv[])
         runFrontDeskBenchmarks(out);
     if (wanted("import"))
         runImportBenchmarks(out);
+    if (wanted("oplog"))
+        runOpLogBenchmarks(out);
     return 0;
 }

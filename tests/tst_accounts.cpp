@@ -178,7 +178,7 @@ void TestAccounts::incompleteInputIsRefused()
     QCOMPARE(panel.name->text(), name);
     QCOMPARE(panel.password->text(), password);
     QVERIFY(panel.mayDelete->isChecked());
-    QVERIFY(!addAccountFromForm(folder.db(), name, password, true, true).isEmpty());
+    QVERIFY(!addAccountFromForm(folder.db(), name, password, true, true, QStringLiteral("admin")).isEmpty());
 }
 
 void TestAccounts::passwordIsHashedAndNeverShown()

@@ -234,7 +234,7 @@ void TestImportDialog::roomsFromTheSettingsPage()
     QSqlDatabase db = folder.db();
     QCOMPARE(selectTexts(db, u"select louceng||fangjianhao||biaopei from fjset order by id"_s),
              (QStringList{u"1楼1014"_s, u"1楼1022"_s}));
-    const auto *list = window->findChild<QWidget *>(u"TabSheet4"_s)->findChild<DataGrid *>();
+    const auto *list = window->findChild<QWidget *>(u"roomListPanel"_s)->findChild<DataGrid *>();
     QCOMPARE(list->shownRowCount(), 2);
 }
 

@@ -239,16 +239,18 @@ void TestMeters::pricesStoredInSettingsTable()
     const QStringList before = tableNames(db);
     // Reading, and clearing prices never set, leave the file as it is.
     QCOMPARE(readUnitPrices(db).water, QString());
-    QCOMPARE(saveUnitPrices(db, {QString(), QString()}), QString());
+    QCOMPARE(saveUnitPrices(db, {QString(), QString()}, QStringLiteral("admin")), QString());
     QCOMPARE(tableNames(db), before);
 
-    QCOMPARE(saveUnitPrices(db, {QStringLiteral(" 3.5 "), QStringLiteral("0.68")}), QString());
-    QStringList after = QStringList(before) << QStringLiteral("shezhi");
+    QCOMPARE(saveUnitPrices(db, {QStringLiteral(" 3.5 "), QStringLiteral("0.68")}, QStringLiteral("admin")),
+             QString());
+    // The settings table, and the operation log of the save.
+    QStringList after = QStringList(before) << QStringLiteral("shezhi") << QStringLiteral("caozuorizhi");
     after.sort();
     QCOMPARE(tableNames(db), after);
     QCOMPARE(readUnitPrices(db).water, QStringLiteral("3.5"));
     QCOMPARE(readUnitPrices(db).electricity, QStringLiteral("0.68"));
-    QCOMPARE(saveUnitPrices(db, {QStringLiteral("4"), QString()}), QString());
+    QCOMPARE(saveUnitPrices(db, {QStringLiteral("4"), QString()}, QStringLiteral("admin")), QString());
     QCOMPARE(readUnitPrices(db).water, QStringLiteral("4"));
     QCOMPARE(readUnitPrices(db).electricity, QString());
     QCOMPARE(scalar(db, QStringLiteral("select count(*) from shezhi")).toInt(), 1);
@@ -276,8 +278,9 @@ void TestMeters::priceRefusals()
     QFETCH(QString, message);
     TestFolder folder;
     QSqlDatabase db = folder.db();
-    QCOMPARE(saveUnitPrices(db, {QStringLiteral("2"), QStringLiteral("2")}), QString());
-    QCOMPARE(saveUnitPrices(db, {water, electricity}), message);
+    QCOMPARE(saveUnitPrices(db, {QStringLiteral("2"), QStringLiteral("2")}, QStringLiteral("admin")),
+             QString());
+    QCOMPARE(saveUnitPrices(db, {water, electricity}, QStringLiteral("admin")), message);
     QCOMPARE(readUnitPrices(db).water, QStringLiteral("2"));
     QCOMPARE(readUnitPrices(db).electricity, QStringLiteral("2"));
 }
@@ -285,7 +288,7 @@ void TestMeters::priceRefusals()
 void TestMeters::pricesOnSettingsPage()
 {
     TestFolder folder;
-    saveUnitPrices(folder.db(), {QStringLiteral("3"), QString()});
+    saveUnitPrices(folder.db(), {QStringLiteral("3"), QString()}, QStringLiteral("admin"));
     auto window = startMainWindow(folder);
     QVERIFY(window);
     window->findChild<QToolButton *>(QStringLiteral("RzMenuButton3"))->click();
@@ -358,7 +361,7 @@ void TestMeters::meterFillsQuantitiesAndCharges()
 {
     TestFolder folder;
     QSqlDatabase db = folder.db();
-    saveUnitPrices(db, {QStringLiteral("3.5"), QStringLiteral("0.6")});
+    saveUnitPrices(db, {QStringLiteral("3.5"), QStringLiteral("0.6")}, QStringLiteral("admin"));
     addRoom(db, QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("101"));
     QCOMPARE(addReading(db, {QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("101"),
                              QStringLiteral("8"), QStringLiteral("80"), QString(), QString(),
@@ -413,7 +416,7 @@ void TestMeters::meterWentBackAsksReplaced()
     QFETCH(QString, amount);
     TestFolder folder;
     QSqlDatabase db = folder.db();
-    saveUnitPrices(db, {QStringLiteral("3.5"), QString()});
+    saveUnitPrices(db, {QStringLiteral("3.5"), QString()}, QStringLiteral("admin"));
     addRoom(db, QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("101"));
     QCOMPARE(addReading(db, {QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("101"),
                              QStringLiteral("8"), QStringLiteral("80"), QString(), QString(),
@@ -449,7 +452,10 @@ void TestMeters::originalLayoutUnchangedWithoutMeters()
     page.find<QPushButton>("RzBitBtn9")->click();
     QCOMPARE(scalar(db, QStringLiteral("select count(*) from shuidianfei")).toInt(), 2);
     QCOMPARE(readingColumnNames(db), originalReadingColumns);
-    QCOMPARE(tableNames(db), tables);
+    // The operation log is the one table a logged write adds.
+    QStringList logged = QStringList(tables) << QStringLiteral("caozuorizhi");
+    logged.sort();
+    QCOMPARE(tableNames(db), logged);
     QCOMPARE(page.grid()->columns().size(), 10);
     QCOMPARE(page.grid()->shownRowCount(), 2);
 }
@@ -486,7 +492,7 @@ void TestMeters::correctReading()
 {
     TestFolder folder;
     QSqlDatabase db = folder.db();
-    saveUnitPrices(db, {QStringLiteral("2"), QStringLiteral("1")});
+    saveUnitPrices(db, {QStringLiteral("2"), QStringLiteral("1")}, QStringLiteral("admin"));
     addRoom(db, QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("101"));
     addRoom(db, QStringLiteral("1"), QStringLiteral("2楼"), QStringLiteral("201"));
     const auto add = [&](const QDate &date, const QString &sbds) {

@@ -1,6 +1,8 @@
 #include "accounts/accountpanel.h"
 
+#include "accounts/accountchangestore.h"
 #include "accounts/accountstore.h"
+#include "accounts/passworddialog.h"
 #include "core/textlimits.h"
 #include "db/connection.h"
 #include "db/sql.h"
@@ -18,7 +20,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -65,6 +69,8 @@ AccountPanel::AccountPanel(const QSqlDatabase &db, const LoginState &login, QWid
     m_add->setObjectName(QStringLiteral("RzBitBtn14"));
     m_remove = new QPushButton(QStringLiteral("删除"), frame);
     m_remove->setObjectName(QStringLiteral("RzBitBtn15"));
+    m_reset = new QPushButton(QStringLiteral("重置密码"), frame);
+    m_reset->setObjectName(QStringLiteral("resetPassword"));
 
     auto *inputs = new QGridLayout;
     inputs->addWidget(new QLabel(QStringLiteral("帐号"), frame), 0, 0);
@@ -79,6 +85,10 @@ AccountPanel::AccountPanel(const QSqlDatabase &db, const LoginState &login, QWid
     inputs->addLayout(passwordRow, 1, 1);
     inputs->addWidget(m_mayManage, 1, 2);
     inputs->addWidget(m_remove, 1, 3);
+    auto *hint = new QLabel(QStringLiteral("点击列表中的勾选框修改权限"), frame);
+    hint->setObjectName(QStringLiteral("rightsHint"));
+    inputs->addWidget(hint, 2, 0, 1, 3);
+    inputs->addWidget(m_reset, 2, 3);
     inputs->setColumnStretch(1, 1);
 
     m_grid->setColumns(accountColumns());
@@ -98,6 +108,15 @@ AccountPanel::AccountPanel(const QSqlDatabase &db, const LoginState &login, QWid
             [this](bool shown) { m_password->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password); });
     connect(m_add, &QPushButton::clicked, this, reported([this] { RzBitBtn14Click(); }));
     connect(m_remove, &QPushButton::clicked, this, reported([this] { RzBitBtn15Click(); }));
+    connect(m_reset, &QPushButton::clicked, this, reported([this] { resetPasswordClick(); }));
+    auto *view = m_grid->findChild<QTableView *>();
+    connect(view, &QTableView::clicked, this, [this](const QModelIndex &index) {
+        const QString field = m_grid->columns().value(index.column()).field;
+        if (field != QStringLiteral("del") && field != QStringLiteral("rygl"))
+            return;
+        m_grid->setCurrentShownRow(index.row());
+        runReported([&] { toggleRight(m_grid->currentSourceRow(), field); });
+    });
 }
 
 QString AccountPanel::listStatement() const
@@ -119,10 +138,18 @@ void AccountPanel::lockForOperatorWithoutRight()
     hide();
 }
 
+void AccountPanel::unlockForOperatorWithRight()
+{
+    m_locked = false;
+    m_grid->setEnabled(true);
+    show();
+}
+
 void AccountPanel::RzBitBtn14Click()
 {
-    const QString refusal = addAccountFromForm(m_db, m_name->text(), m_password->text(),
-                                               m_mayDelete->isChecked(), m_mayManage->isChecked());
+    const QString refusal =
+        addAccountFromForm(m_db, m_name->text(), m_password->text(), m_mayDelete->isChecked(),
+                           m_mayManage->isChecked(), m_login.account);
     if (!refusal.isEmpty()) {
         info(refusal, this);
         return;
@@ -158,4 +185,54 @@ void AccountPanel::RzBitBtn15Click()
     }
     ensureOpen(m_db);
     reloadList();
+}
+
+void AccountPanel::resetPasswordClick()
+{
+    const int row = m_grid->currentSourceRow();
+    if (row < 0) {
+        info(QStringLiteral("请先在列表中选择要重置密码的帐号！"), this);
+        return;
+    }
+    const int id = sqlInt(m_list->value(row, QStringLiteral("id")));
+    const QString name = sqlText(m_list->value(row, QStringLiteral("zhanghao")));
+    PasswordDialog dialog(
+        QStringLiteral("重置帐号“%1”的密码").arg(name), false,
+        [this, id](const QString &, const QString &password, const QString &again) {
+            return resetPassword(m_db, id, password, again, m_login.account);
+        },
+        this);
+    if (dialog.exec() == QDialog::Accepted)
+        info(QStringLiteral("帐号“%1”的密码已重置。").arg(name), this);
+}
+
+void AccountPanel::toggleRight(int sourceRow, const QString &field)
+{
+    if (sourceRow < 0)
+        return;
+    const int id = sqlInt(m_list->value(sourceRow, QStringLiteral("id")));
+    const QString name = sqlText(m_list->value(sourceRow, QStringLiteral("zhanghao")));
+    bool mayDelete = sqlInt(m_list->value(sourceRow, QStringLiteral("del"))) != 0;
+    bool mayManage = sqlInt(m_list->value(sourceRow, QStringLiteral("rygl"))) != 0;
+    bool &changed = field == QStringLiteral("del") ? mayDelete : mayManage;
+    changed = !changed;
+    const QString right =
+        field == QStringLiteral("del") ? QStringLiteral("删除") : QStringLiteral("帐号管理");
+    const QString question =
+        (changed ? QStringLiteral("给帐号“%1”%2权限吗？") : QStringLiteral("取消帐号“%1”的%2权限吗？"))
+            .arg(name, right) +
+        QStringLiteral("\n新的权限在该帐号下次登录时生效。");
+    // A change that would be refused is refused before the question.
+    const QString early = rightsRefusal(m_db, id, mayManage);
+    if (!early.isEmpty()) {
+        info(early, this);
+        return;
+    }
+    if (info(question, this, InfoAnswer::Cancel) != InfoAnswer::Ok)
+        return;
+    const QString refusal = setAccountRights(m_db, id, mayDelete, mayManage, m_login.account);
+    if (!refusal.isEmpty())
+        info(refusal, this);
+    reloadList();
+    m_grid->setCurrentShownRow(std::max(0, sourceRow));
 }

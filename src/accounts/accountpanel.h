@@ -19,9 +19,15 @@ public:
 
     // An operator without the account-management right sees no accounts.
     void lockForOperatorWithoutRight();
+    // Shown again for an operator who holds it (after 切换用户).
+    void unlockForOperatorWithRight();
 
     void RzBitBtn14Click();
     void RzBitBtn15Click();
+    // 重置密码 of the selected account.
+    void resetPasswordClick();
+    // A click on a right's tick of the grid: asks, then changes that right of the row's account.
+    void toggleRight(int sourceRow, const QString &field);
 
 protected:
     QString listStatement() const override;
@@ -36,4 +42,5 @@ private:
     QCheckBox *m_mayManage = nullptr;
     QPushButton *m_add = nullptr;
     QPushButton *m_remove = nullptr;
+    QPushButton *m_reset = nullptr;
 };

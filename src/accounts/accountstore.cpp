@@ -4,6 +4,7 @@
 #include "db/connection.h"
 #include "db/sql.h"
 #include "db/transaction.h"
+#include "oplog/oplogstore.h"
 
 std::optional<LoginState> checkLogin(const QSqlDatabase &db, const QString &account, const QString &password)
 {
@@ -61,7 +62,7 @@ QString accountsListStatement()
 }
 
 QString addAccountFromForm(const QSqlDatabase &db, const QString &account, const QString &password,
-                           bool mayDelete, bool mayManageAccounts)
+                           bool mayDelete, bool mayManageAccounts, const QString &operatorAccount)
 {
     // Blanks alone would be stored as NULL: an account that could never log in.
     const QString name = account.trimmed();
@@ -77,6 +78,15 @@ QString addAccountFromForm(const QSqlDatabase &db, const QString &account, const
         return QStringLiteral("帐号“%1”已经存在！").arg(name);
     taken.finish();
     addAccount(db, account, password, mayDelete, mayManageAccounts);
+    logChange(db, {operatorAccount,
+                   QStringLiteral("账号变更"),
+                   {},
+                   {},
+                   {},
+                   {},
+                   QStringLiteral("添加帐号“%1”，删除权限 %2，帐号管理权限 %3")
+                       .arg(name, mayDelete ? QStringLiteral("是") : QStringLiteral("否"),
+                            mayManageAccounts ? QStringLiteral("是") : QStringLiteral("否"))});
     transaction.commit();
     return QString();
 }
@@ -111,7 +121,19 @@ QString deleteAccount(const QSqlDatabase &db, int id, const QString &loggedIn)
     const QString refusal = accountDeletionRefusal(db, id, loggedIn);
     if (!refusal.isEmpty())
         return refusal;
+    QSqlQuery row = runSelect(db, QStringLiteral("select zhanghao from zhanghao where id=:id"),
+                              {{QStringLiteral("id"), id}});
+    const QString name = row.next() ? readText(row, QStringLiteral("zhanghao")) : QString();
+    row.finish();
     runChange(db, QStringLiteral("delete from zhanghao\nwhere id=:id"), {{QStringLiteral("id"), id}});
+    if (!name.isEmpty())
+        logChange(db, {loggedIn.trimmed(),
+                       QStringLiteral("账号变更"),
+                       {},
+                       {},
+                       {},
+                       {},
+                       QStringLiteral("删除帐号“%1”").arg(name)});
     transaction.commit();
     return QString();
 }

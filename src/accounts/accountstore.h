@@ -21,8 +21,9 @@ QString accountsListStatement();
 
 // Adds an account typed in the account panel. Returns the message that refuses it (a name or password
 // that is empty or only blanks, a name already taken), with nothing written, or an empty text when added.
+// The log names operatorAccount.
 QString addAccountFromForm(const QSqlDatabase &db, const QString &account, const QString &password,
-                           bool mayDelete, bool mayManageAccounts);
+                           bool mayDelete, bool mayManageAccounts, const QString &operatorAccount);
 
 // Why the account with that id may not be deleted by the operator logged in as loggedIn: the last
 // account, the logged-in account itself, the last account holding 帐号管理. Empty when it may.

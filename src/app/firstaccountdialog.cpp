@@ -1,6 +1,6 @@
 #include "app/firstaccountdialog.h"
 
-#include "accounts/accountstore.h"
+#include "accounts/accountchangestore.h"
 #include "core/textlimits.h"
 #include "ui/errorreport.h"
 #include "ui/fonts.h"
@@ -74,7 +74,7 @@ void FirstAccountDialog::saveClick()
         m_again->clear();
         return;
     }
-    addAccount(m_db, name, password, true, true);
+    addFirstAccount(m_db, name, password);
     m_account = name;
     accept();
 }

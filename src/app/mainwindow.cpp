@@ -1,7 +1,9 @@
 #include "app/mainwindow.h"
 
+#include "accounts/accountchangestore.h"
 #include "accounts/accountpanel.h"
 #include "accounts/accountstore.h"
+#include "accounts/passworddialog.h"
 #include "app/firstaccountdialog.h"
 #include "app/lastaccount.h"
 #include "app/logindialog.h"
@@ -13,6 +15,8 @@
 #include "db/connection.h"
 #include "db/databasefile.h"
 #include "db/schema.h"
+#include "grid/memtable.h"
+#include "oplog/oplogpage.h"
 #include "report/gridreport.h"
 #include "residents/occupancypage.h"
 #include "residents/residentspage.h"
@@ -208,6 +212,15 @@ QWidget *TForm1::buildHeader()
         const auto handler = b.handler;
         connect(button, &QToolButton::clicked, this, reported([this, handler] { (this->*handler)(); }));
     }
+    // Two narrower buttons fill the end of the strip.
+    QToolButton *password = menuButton(menu, "changePassword", QStringLiteral("修改密码"),
+                                       QStringLiteral(":/images/login.svg"), 0);
+    password->setGeometry(94 + 96 * 5, -1, 82, 43);
+    connect(password, &QToolButton::clicked, this, reported([this] { changePassword(); }));
+    QToolButton *switching = menuButton(menu, "switchUser", QStringLiteral("切换用户"),
+                                        QStringLiteral(":/images/residents.svg"), 0);
+    switching->setGeometry(94 + 96 * 5 + 82, -1, 82, 43);
+    connect(switching, &QToolButton::clicked, this, reported([this] { switchUser(); }));
 
     auto *right = new QWidget(header);
     right->setObjectName(QStringLiteral("rightPanel"));
@@ -239,15 +252,24 @@ QWidget *TForm1::buildSettingsPage()
     layout->setContentsMargins(4, 4, 4, 4);
     m_rooms = new RoomListPanel(m_db, m_login, settings);
     m_accounts = new AccountPanel(m_db, m_login, settings);
-    m_backup = new BackupPanel(m_db, settings);
-    m_prices = new PricePanel(m_db, settings);
+    m_backup = new BackupPanel(m_db, m_login, settings);
+    m_prices = new PricePanel(m_db, m_login, settings);
     m_prices->setFixedWidth(330);
+    m_oplog = new OpLogPage(m_db, settings);
+    m_settingsTabs = new QTabWidget(settings);
+    m_settingsTabs->setObjectName(QStringLiteral("settingsTabs"));
+    m_settingsTabs->addTab(m_rooms, QStringLiteral("房间设置"));
+    m_settingsTabs->addTab(m_oplog, QStringLiteral("操作日志"));
     auto *right = new QVBoxLayout;
     right->addWidget(m_accounts, 1);
     right->addWidget(m_backup, 1);
     right->addWidget(m_prices);
-    layout->addWidget(m_rooms, 1);
+    layout->addWidget(m_settingsTabs, 1);
     layout->addLayout(right);
+    connect(m_settingsTabs, &QTabWidget::currentChanged, this, reported([this] {
+                if (m_settingsTabs->currentWidget() == m_oplog)
+                    m_oplog->open();
+            }));
     connect(m_rooms, &RoomListPanel::allDataDeleted, this, reported([this] { reloadAllLists(); }));
     connect(m_backup, &BackupPanel::restored, this, reported([this] {
                 showFileStateInTitle();
@@ -299,13 +321,7 @@ bool TForm1::FormCreate()
         m_login = login.loginState();
     }
     rememberAccount(m_folder, m_login.account);
-    m_accountLabel->setText(QStringLiteral("当前帐号:") + m_login.account);
-    m_dateLabel->setText(formatDate(QDate::currentDate()));
-
-    if (!m_login.mayManageAccounts()) {
-        m_accounts->lockForOperatorWithoutRight();
-        m_backup->lockForOperatorWithoutRight();
-    }
+    applyLogin();
     // A file this program may not change needs no copy against its changes.
     if (file.kind == DatabaseFileState::Writable)
         backupAtFirstStartOfDay(m_db, this);
@@ -359,6 +375,8 @@ void TForm1::RzMenuButton3Click()
     m_rooms->open();
     m_accounts->open();
     m_backup->open();
+    if (m_settingsTabs->currentWidget() == m_oplog)
+        m_oplog->open();
     m_prices->open();
 }
 
@@ -375,6 +393,48 @@ void TForm1::RzPageControl1TabClick(int clickedIndex)
     m_pages->setCurrentIndex(int(Page::Home));
     // The settings tab stays where it was.
     hidePageTabs(Page::Occupancy, Page::Equipment);
+}
+
+void TForm1::applyLogin()
+{
+    m_accountLabel->setText(QStringLiteral("当前帐号:") + m_login.account);
+    m_dateLabel->setText(formatDate(QDate::currentDate()));
+    const bool manages = m_login.mayManageAccounts();
+    if (manages) {
+        m_accounts->unlockForOperatorWithRight();
+        m_backup->unlockForOperatorWithRight();
+    } else {
+        m_accounts->lockForOperatorWithoutRight();
+        m_backup->lockForOperatorWithoutRight();
+        m_oplog->list()->clear();
+        m_settingsTabs->setCurrentWidget(m_rooms);
+    }
+    m_settingsTabs->setTabVisible(m_settingsTabs->indexOf(m_oplog), manages);
+}
+
+void TForm1::switchUser()
+{
+    TForm2 login(m_db, this);
+    if (login.exec() != QDialog::Accepted)
+        return;
+    m_login = login.loginState();
+    rememberAccount(m_folder, m_login.account);
+    applyLogin();
+    m_pages->setCurrentIndex(int(Page::Home));
+    hidePageTabs(Page::Occupancy, Page::Settings);
+    reloadAllLists();
+}
+
+void TForm1::changePassword()
+{
+    PasswordDialog dialog(
+        QStringLiteral("修改密码"), true,
+        [this](const QString &oldPassword, const QString &password, const QString &again) {
+            return changeOwnPassword(m_db, m_login.account, oldPassword, password, again);
+        },
+        this);
+    if (dialog.exec() == QDialog::Accepted)
+        info(QStringLiteral("密码已修改，下次登录请使用新密码。"), this);
 }
 
 void TForm1::showFileStateInTitle()

@@ -18,6 +18,7 @@ class AccountPanel;
 class BackupPanel;
 class DashboardPage;
 class PricePanel;
+class OpLogPage;
 
 // The main window: header with the menu buttons, the page control with its six pages, the status bar.
 class TForm1 : public TfmForm
@@ -54,6 +55,10 @@ public:
     void RzMenuButton5Click();
     void RzMenuButton3Click();
     void RzPageControl1TabClick(int clickedIndex);
+    // 切换用户: the login dialog again; the new operator's rights apply at once, 取消 keeps the current one.
+    void switchUser();
+    // 修改密码 of the logged-in operator.
+    void changePassword();
     // The occupancy page, filtered to a place of the home page: {building}, {building, floor} or {} for all.
     void showOccupancyOf(const QStringList &place);
 
@@ -69,6 +74,8 @@ private:
     void reloadAllLists();
     // After the screen adaptation: captions and the company name kept whole on a small screen.
     void fitHeaderTexts();
+    // The header's account and the panels only holders of 帐号管理 see, for the operator just logged in.
+    void applyLogin();
     // "（只读）" in the title while the file is open read-only.
     void showFileStateInTitle();
 
@@ -87,4 +94,6 @@ private:
     AccountPanel *m_accounts = nullptr;
     BackupPanel *m_backup = nullptr;
     PricePanel *m_prices = nullptr;
+    QTabWidget *m_settingsTabs = nullptr;
+    OpLogPage *m_oplog = nullptr;
 };

@@ -55,7 +55,8 @@ QString native(const QString &path)
 
 } // namespace
 
-BackupPanel::BackupPanel(const QSqlDatabase &db, QWidget *parent) : QWidget(parent), m_db(db)
+BackupPanel::BackupPanel(const QSqlDatabase &db, const LoginState &login, QWidget *parent)
+    : QWidget(parent), m_db(db), m_login(login)
 {
     setObjectName(QStringLiteral("backupPanel"));
     setFixedWidth(330);
@@ -152,6 +153,12 @@ void BackupPanel::lockForOperatorWithoutRight()
     hide();
 }
 
+void BackupPanel::unlockForOperatorWithRight()
+{
+    m_locked = false;
+    show();
+}
+
 void BackupPanel::backupNow()
 {
     QString path;
@@ -237,6 +244,7 @@ void BackupPanel::restore(const QString &path)
         info(QStringLiteral("恢复没有完成，数据库文件没有改动：") + e.text(), this);
         return;
     }
+    logRestore(m_db, m_login.account, checked);
     removeOldBackups(m_db, QDate::currentDate());
     reloadList();
     emit restored();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "accounts/loginstate.h"
+
 #include <QSqlDatabase>
 #include <QWidget>
 
@@ -12,7 +14,8 @@ class BackupPanel : public QWidget
 {
     Q_OBJECT
 public:
-    explicit BackupPanel(const QSqlDatabase &db, QWidget *parent = nullptr);
+    // The restore is logged under the logged-in account.
+    BackupPanel(const QSqlDatabase &db, const LoginState &login, QWidget *parent = nullptr);
 
     // The page's opening operation: reloads the list of backups.
     void open();
@@ -20,6 +23,7 @@ public:
 
     // Only operators with the account-management right see and use the panel.
     void lockForOperatorWithoutRight();
+    void unlockForOperatorWithRight();
 
     void backupNow();
     void backupToChosenFile();
@@ -35,6 +39,7 @@ private:
     QString chooseFile(bool saving);
 
     QSqlDatabase m_db;
+    const LoginState &m_login;
     bool m_locked = false;
     QLabel *m_folder = nullptr;
     QTableWidget *m_list = nullptr;

@@ -4,6 +4,8 @@
 #include "db/databasefile.h"
 #include "db/schema.h"
 #include "db/sql.h"
+#include "db/transaction.h"
+#include "oplog/oplogstore.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -410,4 +412,22 @@ QString restoreBackup(QSqlDatabase &db, const BackupSummary &checked, const Copy
         throw DatabaseError(QStringLiteral("备份已放回，但数据库文件打不开：%1")
                                 .arg(state.message.section(QLatin1Char('\n'), 0, 0)));
     return state.message;
+}
+
+void logRestore(const QSqlDatabase &db, const QString &account, const BackupSummary &restored)
+{
+    if (isReadOnly(db))
+        return;
+    Transaction transaction(db);
+    logChange(db, {account,
+                   QStringLiteral("恢复数据"),
+                   {},
+                   {},
+                   {},
+                   {},
+                   QStringLiteral("恢复为 %1 的备份（房间 %2 间，人员 %3 人）")
+                       .arg(restored.made.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
+                       .arg(restored.rooms)
+                       .arg(restored.residents)});
+    transaction.commit();
 }

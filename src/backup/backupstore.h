@@ -74,3 +74,7 @@ void checkReplaceable(const QSqlDatabase &db);
 // file is left as it was; a file or folder that may not be written is refused. Returns what the operator
 // must know of the restored file (opened read-only, and why), empty when it is ready for work.
 QString restoreBackup(QSqlDatabase &db, const BackupSummary &checked, const CopyProgress &progress = {});
+
+// Logs a restore into the restored file, in its own transaction once the file is in place; a file opened
+// read-only gets no row.
+void logRestore(const QSqlDatabase &db, const QString &account, const BackupSummary &restored);

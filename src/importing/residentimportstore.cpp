@@ -4,6 +4,7 @@
 #include "db/transaction.h"
 #include "importing/sheetdate.h"
 #include "residents/occupancy.h"
+#include "residents/residentlogstore.h"
 
 #include <QHash>
 
@@ -176,6 +177,9 @@ ImportOutcome importResidents(const QSqlDatabase &db, const QList<ResidentImport
     dropLookupIndexes(db);
     if (outcome.ready > 0)
         shujuhengli(db);
+    for (qsizetype i = 0; i < outcome.verdicts.size(); ++i)
+        if (outcome.verdicts.at(i).ready)
+            logChange(db, residentEntry(registrar, QStringLiteral("导入"), rows.at(i).input.trimmed()));
     transaction.commit();
     if (progress)
         progress(rows.size(), rows.size());

@@ -4,6 +4,7 @@
 #include "core/numbers.h"
 #include "db/lookup.h"
 #include "db/transaction.h"
+#include "oplog/oplogstore.h"
 #include "residents/occupancy.h"
 #include "rooms/roomtexts.h"
 
@@ -116,6 +117,18 @@ ImportOutcome importRooms(const QSqlDatabase &db, const QList<RoomImportRow> &ro
         return outcome;
     if (outcome.ready > 0)
         shujuhengli(db);
+    for (qsizetype i = 0; i < outcome.verdicts.size(); ++i) {
+        if (!outcome.verdicts.at(i).ready)
+            continue;
+        const RoomImportRow &row = rows.at(i);
+        logChange(db, {row.details.operatorName,
+                       QStringLiteral("导入"),
+                       row.details.louhao,
+                       row.place.louceng,
+                       row.place.fangjianhao,
+                       {},
+                       QStringLiteral("标配人数 %1").arg(row.details.biaopei)});
+    }
     transaction.commit();
     if (progress)
         progress(rows.size(), rows.size());

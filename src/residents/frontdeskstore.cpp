@@ -6,6 +6,7 @@
 #include "db/sql.h"
 #include "db/transaction.h"
 #include "residents/occupancy.h"
+#include "residents/residentlogstore.h"
 
 #include <QSet>
 
@@ -23,17 +24,34 @@ QString idArray(const QList<int> &ids)
 
 const QString chosenIds = QStringLiteral("id in (select value from json_each(:ids))");
 
+// The log row of one resident of a chosen set, from a row holding its key texts.
+OperationEntry chosenEntry(const QSqlQuery &row, const QString &account, const QString &action)
+{
+    OperationEntry entry;
+    entry.zhanghao = account;
+    entry.dongzuo = action;
+    entry.louhao = readText(row, QStringLiteral("louhao"));
+    entry.louceng = readText(row, QStringLiteral("louceng"));
+    entry.fangjianhao = readText(row, QStringLiteral("fangjianhao"));
+    entry.xingming = readText(row, QStringLiteral("xingming"));
+    return entry;
+}
+
 } // namespace
 
-CheckOutResult checkOutResidents(const QSqlDatabase &db, const QList<int> &ids, const QDateTime &when)
+CheckOutResult checkOutResidents(const QSqlDatabase &db, const QList<int> &ids, const QDateTime &when,
+                                 const QString &account)
 {
     CheckOutResult result;
     Transaction transaction(db);
-    QSqlQuery rows = runSelect(db,
-                               QStringLiteral("select id,xingming,ruzhushijian,tfsj from ryxx where ") +
-                                   chosenIds + QStringLiteral(" order by id"),
-                               {{QStringLiteral("ids"), idArray(ids)}});
+    QSqlQuery rows =
+        runSelect(db,
+                  QStringLiteral("select id,xingming,louhao,louceng,fangjianhao,ruzhushijian,tfsj "
+                                 "from ryxx where ") +
+                      chosenIds + QStringLiteral(" order by id"),
+                  {{QStringLiteral("ids"), idArray(ids)}});
     QSet<int> found;
+    QList<OperationEntry> entries;
     while (rows.next()) {
         const int id = readInt(rows, QStringLiteral("id"));
         const QString name = readText(rows, QStringLiteral("xingming"));
@@ -42,8 +60,11 @@ CheckOutResult checkOutResidents(const QSqlDatabase &db, const QList<int> &ids, 
             result.alreadyOut << name;
         else if (readDateTime(rows, QStringLiteral("ruzhushijian")).date() > when.date())
             result.checkInLater << name;
-        else
+        else {
             result.checkedOut << id;
+            entries << chosenEntry(rows, account, QStringLiteral("退房"));
+            entries.last().neirong = QStringLiteral("退房时间 %1").arg(formatDate(when));
+        }
     }
     rows.finish();
     // A row deleted meanwhile is skipped like one already checked out.
@@ -57,21 +78,40 @@ CheckOutResult checkOutResidents(const QSqlDatabase &db, const QList<int> &ids, 
     runChange(db, QStringLiteral("update ryxx set tfsj=:tfsj where ") + chosenIds,
               {{QStringLiteral("tfsj"), when}, {QStringLiteral("ids"), idArray(result.checkedOut)}});
     shujuhengli(db);
+    for (const OperationEntry &entry : std::as_const(entries))
+        logChange(db, entry);
     transaction.commit();
     return result;
 }
 
-void deleteResidents(const QSqlDatabase &db, const QList<int> &ids)
+void deleteResidents(const QSqlDatabase &db, const QList<int> &ids, const QString &account)
 {
     Transaction transaction(db);
+    QList<OperationEntry> entries;
+    QSqlQuery rows = runSelect(db,
+                               QStringLiteral("select xingming,louhao,louceng,fangjianhao,ruzhushijian,tfsj "
+                                              "from ryxx where ") +
+                                   chosenIds + QStringLiteral(" order by id"),
+                               {{QStringLiteral("ids"), idArray(ids)}});
+    while (rows.next()) {
+        entries << chosenEntry(rows, account, QStringLiteral("删除"));
+        entries.last().neirong =
+            QStringLiteral("入住时间 %1").arg(formatDate(readDateTime(rows, QStringLiteral("ruzhushijian"))));
+        const QDateTime out = readDateTime(rows, QStringLiteral("tfsj"));
+        if (!isZeroDate(out))
+            entries.last().neirong += QStringLiteral("，退房时间 %1").arg(formatDate(out));
+    }
+    rows.finish();
     runChange(db, QStringLiteral("delete from ryxx where ") + chosenIds,
               {{QStringLiteral("ids"), idArray(ids)}});
     shujuhengli(db);
+    for (const OperationEntry &entry : std::as_const(entries))
+        logChange(db, entry);
     transaction.commit();
 }
 
 ResidentResult transferResident(const QSqlDatabase &db, int id, const LodgingPlace &raw,
-                                ResidentConsent consent)
+                                const QString &account, ResidentConsent consent)
 {
     const LodgingPlace target{trimBlanks(raw.louhao), trimBlanks(raw.louceng), trimBlanks(raw.fangjianhao)};
     ResidentResult result;
@@ -80,7 +120,9 @@ ResidentResult transferResident(const QSqlDatabase &db, int id, const LodgingPla
         return result;
     }
     Transaction transaction(db);
-    QSqlQuery row = runSelect(db, QStringLiteral("select fj_id,xingming,sex,tfsj from ryxx where id=:id"),
+    QSqlQuery row = runSelect(db,
+                              QStringLiteral("select fj_id,xingming,sex,louhao,louceng,fangjianhao,tfsj "
+                                             "from ryxx where id=:id"),
                               {{QStringLiteral("id"), id}});
     if (!row.next() || !isZeroDate(readDateTime(row, QStringLiteral("tfsj")))) {
         result.refusal = ResidentRefusal::NotLodged;
@@ -89,6 +131,7 @@ ResidentResult transferResident(const QSqlDatabase &db, int id, const LodgingPla
     const int from = readInt(row, QStringLiteral("fj_id"));
     const QString name = readText(row, QStringLiteral("xingming"));
     const QString sex = readText(row, QStringLiteral("sex"));
+    OperationEntry entry = chosenEntry(row, account, QStringLiteral("调房"));
     row.finish();
     const int key = findRoom(db, target.louhao, target.louceng, target.fangjianhao).value_or(0);
     if (key == 0) {
@@ -111,6 +154,13 @@ ResidentResult transferResident(const QSqlDatabase &db, int id, const LodgingPla
                {QStringLiteral("fangjianhao"), target.fangjianhao},
                {QStringLiteral("id"), id}});
     shujuhengli(db);
+    const auto place = [](const QString &b, const QString &f, const QString &r) {
+        return QStringList{b, f, r}.join(QLatin1Char(' '));
+    };
+    entry.neirong =
+        changeSummary({{QStringLiteral("房间"), place(entry.louhao, entry.louceng, entry.fangjianhao),
+                        place(target.louhao, target.louceng, target.fangjianhao)}});
+    logChange(db, entry);
     transaction.commit();
     return result;
 }

@@ -375,7 +375,7 @@ void ResidentsPage::RzBitBtn4Click()
                                       : QStringList{QStringLiteral("请确认要删除！？")};
     if (!confirmDelete(m_login.mayDelete(), this, questions))
         return;
-    deleteResidents(m_db, selectedIds());
+    deleteResidents(m_db, selectedIds(), m_login.account);
     afterChange(false, false);
 }
 
@@ -414,7 +414,7 @@ void ResidentsPage::checkOutClick()
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QList<int> ids = selectedIds();
-    const CheckOutResult result = checkOutResidents(m_db, ids, dialog.when());
+    const CheckOutResult result = checkOutResidents(m_db, ids, dialog.when(), m_login.account);
     if (result.refused()) {
         info(QStringLiteral("退房时间不能早于入住时间！（%1）").arg(namesPreview(result.checkInLater)), this);
         return;
@@ -447,7 +447,10 @@ void ResidentsPage::transferClick()
         m_db, text("xingming"), {text("louhao"), text("louceng"), text("fangjianhao")},
         [&](const LodgingPlace &target) {
             return writeAsking(
-                [&](ResidentConsent consent) { return transferResident(m_db, id, target, consent); }, dialog);
+                [&](ResidentConsent consent) {
+                    return transferResident(m_db, id, target, m_login.account, consent);
+                },
+                dialog);
         },
         this);
     dialog = &transfer;

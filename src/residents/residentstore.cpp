@@ -7,6 +7,7 @@
 #include "db/transaction.h"
 #include "residents/lodgingstore.h"
 #include "residents/occupancy.h"
+#include "residents/residentlogstore.h"
 
 namespace {
 
@@ -198,6 +199,10 @@ ResidentResult saveResident(const QSqlDatabase &db, const ResidentInput &input, 
     if (!result.written())
         return result;
     shujuhengli(db);
+    const ResidentInput lodged = input.trimmed();
+    OperationEntry entry = residentEntry(registrar, QStringLiteral("入住"), lodged);
+    entry.neirong = QStringLiteral("入住时间 %1").arg(formatDate(lodged.ruzhushijian));
+    logChange(db, entry);
     transaction.commit();
     return result;
 }
@@ -232,6 +237,7 @@ ResidentResult modifyResident(const QSqlDatabase &db, int id, const ResidentInpu
     const ResidentResult result = check(db, input, id, consent, &key);
     if (!result.written())
         return result;
+    const ResidentInput before = storedResident(db, id);
     SqlParams params = residentParams(input, key, registrar);
     params.append({QStringLiteral("id"), id});
     runChange(db,
@@ -244,15 +250,26 @@ ResidentResult modifyResident(const QSqlDatabase &db, int id, const ResidentInpu
                   .arg(input.checkedOut ? QStringLiteral(",tfsj=:tfsj\n") : QString()),
               params);
     shujuhengli(db);
+    OperationEntry entry = residentEntry(registrar, QStringLiteral("修改"), input);
+    entry.neirong = residentChangeSummary(before, input);
+    logChange(db, entry);
     transaction.commit();
     return result;
 }
 
-void deleteResident(const QSqlDatabase &db, int id)
+void deleteResident(const QSqlDatabase &db, int id, const QString &account)
 {
     Transaction transaction(db);
+    const ResidentInput before = storedResident(db, id);
     runChange(db, QStringLiteral("delete from ryxx\nwhere id=:id"), {{QStringLiteral("id"), id}});
     shujuhengli(db);
+    if (!before.xingming.isEmpty() || !before.louhao.isEmpty()) {
+        OperationEntry entry = residentEntry(account, QStringLiteral("删除"), before);
+        entry.neirong = QStringLiteral("入住时间 %1").arg(formatDate(before.ruzhushijian));
+        if (before.checkedOut)
+            entry.neirong += QStringLiteral("，退房时间 %1").arg(formatDate(before.tfsj));
+        logChange(db, entry);
+    }
     transaction.commit();
 }
 

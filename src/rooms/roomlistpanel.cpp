@@ -144,7 +144,7 @@ void RoomListPanel::RzBitBtn2Click()
     }
     if (!confirmDelete(m_login.mayDelete(), this))
         return;
-    const QString refusal = deleteRoom(m_db, id);
+    const QString refusal = deleteRoom(m_db, id, m_login.account);
     if (!refusal.isEmpty()) {
         info(refusal, this);
         return;
@@ -162,7 +162,7 @@ void RoomListPanel::RzBitBtn11Click()
     const AutomaticBackup backup = makeAutomaticBackup(m_db, this);
     if (!goOnAfterFailedBackup(backup, QStringLiteral("仍要删除全部数据吗？删除前的数据将没有备份。"), this))
         return;
-    deleteAllData(m_db);
+    deleteAllData(m_db, m_login.account);
     m_db.close();
     ensureOpen(m_db);
     emit allDataDeleted();

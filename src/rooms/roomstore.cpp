@@ -5,6 +5,7 @@
 #include "db/sql.h"
 #include "db/transaction.h"
 #include "residents/occupancy.h"
+#include "rooms/roomlogstore.h"
 
 #include <QSet>
 #include <limits>
@@ -173,6 +174,7 @@ qsizetype createRooms(const QSqlDatabase &db, const RoomDetails &details, QList<
     if (!rooms.isEmpty()) {
         insertRooms(db, details, rooms, progress);
         shujuhengli(db);
+        logChange(db, roomBatchEntry(details, rooms));
     }
     transaction.commit();
     if (progress)
@@ -273,6 +275,7 @@ QString saveRoom(const QSqlDatabase &db, int id, const RoomDetails &details, con
             .arg(details.biaopei)
             .arg(lodged);
 
+    const StoredRoom before = storedRoom(db, id);
     const SqlParams texts = {{QStringLiteral("louhao"), details.louhao},
                              {QStringLiteral("louceng"), place.louceng},
                              {QStringLiteral("fangjianhao"), place.fangjianhao},
@@ -289,6 +292,11 @@ QString saveRoom(const QSqlDatabase &db, int id, const RoomDetails &details, con
     updateInitialReading(db, id, details);
     updateEquipment(db, id, details);
     shujuhengli(db);
+    if (before.exists) {
+        OperationEntry entry = roomEntry(details.operatorName, QStringLiteral("修改房间"), before);
+        entry.neirong = roomChangeSummary(before, details, place);
+        logChange(db, entry);
+    }
     transaction.commit();
     return QString();
 }
@@ -321,24 +329,46 @@ QString roomDeletionRefusal(const QSqlDatabase &db, int id)
     return QStringLiteral("该房间还有入住人员：%1，共%2人，不能删除！").arg(named).arg(lodged.size());
 }
 
-QString deleteRoom(const QSqlDatabase &db, int id)
+QString deleteRoom(const QSqlDatabase &db, int id, const QString &account)
 {
     Transaction transaction(db);
     const QString refusal = roomDeletionRefusal(db, id);
     if (!refusal.isEmpty())
         return refusal;
+    const StoredRoom before = storedRoom(db, id);
     runChange(db, QStringLiteral("delete from fjset\nwhere id=:id"), {{QStringLiteral("id"), id}});
     // The occupancy never lists a room that is gone.
     shujuhengli(db);
+    if (before.exists) {
+        OperationEntry entry = roomEntry(account, QStringLiteral("删除房间"), before);
+        entry.neirong = QStringLiteral("标配%1人").arg(before.biaopei);
+        logChange(db, entry);
+    }
     transaction.commit();
     return QString();
 }
 
-void deleteAllData(const QSqlDatabase &db)
+void deleteAllData(const QSqlDatabase &db, const QString &account)
 {
     Transaction transaction(db);
+    QStringList counts;
+    const QPair<const char *, QString> counted[] = {{"fjset", QStringLiteral("房间")},
+                                                    {"ryxx", QStringLiteral("人员")},
+                                                    {"shuidianfei", QStringLiteral("水电记录")}};
+    for (const auto &[table, label] : counted) {
+        QSqlQuery count = runSelect(db, QStringLiteral("select count(*) from ") + QString::fromLatin1(table));
+        counts << QStringLiteral("%1 %2").arg(label).arg(count.next() ? sqlInt(count.value(0)) : 0);
+    }
     for (const char *table : {"fjset", "fangjianshebei", "ryxx", "sgxx", "shuidianfei"})
         runChange(db, QStringLiteral("delete from ") + QString::fromLatin1(table));
+    // The log itself is kept: it says who emptied the file.
+    logChange(db, {account,
+                   QStringLiteral("删除全部数据"),
+                   {},
+                   {},
+                   {},
+                   {},
+                   QStringLiteral("删除的行数：") + counts.join(QStringLiteral("，"))});
     transaction.commit();
 }
 

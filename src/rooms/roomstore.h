@@ -75,11 +75,11 @@ void sdf(const QSqlDatabase &db, const QString &fjId, const QDateTime &sfpcrq, c
 QString roomDeletionRefusal(const QSqlDatabase &db, int id);
 
 // Deletes the room's row of fjset and rebuilds the occupancy, in one transaction. A room with lodged
-// residents is kept: the message of roomDeletionRefusal; empty when deleted.
-QString deleteRoom(const QSqlDatabase &db, int id);
+// residents is kept: the message of roomDeletionRefusal; empty when deleted. The log names the account.
+QString deleteRoom(const QSqlDatabase &db, int id, const QString &account);
 
-// Empties every table but the accounts, in one transaction.
-void deleteAllData(const QSqlDatabase &db);
+// Empties every table but the accounts and the operation log, in one transaction; the log names the account.
+void deleteAllData(const QSqlDatabase &db, const QString &account);
 
 // The rooms list: every room with its beds and its water and electricity totals.
 QString roomsListStatement();

@@ -9,8 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-PricePanel::PricePanel(const QSqlDatabase &db, QWidget *parent)
-    : QGroupBox(QStringLiteral("水电单价"), parent), m_db(db), m_water(new QLineEdit(this)),
+PricePanel::PricePanel(const QSqlDatabase &db, const LoginState &login, QWidget *parent)
+    : QGroupBox(QStringLiteral("水电单价"), parent), m_db(db), m_login(login), m_water(new QLineEdit(this)),
       m_electricity(new QLineEdit(this))
 {
     setObjectName(QStringLiteral("pricePanel"));
@@ -37,7 +37,7 @@ void PricePanel::open()
 
 void PricePanel::savePricesClick()
 {
-    const QString refusal = saveUnitPrices(m_db, {m_water->text(), m_electricity->text()});
+    const QString refusal = saveUnitPrices(m_db, {m_water->text(), m_electricity->text()}, m_login.account);
     if (!refusal.isEmpty()) {
         info(refusal, this);
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "accounts/loginstate.h"
+
 #include <QGroupBox>
 #include <QSqlDatabase>
 
@@ -11,7 +13,8 @@ class PricePanel : public QGroupBox
 {
     Q_OBJECT
 public:
-    explicit PricePanel(const QSqlDatabase &db, QWidget *parent = nullptr);
+    // A save is logged under the logged-in account.
+    PricePanel(const QSqlDatabase &db, const LoginState &login, QWidget *parent = nullptr);
 
     // Shows the stored prices.
     void open();
@@ -19,6 +22,7 @@ public:
 
 private:
     QSqlDatabase m_db;
+    const LoginState &m_login;
     QLineEdit *m_water;
     QLineEdit *m_electricity;
 };

@@ -254,7 +254,7 @@ void ReadingsPage::RzBitBtn10Click()
         return;
     const int row = m_grid->currentSourceRow();
     if (row >= 0)
-        deleteReading(m_db, sqlInt(m_list->value(row, QStringLiteral("id"))));
+        deleteReading(m_db, sqlInt(m_list->value(row, QStringLiteral("id"))), m_login.account);
     ensureOpen(m_db);
     reloadList();
     refillBuildings();

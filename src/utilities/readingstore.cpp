@@ -6,6 +6,7 @@
 #include "db/sql.h"
 #include "db/transaction.h"
 #include "utilities/meterstore.h"
+#include "utilities/readinglogstore.h"
 
 #include <QRegularExpression>
 
@@ -92,16 +93,18 @@ QString addReading(const QSqlDatabase &db, const ReadingInput &input)
     if (!refusal.isEmpty())
         return refusal;
 
+    Transaction transaction(db);
+    logChange(db, readingEntry(QStringLiteral("水电录入"), input));
     if (!checked.withMeters) {
-        // Without meter values the row is stored as it always was, and the file keeps its layout.
+        // Without meter values the row is stored as it always was, and the reading table keeps its layout.
         runChange(
             db,
             QStringLiteral("insert into shuidianfei(fj_id, sfpcrq, sf, df, shuifeijine,dianfeijine,czy)\n"
                            "values(:fj_id, :sfpcrq, :sf, :df,  :shuifeijine,:dianfeijine,:czy)"),
             checked.values);
+        transaction.commit();
         return QString();
     }
-    Transaction transaction(db);
     ensureMeterColumns(db);
     runChange(
         db,
@@ -124,6 +127,7 @@ QString updateReading(const QSqlDatabase &db, int id, const ReadingInput &input)
     const SqlParams key = {{QStringLiteral("id"), id}};
     if (!runSelect(db, QStringLiteral("select id from shuidianfei where id=:id"), key).next())
         return QStringLiteral("要修改的记录已不存在！");
+    const OperationEntry before = storedReadingEntry(db, id, input.czy, QStringLiteral("水电修改"));
     if (checked.withMeters)
         ensureMeterColumns(db);
     QString statement =
@@ -136,11 +140,19 @@ QString updateReading(const QSqlDatabase &db, int id, const ReadingInput &input)
         params += checked.meters;
     }
     runChange(db, statement + QStringLiteral("\nwhere id=:id"), params);
+    OperationEntry entry = readingEntry(before.dongzuo, input);
+    entry.neirong = changeSummary({{QStringLiteral("记录"), before.neirong, entry.neirong}});
+    logChange(db, entry);
     transaction.commit();
     return QString();
 }
 
-void deleteReading(const QSqlDatabase &db, int id)
+void deleteReading(const QSqlDatabase &db, int id, const QString &account)
 {
+    Transaction transaction(db);
+    const OperationEntry entry = storedReadingEntry(db, id, account, QStringLiteral("删除水电"));
     runChange(db, QStringLiteral("delete from shuidianfei\nwhere id=:id"), {{QStringLiteral("id"), id}});
+    if (!entry.dongzuo.isEmpty())
+        logChange(db, entry);
+    transaction.commit();
 }

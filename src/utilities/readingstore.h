@@ -38,4 +38,5 @@ QString addReading(const QSqlDatabase &db, const ReadingInput &input);
 // addReading does, or an empty text.
 QString updateReading(const QSqlDatabase &db, int id, const ReadingInput &input);
 
-void deleteReading(const QSqlDatabase &db, int id);
+// Deletes one reading, in one transaction; the log names the account.
+void deleteReading(const QSqlDatabase &db, int id, const QString &account);

@@ -30,7 +30,8 @@ QString readSetting(const QSqlDatabase &db, const QString &key)
     return query.next() ? readText(query, QStringLiteral("zhi")) : QString();
 }
 
-void writeSettings(const QSqlDatabase &db, const QList<QPair<QString, QString>> &values)
+void writeSettings(const QSqlDatabase &db, const QList<QPair<QString, QString>> &values,
+                   const OperationEntry &entry)
 {
     // Clearing settings that were never stored leaves the file as it is.
     const bool anyValue =
@@ -47,6 +48,7 @@ void writeSettings(const QSqlDatabase &db, const QList<QPair<QString, QString>> 
             runChange(db, QStringLiteral("insert or replace into shezhi(xiang, zhi) values(:xiang, :zhi)"),
                       {{QStringLiteral("xiang"), key}, {QStringLiteral("zhi"), value}});
     }
+    logChange(db, entry);
     transaction.commit();
 }
 
@@ -55,7 +57,7 @@ UnitPrices readUnitPrices(const QSqlDatabase &db)
     return {readSetting(db, waterKey), readSetting(db, electricityKey)};
 }
 
-QString saveUnitPrices(const QSqlDatabase &db, const UnitPrices &prices)
+QString saveUnitPrices(const QSqlDatabase &db, const UnitPrices &prices, const QString &account)
 {
     const struct
     {
@@ -70,6 +72,16 @@ QString saveUnitPrices(const QSqlDatabase &db, const UnitPrices &prices)
                 .arg(input.label, trimBlanks(input.text));
         stored << *value;
     }
-    writeSettings(db, {{waterKey, stored.at(0)}, {electricityKey, stored.at(1)}});
+    const UnitPrices before = readUnitPrices(db);
+    const QString summary = changeSummary({{QStringLiteral("水价"), before.water, stored.at(0)},
+                                           {QStringLiteral("电价"), before.electricity, stored.at(1)}});
+    writeSettings(db, {{waterKey, stored.at(0)}, {electricityKey, stored.at(1)}},
+                  {account,
+                   QStringLiteral("修改单价"),
+                   {},
+                   {},
+                   {},
+                   {},
+                   summary.isEmpty() ? QStringLiteral("单价未改变") : summary});
     return QString();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "oplog/oplogstore.h"
+
 #include <QList>
 #include <QPair>
 #include <QSqlDatabase>
@@ -11,8 +13,9 @@
 // The stored value, or the empty text when the setting or the table is missing.
 QString readSetting(const QSqlDatabase &db, const QString &key);
 
-// Stores the values (an empty value removes the setting) in one transaction.
-void writeSettings(const QSqlDatabase &db, const QList<QPair<QString, QString>> &values);
+// Stores the values (an empty value removes the setting) in one transaction, with the log's entry.
+void writeSettings(const QSqlDatabase &db, const QList<QPair<QString, QString>> &values,
+                   const OperationEntry &entry);
 
 // Unit prices of water and electricity, per unit of quantity; empty when not set.
 struct UnitPrices
@@ -24,5 +27,5 @@ struct UnitPrices
 UnitPrices readUnitPrices(const QSqlDatabase &db);
 
 // Checks and stores both prices: each must be empty or an amount that may be stored (readStoredAmount).
-// Returns the message that refuses them (nothing written), or an empty text.
-QString saveUnitPrices(const QSqlDatabase &db, const UnitPrices &prices);
+// Returns the message that refuses them (nothing written), or an empty text. The log names the account.
+QString saveUnitPrices(const QSqlDatabase &db, const UnitPrices &prices, const QString &account);

@@ -118,7 +118,7 @@ QList<SampleWrite> sampleWrites(int batchFloors, int batchRooms)
                                            "from ryxx where fj_id is not null and (tfsj is null or "
                                            "tfsj=''))"))
                      .toInt();
-             expectSaved(deleteRoom(db, empty));
+             expectSaved(deleteRoom(db, empty, QStringLiteral("admin")));
          }},
         {QStringLiteral("rebuild"), [](const QSqlDatabase &db) { rebuildOccupancy(db); }},
         {QStringLiteral("check-in"),
@@ -133,7 +133,8 @@ QList<SampleWrite> sampleWrites(int batchFloors, int batchRooms)
              input.tfsj = sampleDay.addDays(30);
              expectAccepted(modifyResident(db, 1, input, QStringLiteral("admin"), agreed));
          }},
-        {QStringLiteral("delete"), [](const QSqlDatabase &db) { deleteResident(db, 1); }},
+        {QStringLiteral("delete"),
+         [](const QSqlDatabase &db) { deleteResident(db, 1, QStringLiteral("admin")); }},
         {QStringLiteral("reading save"),
          [](const QSqlDatabase &db) {
              ReadingInput input{QStringLiteral("1"),
@@ -151,12 +152,14 @@ QList<SampleWrite> sampleWrites(int batchFloors, int batchRooms)
              if (!refusal.isEmpty())
                  throw AppError(refusal);
          }},
-        {QStringLiteral("reading delete"), [](const QSqlDatabase &db) { deleteReading(db, 1); }},
-        {QStringLiteral("delete all"), [](const QSqlDatabase &db) { deleteAllData(db); }},
+        {QStringLiteral("reading delete"),
+         [](const QSqlDatabase &db) { deleteReading(db, 1, QStringLiteral("admin")); }},
+        {QStringLiteral("delete all"),
+         [](const QSqlDatabase &db) { deleteAllData(db, QStringLiteral("admin")); }},
         {QStringLiteral("account add"),
          [](const QSqlDatabase &db) {
-             expectSaved(
-                 addAccountFromForm(db, QStringLiteral("clerk"), QStringLiteral("pw2"), false, false));
+             expectSaved(addAccountFromForm(db, QStringLiteral("clerk"), QStringLiteral("pw2"), false, false,
+                                            QStringLiteral("admin")));
          }},
         {QStringLiteral("account delete"),
          [](const QSqlDatabase &db) { expectSaved(deleteAccount(db, 2, QStringLiteral("admin"))); }},

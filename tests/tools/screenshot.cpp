@@ -5,6 +5,7 @@
 // report-equipment.pdf through the shipped templates, and the residents list as residents.xlsx and
 // residents.csv as "导出Excel" and "导出CSV" write them.
 // Run it under Xvfb (xvfb-run -a -s "-screen 0 1024x768x24") or with QT_QPA_PLATFORM=offscreen.
+#include "accounts/accountchangestore.h"
 #include "app/adaptivewindow.h"
 #include "app/mainwindow.h"
 #include "app/skin.h"
@@ -15,9 +16,11 @@
 #include "grid/memtable.h"
 #include "grid/xlsxexport.h"
 #include "importing/importdialog.h"
+#include "oplog/oplogpage.h"
 #include "report/gridreport.h"
 #include "report/reportpreview.h"
 #include "residents/occupancy.h"
+#include "residents/residentstore.h"
 #include "testsupport.h"
 #include "ui/errorreport.h"
 #include "utilities/readingstore.h"
@@ -33,6 +36,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -86,7 +90,7 @@ void seedDemonstration(TestFolder &folder)
     }
     seedSecondBuilding(db);
     seedMonthlyReadings(db);
-    saveUnitPrices(db, {QStringLiteral("3.5"), QStringLiteral("0.6")});
+    saveUnitPrices(db, {QStringLiteral("3.5"), QStringLiteral("0.6")}, QStringLiteral("admin"));
     rebuildOccupancy(db);
     // Copies of earlier days, as the backup panel lists them.
     for (int daysAgo : {1, 2, 35})
@@ -324,6 +328,37 @@ int main(int argc, char *argv[])
         window->findChild<QWidget *>(QStringLiteral("TabSheet3"))->findChild<DataGrid *>()->exporter();
     if (!residents->exportTo(QDir(out).filePath(QStringLiteral("residents.xlsx")), ExportFormat::Xlsx) ||
         !residents->exportTo(QDir(out).filePath(QStringLiteral("residents.csv")), ExportFormat::Csv))
+        return 1;
+
+    // The accounts panel with its rights and 重置密码, and the operation log of the writes above and these.
+    QSqlDatabase db = folder.db();
+    ResidentInput newcomer;
+    newcomer.xingming = QStringLiteral("孙丽");
+    newcomer.sex = QStringLiteral("女");
+    newcomer.bumen = QStringLiteral("财务部");
+    newcomer.louhao = QStringLiteral("1");
+    newcomer.louceng = QStringLiteral("3楼");
+    newcomer.fangjianhao = QStringLiteral("306");
+    newcomer.ruzhushijian = QDateTime(QDate::currentDate(), QTime(0, 0));
+    saveResident(db, newcomer, QStringLiteral("admin"), {true, true});
+    newcomer.moblie = QStringLiteral("13800000000");
+    newcomer.fangjianhao = QStringLiteral("305");
+    const int id = scalarInt(db, QStringLiteral("select max(id) from ryxx"));
+    modifyResident(db, id, newcomer, QStringLiteral("admin"), {true, true});
+    const int clerk = scalarInt(db, QStringLiteral("select id from zhanghao where zhanghao='值班员'"));
+    setAccountRights(db, clerk, true, false, QStringLiteral("admin"));
+    window->findChild<QToolButton *>(QStringLiteral("RzMenuButton3"))->click();
+    QApplication::processEvents();
+    window->findChild<QWidget *>(QStringLiteral("suiPanel1"))
+        ->grab()
+        .save(QDir(out).filePath(QStringLiteral("accounts-rights.png")));
+    auto *tabs = window->findChild<QTabWidget *>(QStringLiteral("settingsTabs"));
+    auto *log = window->findChild<OpLogPage *>(QStringLiteral("oplogPage"));
+    tabs->setCurrentWidget(log);
+    QApplication::processEvents();
+    window->grab().save(QDir(out).filePath(QStringLiteral("oplog-page.png")));
+    if (!log->grid()->exporter()->exportTo(QDir(out).filePath(QStringLiteral("oplog.xlsx")),
+                                           ExportFormat::Xlsx))
         return 1;
     return 0;
 }
