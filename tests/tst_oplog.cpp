@@ -81,6 +81,10 @@ void TestOpLog::eachWriteLogsOneRow_data()
         {"check-in", QStringLiteral("入住"), QStringLiteral("1")},
         {"modify", QStringLiteral("修改"), QStringLiteral("1")},
         {"delete", QStringLiteral("删除"), QStringLiteral("1")},
+        {"delete several", QStringLiteral("删除"), QStringLiteral("1")},
+        {"check-out", QStringLiteral("退房"), QStringLiteral("1")},
+        {"transfer", QStringLiteral("调房"), QStringLiteral("1")},
+        {"import", QStringLiteral("导入"), QStringLiteral("1")},
         {"reading save", QStringLiteral("水电录入"), QStringLiteral("1")},
         {"reading delete", QStringLiteral("删除水电"), QStringLiteral("1")},
         {"delete all", QStringLiteral("删除全部数据"), QString()},
@@ -123,7 +127,8 @@ void TestOpLog::failedWriteLeavesNoRow_data()
 {
     QTest::addColumn<QString>("write");
     for (const char *name : {"batch", "room edit", "room delete", "check-in", "modify", "delete",
-                             "reading save", "reading delete", "delete all", "account add", "account delete"})
+                             "delete several", "check-out", "transfer", "import", "reading save",
+                             "reading delete", "delete all", "account add", "account delete"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 

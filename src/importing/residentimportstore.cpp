@@ -1,5 +1,6 @@
 #include "importing/residentimportstore.h"
 
+#include "core/dateformat.h"
 #include "db/sql.h"
 #include "db/transaction.h"
 #include "importing/sheetdate.h"
@@ -177,9 +178,15 @@ ImportOutcome importResidents(const QSqlDatabase &db, const QList<ResidentImport
     dropLookupIndexes(db);
     if (outcome.ready > 0)
         shujuhengli(db);
-    for (qsizetype i = 0; i < outcome.verdicts.size(); ++i)
-        if (outcome.verdicts.at(i).ready)
-            logChange(db, residentEntry(registrar, QStringLiteral("导入"), rows.at(i).input.trimmed()));
+    for (qsizetype i = 0; i < outcome.verdicts.size(); ++i) {
+        if (!outcome.verdicts.at(i).ready)
+            continue;
+        const ResidentInput lodged = rows.at(i).input.trimmed();
+        OperationEntry entry = residentEntry(registrar, QStringLiteral("导入"), lodged);
+        entry.neirong =
+            QStringLiteral("第%1行，入住时间 %2").arg(rows.at(i).line).arg(formatDate(lodged.ruzhushijian));
+        logChange(db, entry);
+    }
     transaction.commit();
     if (progress)
         progress(rows.size(), rows.size());

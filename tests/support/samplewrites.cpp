@@ -5,6 +5,8 @@
 #include "db/schema.h"
 #include "db/sql.h"
 #include "db/transaction.h"
+#include "importing/residentimportstore.h"
+#include "residents/frontdeskstore.h"
 #include "residents/occupancy.h"
 #include "rooms/roomtexts.h"
 #include "testsupport.h"
@@ -135,6 +137,46 @@ QList<SampleWrite> sampleWrites(int batchFloors, int batchRooms)
          }},
         {QStringLiteral("delete"),
          [](const QSqlDatabase &db) { deleteResident(db, 1, QStringLiteral("admin")); }},
+        {QStringLiteral("delete several"),
+         [](const QSqlDatabase &db) { deleteResidents(db, {1}, QStringLiteral("admin")); }},
+        {QStringLiteral("check-out"),
+         [](const QSqlDatabase &db) {
+             const CheckOutResult result =
+                 checkOutResidents(db, {1}, sampleDay.addDays(30), QStringLiteral("admin"));
+             if (result.checkedOut.size() != 1)
+                 throw AppError(QStringLiteral("check-out refused"));
+         }},
+        {QStringLiteral("transfer"),
+         [](const QSqlDatabase &db) {
+             // Any other room of the resident's building.
+             const QVariant other =
+                 scalar(db, QStringLiteral(
+                                "select f.fangjianhao||'|'||f.louceng from fjset f, ryxx r where r.id=1 and "
+                                "f.louhao=r.louhao and f.id<>r.fj_id order by f.id limit 1"));
+             const QStringList room = other.toString().split(QLatin1Char('|'));
+             expectAccepted(transferResident(db, 1, {QStringLiteral("1"), room.value(1), room.value(0)},
+                                             QStringLiteral("admin"), agreed));
+         }},
+        {QStringLiteral("import"),
+         [](const QSqlDatabase &db) {
+             ResidentImportRow row;
+             row.line = 2;
+             row.input = sampleResident(QStringLiteral("导入住户"));
+             row.input.chuanghao = QStringLiteral("4");
+             // A list is never lodged into a full room: the first room of building 1 with a free bed.
+             const QStringList room =
+                 scalar(db, QStringLiteral("select louceng||'|'||fangjianhao from sgxx where louhao='1' and "
+                                           "dangqianren<biaopeiren order by fj_id limit 1"))
+                     .toString()
+                     .split(QLatin1Char('|'));
+             row.input.louceng = room.value(0);
+             row.input.fangjianhao = room.value(1);
+             // The sample's rooms hold women and men apart; a list without 性别 raises no such question.
+             row.input.sex.clear();
+             const ImportOutcome outcome = importResidents(db, {row}, QStringLiteral("admin"));
+             if (outcome.ready != 1)
+                 throw AppError(outcome.verdicts.value(0).text);
+         }},
         {QStringLiteral("reading save"),
          [](const QSqlDatabase &db) {
              ReadingInput input{QStringLiteral("1"),
