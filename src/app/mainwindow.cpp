@@ -34,7 +34,6 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -130,7 +129,8 @@ void TForm1::fitHeaderTexts()
 {
     // The header shrinks with a small screen while its fonts stay: the menu's pictograms give up height
     // to their captions, and the company name may reach to the first menu button.
-    const auto buttons = findChildren<QToolButton *>(QRegularExpression(QStringLiteral("^RzMenuButton")));
+    QWidget *header = findChild<QWidget *>(QStringLiteral("headerPanel"));
+    const auto buttons = header ? header->findChildren<QToolButton *>() : QList<QToolButton *>();
     int firstButton = width();
     for (QToolButton *button : buttons) {
         const int caption = button->fontMetrics().height();
