@@ -139,11 +139,12 @@ std::shared_ptr<bool> answerFileDialog(const QString &path)
 {
     auto answered = std::make_shared<bool>(false);
     auto poll = std::make_shared<std::function<void(int)>>();
-    *poll = [answered, path, poll](int attemptsLeft) {
+    // Held weakly by itself and strongly by each scheduled call, so it goes once it is done.
+    *poll = [answered, path, weak = std::weak_ptr(poll)](int attemptsLeft) {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         if (!dialog) {
             if (attemptsLeft > 0)
-                QTimer::singleShot(10, [poll, attemptsLeft] { (*poll)(attemptsLeft - 1); });
+                QTimer::singleShot(10, [poll = weak.lock(), attemptsLeft] { (*poll)(attemptsLeft - 1); });
             return;
         }
         *answered = true;
@@ -165,7 +166,9 @@ QList<std::shared_ptr<ModalSeen>> answerInfos(const QStringList &buttons)
     for (int i = 0; i < buttons.size(); ++i)
         seen.append(std::make_shared<ModalSeen>());
     auto poll = std::make_shared<std::function<void(int, QPointer<QWidget>, int)>>();
-    *poll = [seen, buttons, poll](int index, QPointer<QWidget> previous, int attemptsLeft) {
+    *poll = [seen, buttons, weak = std::weak_ptr(poll)](int index, QPointer<QWidget> previous,
+                                                        int attemptsLeft) {
+        const auto poll = weak.lock();
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box || box == previous || box->objectName() != QStringLiteral("info")) {
             if (attemptsLeft > 0)

@@ -186,11 +186,12 @@ QStringList filesIn(const QString &folder)
 void answerFileDialog(const QString &path, QString *proposed)
 {
     std::shared_ptr<std::function<void(int)>> poll = std::make_shared<std::function<void(int)>>();
-    *poll = [=](int attemptsLeft) {
+    // Held weakly by itself and strongly by each scheduled call, so it goes once it is done.
+    *poll = [=, weak = std::weak_ptr(poll)](int attemptsLeft) {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         if (!dialog) {
             if (attemptsLeft > 0)
-                QTimer::singleShot(10, [=] { (*poll)(attemptsLeft - 1); });
+                QTimer::singleShot(10, [=, poll = weak.lock()] { (*poll)(attemptsLeft - 1); });
             return;
         }
         *proposed = dialog->selectedFiles().value(0);
@@ -469,7 +470,8 @@ void TestExport::cancelInProgressLeavesNoFile()
     bool sawPartFile = false;
     bool cancelled = false;
     std::shared_ptr<std::function<void(int)>> poll = std::make_shared<std::function<void(int)>>();
-    *poll = [&, poll](int attemptsLeft) {
+    *poll = [&, weak = std::weak_ptr(poll)](int attemptsLeft) {
+        const auto poll = weak.lock();
         auto *progress = grid.findChild<QProgressDialog *>(u"exportProgress"_s);
         if (progress && progress->isVisible() && !filesIn(dir.path()).isEmpty()) {
             sawPartFile = true;

@@ -26,8 +26,11 @@ void OccupancyChart::setFigures(const QList<OccupancyFigures> &buildings)
 {
     QChart *c = chart();
     c->removeAllSeries();
-    for (QAbstractAxis *axis : c->axes())
+    // removeAxis hands the axis back instead of deleting it.
+    for (QAbstractAxis *axis : c->axes()) {
         c->removeAxis(axis);
+        delete axis;
+    }
 
     const OccupancyFigures total = totalOf(buildings);
     c->setTitle(QStringLiteral("各楼入住率（总入住率 %1）").arg(rateText(total)));
