@@ -8,16 +8,14 @@
 #include "db/transaction.h"
 #include "grid/memtable.h"
 #include "residents/occupancy.h"
+#include "timing.h"
 #include "utilities/readingstore.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QPixmap>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <algorithm>
-#include <ctime>
 #include <functional>
 
 namespace {
@@ -141,31 +139,6 @@ int rowByRowFigures(const QSqlDatabase &db)
     return in + out;
 }
 
-// Median wall-clock and processor milliseconds: on a shared machine the processor time tells what the page
-// costs when the machine is not busy with others.
-struct Timing
-{
-    double wall;
-    double cpu;
-};
-
-Timing median(int runs, const std::function<void()> &operation)
-{
-    QList<double> walls;
-    QList<double> cpus;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        const std::clock_t started = std::clock();
-        operation();
-        cpus.append(double(std::clock() - started) * 1000.0 / CLOCKS_PER_SEC);
-        walls.append(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(walls.begin(), walls.end());
-    std::sort(cpus.begin(), cpus.end());
-    return {walls.at(runs / 2), cpus.at(runs / 2)};
-}
-
 QString ms(double value)
 {
     return QString::number(value, 'f', 1);
@@ -189,12 +162,12 @@ void runDashboardBenchmarks(QTextStream &out)
             << QStringLiteral("ours cpu").rightJustified(10)
             << QStringLiteral("row-by-row").rightJustified(12) << QStringLiteral("ratio").rightJustified(8)
             << QStringLiteral("   runs") << Qt::endl;
-        const Timing ours = median(runs, [&] {
+        const Timing ours = medianTiming(runs, [&] {
             occupancyByFloor(db);
             dashboardActivity(db, today);
         });
         int weekCount = 0;
-        const Timing baseline = median(runs, [&] { weekCount = rowByRowFigures(db); });
+        const Timing baseline = medianTiming(runs, [&] { weekCount = rowByRowFigures(db); });
         Q_UNUSED(weekCount)
         out << QStringLiteral("figures (2 aggregate statements)").leftJustified(40)
             << ms(ours.wall).rightJustified(10) << ms(ours.cpu).rightJustified(10)
@@ -207,7 +180,7 @@ void runDashboardBenchmarks(QTextStream &out)
         page.resize(1360, 640);
         page.refresh();
         page.grab();
-        const Timing drawn = median(runs, [&] {
+        const Timing drawn = medianTiming(runs, [&] {
             page.refresh();
             page.grab();
         });

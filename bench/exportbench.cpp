@@ -10,55 +10,20 @@
 #include "grid/xlsxexport.h"
 #include "gridbench.h"
 #include "residents/residentspage.h"
+#include "timing.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <algorithm>
-#include <ctime>
 #include <functional>
 
 namespace {
 
 constexpr int runs = 3;
-
-double processCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-// Median wall-clock and processor milliseconds of several runs. On a machine shared with other work the
-// processor time is what the same run takes when it has the machine to itself.
-struct Timing
-{
-    double wall = 0;
-    double cpu = 0;
-};
-
-Timing medianMs(const std::function<void()> &work)
-{
-    QList<double> walls;
-    QList<double> cpus;
-    for (int i = 0; i < runs; ++i) {
-        QCoreApplication::processEvents();
-        QElapsedTimer timer;
-        timer.start();
-        const double cpu = processCpuMs();
-        work();
-        cpus << processCpuMs() - cpu;
-        walls << double(timer.nsecsElapsed()) / 1e6;
-    }
-    std::sort(walls.begin(), walls.end());
-    std::sort(cpus.begin(), cpus.end());
-    return {walls.at(walls.size() / 2), cpus.at(cpus.size() / 2)};
-}
 
 // The usual way: every shown text through a QTextStream, each field quoted.
 void textStreamCsv(const DataGrid &grid, const QString &path)
@@ -105,13 +70,13 @@ void runExportBenchmarks(QTextStream &out, int rows)
         const QString csv = dir.filePath(QStringLiteral("out.csv"));
         const QString plainCsv = dir.filePath(QStringLiteral("plain.csv"));
         const ExportTable table = *shownTable(*grid, QStringLiteral("人员信息"));
-        const Timing read = medianMs([&] { shownTable(*grid, QStringLiteral("人员信息")); });
-        const Timing writeXlsx = medianMs([&] { XlsxExport().write(table, xlsx); });
-        const Timing writeCsv = medianMs([&] { CsvExport().write(table, csv); });
+        const Timing read = medianTiming(runs, [&] { shownTable(*grid, QStringLiteral("人员信息")); });
+        const Timing writeXlsx = medianTiming(runs, [&] { XlsxExport().write(table, xlsx); });
+        const Timing writeCsv = medianTiming(runs, [&] { CsvExport().write(table, csv); });
         GridExporter *exporter = grid->exporter();
-        const Timing wholeXlsx = medianMs([&] { exporter->exportTo(xlsx, ExportFormat::Xlsx); });
-        const Timing wholeCsv = medianMs([&] { exporter->exportTo(csv, ExportFormat::Csv); });
-        const Timing plain = medianMs([&] { textStreamCsv(*grid, plainCsv); });
+        const Timing wholeXlsx = medianTiming(runs, [&] { exporter->exportTo(xlsx, ExportFormat::Xlsx); });
+        const Timing wholeCsv = medianTiming(runs, [&] { exporter->exportTo(csv, ExportFormat::Csv); });
+        const Timing plain = medianTiming(runs, [&] { textStreamCsv(*grid, plainCsv); });
 
         auto line = [&out](const QString &what, Timing ms, const QString &note = QString()) {
             out << QStringLiteral("%1 %2 %3  %4\n")

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <functional>
+
+// Median wall-clock and processor milliseconds of several runs. On a machine shared with other work the
+// processor time is what the same run takes when it has the machine to itself.
+struct Timing
+{
+    double wall = 0;
+    double cpu = 0;
+};
+
+Timing medianTiming(int runs, const std::function<void()> &operation);
