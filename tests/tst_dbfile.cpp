@@ -321,14 +321,21 @@ void TestDbFile::fileThisUserMayNotWrite()
     QFile::setPermissions(
         path, kind == QLatin1String("file") ? readWrite : readWrite | QFile::WriteGroup | QFile::WriteOther);
     const QByteArray bytes = fileSha256(path);
+    // The build folder may sit where that user cannot reach (a clone in a private temporary folder): the
+    // child runs from a copy in a folder anyone may enter.
+    QTemporaryDir runFolder;
+    QFile::setPermissions(runFolder.path(), openFolder);
+    const QString program = runFolder.filePath(QStringLiteral("quorvel_faultchild"));
+    QVERIFY(QFile::copy(QStringLiteral(QUORVEL_FAULTCHILD), program));
+    QFile::setPermissions(program, openFolder);
     QProcess child;
     child.setChildProcessModifier([] {
         // nobody/nogroup: gives up root before the program starts.
         if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
             ::_exit(3);
     });
-    child.start(QStringLiteral(QUORVEL_FAULTCHILD), {QStringLiteral("startup"), path});
-    QVERIFY(child.waitForFinished(30000));
+    child.start(program, {QStringLiteral("startup"), path});
+    QVERIFY2(child.waitForFinished(30000), qPrintable(child.errorString()));
     QCOMPARE(child.exitCode(), 0);
     const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'));
     QCOMPARE(lines.value(0).toInt(), int(DatabaseFileState::ReadOnly));
