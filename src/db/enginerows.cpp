@@ -133,13 +133,16 @@ bool readDirect(sqlite3 *handle, const QString &text, const SqlParams &params, E
 
 } // namespace
 
-EngineRows readEngineRows(const QSqlDatabase &db, const QString &statement, const SqlParams &params)
+EngineRows readEngineRows(const QSqlDatabase &db, const QString &statement, const SqlParams &params,
+                          qsizetype expectedCells)
 {
     EngineRows rows;
+    rows.cells.reserve(expectedCells + expectedCells / 16);
     if (sqlite3 *handle = engineHandle(db)) {
         if (readDirect(handle, statement, params, rows))
             return rows;
-        rows = EngineRows();
+        rows.fields.clear();
+        rows.cells.clear();
     }
     QSqlQuery query = runSelect(db, statement, params);
     const QSqlRecord record = query.record();

@@ -14,4 +14,6 @@ struct EngineRows
     QVector<QVariant> cells; // row-major
 };
 
-EngineRows readEngineRows(const QSqlDatabase &db, const QString &statement, const SqlParams &params = {});
+// `expectedCells` reserves room for about that many cells at once.
+EngineRows readEngineRows(const QSqlDatabase &db, const QString &statement, const SqlParams &params = {},
+                          qsizetype expectedCells = 0);

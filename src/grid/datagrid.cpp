@@ -481,8 +481,10 @@ void DataGrid::applyFilter()
     const int current = currentSourceRow();
     d->proxy->setFilter(d->filter());
     {
+        // One new mapping rather than QSortFilterProxyModel::invalidateRowsFilter(): that removes the
+        // rows filtered out range by range, and a shown view answers each range over all its rows.
         const QScopedValueRollback<bool> own(d->refiltering, true);
-        d->proxy->refilter();
+        d->proxy->invalidate();
     }
     restoreCurrent(current);
     recalcFooters();

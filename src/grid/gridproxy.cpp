@@ -32,15 +32,22 @@ void GridProxy::setGridModel(GridModel *model)
                 });
     }
     setSourceModel(model);
-    sort(0, Qt::AscendingOrder);
+    sortByKeys();
 }
 
 void GridProxy::setSortKeys(const QList<QPair<int, Qt::SortOrder>> &keys)
 {
     m_sortKeys = keys;
     m_keysStale = true;
-    if (sortColumn() != 0)
-        sort(0, Qt::AscendingOrder);
+    sortByKeys();
+}
+
+void GridProxy::sortByKeys()
+{
+    // Without keys the rows stay in the loaded order, with no comparison at all.
+    const int column = m_sortKeys.isEmpty() ? -1 : 0;
+    if (sortColumn() != column)
+        sort(column, Qt::AscendingOrder);
 }
 
 GridProxy::SortKey GridProxy::keyOf(int sourceRow, int field) const

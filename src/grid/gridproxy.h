@@ -28,8 +28,6 @@ public:
         m_filterStale = true;
     }
     const FilterExpression &filter() const { return m_filter; }
-    // After a new filter: rows are accepted again, the sort of those kept stays as it is.
-    void refilter() { invalidateRowsFilter(); }
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
@@ -52,6 +50,7 @@ private:
         Qt::SortOrder order = Qt::AscendingOrder;
         QVector<SortKey> keys;
     };
+    void sortByKeys();
     void buildKeys() const;
     SortKey keyOf(int sourceRow, int field) const;
     // The keys of rows added, removed or changed one by one, before the base class places them.

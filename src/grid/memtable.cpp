@@ -40,18 +40,27 @@ bool isBlank(QChar c)
     return c.unicode() >= 1 && c.unicode() <= 0x20;
 }
 
-// NULL of any type as the plain null, texts trimmed; untouched when already so.
+// NULL of any type as the plain null, texts trimmed; untouched when already so. The type is looked at
+// first: asking a value whether it is null goes through its type's interface.
 void makeTyped(QVariant &value)
 {
-    if (value.isNull()) {
-        if (value.isValid())
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return;
+    case QMetaType::QString: {
+        const QString &text = *static_cast<const QString *>(value.constData());
+        if (text.isNull())
             value = QVariant();
+        else if (!text.isEmpty() && (isBlank(text.front()) || isBlank(text.back())))
+            value = trimBlanks(text);
         return;
     }
-    if (value.typeId() == QMetaType::QString) {
-        const QString &text = *static_cast<const QString *>(value.constData());
-        if (!text.isEmpty() && (isBlank(text.front()) || isBlank(text.back())))
-            value = trimBlanks(text);
+    default:
+        if (value.isNull())
+            value = QVariant();
+        return;
     }
 }
 
@@ -68,7 +77,8 @@ void MemTable::setDateTimeFields(const QStringList &fields)
 
 void MemTable::load(const QSqlDatabase &db, const QString &statement, const SqlParams &params)
 {
-    EngineRows rows = readEngineRows(db, statement, params);
+    // The last load's size is the best guess of this one's.
+    EngineRows rows = readEngineRows(db, statement, params, m_cells.size());
     QVector<bool> isDate;
     for (const QString &field : std::as_const(rows.fields))
         isDate << m_dateTimeFields.contains(field.toLower());
