@@ -202,6 +202,7 @@ void TestRepairs::openRequest()
     QCOMPARE(page.grid->shownRowCount(), 1);
     QCOMPARE(cellOf(page.grid, 0, QStringLiteral("zt")), QStringLiteral("待修"));
     QCOMPARE(cellOf(page.grid, 0, QStringLiteral("wxrq")), QString());
+    QCOMPARE(cellOf(page.grid, 0, QStringLiteral("feiyong")), QString());
     QCOMPARE(page.reporter->text(), QString());
 }
 
@@ -234,6 +235,7 @@ void TestRepairs::statusChanges()
     QCOMPARE(stored.value(2).toDouble(), 1200.5);
     QCOMPARE(stored.value(3).toString(), QStringLiteral("real"));
     QCOMPARE(cellOf(page.grid, 0, QStringLiteral("wxrq")), formatDate(QDate::currentDate()));
+    QCOMPARE(cellOf(page.grid, 0, QStringLiteral("feiyong")), QStringLiteral("￥1200.50"));
     QCOMPARE(page.cost->text(), QString());
 
     auto closedTwice = answerModal(QStringLiteral("确定"));

@@ -50,10 +50,10 @@ LateReturnsPage::LateReturnsPage(const QSqlDatabase &db, const LoginState &login
     setObjectName(QStringLiteral("lateReturnsPage"));
     m_list->setDateTimeFields({QStringLiteral("wgsj")});
     m_grid->setColumns({
-        GridColumn::of(u"wgsj", u"晚归时间", 140).count(u"共0次"),
+        GridColumn::of(u"wgsj", u"晚归时间", 140).count(u"共0次").fits(u"2026-12-31 23:59:59"),
         GridColumn::of(u"xingming", u"姓名", 70),
         GridColumn::of(u"sfz", u"身份证号", 150).fits(u"110101199003071234"),
-        GridColumn::of(u"louhao", u"楼号", 60),
+        GridColumn::of(u"louhao", u"楼号", 60).fits(u"10号楼"),
         GridColumn::of(u"louceng", u"楼层", 50),
         GridColumn::of(u"fangjianhao", u"房号", 50),
         GridColumn::of(u"yuanyin", u"原因", 160),
@@ -71,7 +71,7 @@ LateReturnsPage::LateReturnsPage(const QSqlDatabase &db, const LoginState &login
         GridColumn::of(u"xingming", u"姓名", 70).count(u"共0人"),
         GridColumn::of(u"sfz", u"身份证号", 150).fits(u"110101199003071234"),
         GridColumn::of(u"cishu", u"晚归次数", 70).sum(u"0"),
-        GridColumn::of(u"zuihou", u"最近一次", 140),
+        GridColumn::of(u"zuihou", u"最近一次", 140).fits(u"2026-12-31 23:59:59"),
     });
     m_countsGrid->exporter()->setTitle(QStringLiteral("晚归次数统计"));
 
@@ -91,7 +91,7 @@ LateReturnsPage::LateReturnsPage(const QSqlDatabase &db, const LoginState &login
     auto *countsLayout = new QVBoxLayout(countsBox);
     countsLayout->setContentsMargins(2, 2, 2, 2);
     countsLayout->addWidget(m_countsGrid);
-    auto *grids = new QHBoxLayout;
+    auto *grids = new QVBoxLayout;
     grids->addWidget(m_grid, 3);
     grids->addWidget(countsBox, 2);
     auto *right = new QVBoxLayout;

@@ -54,10 +54,13 @@ RepairsPage::RepairsPage(const QSqlDatabase &db, const LoginState &login, QWidge
         GridColumn::of(u"feiyong", u"维修费用", 80).format(u"￥0.00").sum(u"￥0.00"),
         GridColumn::of(u"czy", u"登记人", 70),
     });
-    // An open request has no repair date yet: blank, not the zero date.
+    // An open request has no repair date and no cost yet: blank, not the zero date or ￥0.00.
     const int fixColumn = m_grid->columnOf(QStringLiteral("wxrq"));
-    m_grid->setCellTextHook([this, fixColumn](int row, int column, const QString &text) {
+    const int costColumn = m_grid->columnOf(QStringLiteral("feiyong"));
+    m_grid->setCellTextHook([this, fixColumn, costColumn](int row, int column, const QString &text) {
         if (column == fixColumn && isZeroDate(sqlDateTime(m_list->value(row, QStringLiteral("wxrq")))))
+            return QString();
+        if (column == costColumn && m_list->value(row, QStringLiteral("feiyong")).isNull())
             return QString();
         return text;
     });

@@ -55,7 +55,7 @@ VisitorsPage::VisitorsPage(const QSqlDatabase &db, const LoginState &login, QWid
     setObjectName(QStringLiteral("visitorsPage"));
     m_list->setDateTimeFields({timeInField, timeOutField});
     m_grid->setColumns({
-        GridColumn::of(u"lfsj", u"来访时间", 140).count(u"共0人次"),
+        GridColumn::of(u"lfsj", u"来访时间", 140).count(u"共0人次").fits(u"2026-12-31 23:59:59"),
         GridColumn::of(u"xingming", u"访客姓名", 70),
         GridColumn::of(u"sfz", u"身份证号", 150).fits(u"110101199003071234"),
         GridColumn::of(u"dianhua", u"电话", 100),
@@ -63,7 +63,7 @@ VisitorsPage::VisitorsPage(const QSqlDatabase &db, const LoginState &login, QWid
         GridColumn::of(u"louhao", u"楼号", 60),
         GridColumn::of(u"louceng", u"楼层", 50),
         GridColumn::of(u"fangjianhao", u"房号", 50),
-        GridColumn::of(u"lksj", u"离开时间", 140),
+        GridColumn::of(u"lksj", u"离开时间", 140).fits(u"2026-12-31 23:59:59"),
         GridColumn::of(u"czy", u"登记人", 70),
     });
     const int outColumn = m_grid->columnOf(timeOutField);

@@ -1,14 +1,17 @@
-// Takes screenshots of the three daily ledgers (报修管理, 访客登记, 晚归登记) over a small demonstration
-// database, and writes a printed day of visitors as report-visitors.pdf through the shipped template:
+// Takes screenshots of the three daily ledgers (报修管理, 访客登记, 晚归登记) and of the home page with the
+// open requests over a small demonstration database, and writes a printed day of visitors as
+// report-visitors.pdf through the shipped template:
 //   quorvel_ledgershots OUTPUT_FOLDER [WIDTHxHEIGHT]
 // Run it with QT_QPA_PLATFORM=offscreen or under Xvfb.
 #include "app/adaptivewindow.h"
 #include "app/mainwindow.h"
 #include "app/skin.h"
+#include "db/sql.h"
 #include "latereturns/latereturnstore.h"
 #include "ledgertab.h"
 #include "repairs/repairstore.h"
 #include "report/reportpreview.h"
+#include "residents/occupancy.h"
 #include "testsupport.h"
 #include "ui/errorreport.h"
 #include "visitors/visitorspage.h"
@@ -16,6 +19,7 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QTabWidget>
 
 namespace {
 
@@ -47,6 +51,7 @@ void seedLedgers(TestFolder &folder)
     for (const auto &r : residents)
         addResident(db, QString::fromUtf8(r.name), QString::fromUtf8(r.louhao), QString::fromUtf8(r.louceng),
                     QString::fromUtf8(r.room), QString(), QString::fromUtf8(r.identity));
+    rebuildOccupancy(db);
 
     const QDate today = QDate::currentDate();
     const struct
@@ -154,6 +159,10 @@ int main(int argc, char *argv[])
         QApplication::processEvents();
         window->grab().save(QDir(out).filePath(QString::fromLatin1(shot.file)));
     }
+    // The home page with the open requests per building.
+    window->findChild<QTabWidget *>(QStringLiteral("RzPageControl1"))->setCurrentIndex(0);
+    QApplication::processEvents();
+    window->grab().save(QDir(out).filePath(QStringLiteral("home-open-repairs.png")));
     auto *visitors = window->findChild<VisitorsPage *>(QStringLiteral("visitorsPage"));
     visitors->setTemplateFolder(QStringLiteral(QUORVEL_SOURCE_DIR "/resources"));
     QList<QStringList> rows;
