@@ -21,7 +21,7 @@ class PricePanel;
 class OpLogPage;
 class VisitorsPage;
 
-// The main window: header with the menu buttons, the page control with its six pages, the status bar.
+// The main window: header with the menu buttons, the page control with its seven pages, the status bar.
 class TForm1 : public TfmForm
 {
     Q_OBJECT

@@ -42,15 +42,15 @@ RepairsPage::RepairsPage(const QSqlDatabase &db, const LoginState &login, QWidge
     setObjectName(QStringLiteral("repairsPage"));
     m_list->setDateTimeFields({QStringLiteral("bxrq"), QStringLiteral("wxrq")});
     m_grid->setColumns({
-        GridColumn::of(u"bxrq", u"报修日期", 90).count(u"共0条"),
-        GridColumn::of(u"louhao", u"楼号", 60),
+        GridColumn::of(u"bxrq", u"报修日期", 90).count(u"共0条").fits(u"2026-12-31"),
+        GridColumn::of(u"louhao", u"楼号", 60).fits(u"10号楼"),
         GridColumn::of(u"louceng", u"楼层", 50),
         GridColumn::of(u"fangjianhao", u"房号", 50),
-        GridColumn::of(u"shebei", u"设备", 60),
+        GridColumn::of(u"shebei", u"设备", 60).fits(u"电热壶"),
         GridColumn::of(u"neirong", u"报修内容", 200),
         GridColumn::of(u"baoxiuren", u"报修人", 70),
-        GridColumn::of(u"zt", u"状态", 60),
-        GridColumn::of(u"wxrq", u"维修日期", 90),
+        GridColumn::of(u"zt", u"状态", 60).fits(u"维修中"),
+        GridColumn::of(u"wxrq", u"维修日期", 90).fits(u"2026-12-31"),
         GridColumn::of(u"feiyong", u"维修费用", 80).format(u"￥0.00").sum(u"￥0.00"),
         GridColumn::of(u"czy", u"登记人", 70),
     });
