@@ -60,16 +60,20 @@ void TestResidentWalks::checkInEndToEnd()
                                            "where xingming='张三'"))
                  .toString(),
              QStringLiteral("102/财务部/13800000000"));
-    // The occupancy table is rebuilt and the main window reloads the occupancy page's list.
+    // The occupancy table is rebuilt; the occupancy page, hidden now, shows it when the tab is shown.
     QCOMPARE(occupancy.count(), 1);
     QCOMPARE(occupancyDump(s.db()), QStringLiteral("1/1楼/101:1/2:李四;1/1楼/102:1/2:张三;2/1楼/101:0/2:"));
     auto *occupancyGrid = s.window->findChild<DataGrid *>(QStringLiteral("DBGridEh15"));
     QVERIFY(occupancyGrid);
+    const int residentsTab = pages->currentIndex();
+    pages->setTabVisible(1, true);
+    pages->setCurrentIndex(1);
     QCOMPARE(occupancyGrid->shownRowCount(), 3);
     QStringList lodged;
     for (int row = 0; row < occupancyGrid->shownRowCount(); ++row)
         lodged << occupancyGrid->table()->text(occupancyGrid->sourceRow(row), QStringLiteral("peop"));
     QVERIFY2(lodged.contains(QStringLiteral("张三")), qPrintable(lodged.join(u',')));
+    pages->setCurrentIndex(residentsTab);
     QCOMPARE(s.grid()->shownRowCount(), 2);
     QCOMPARE(footerOf(s.grid(), QStringLiteral("ruzhushijian")), QStringLiteral("入住：2人"));
     QCOMPARE(footerOf(s.grid(), QStringLiteral("tfsj")), QStringLiteral("退房人数:0"));

@@ -78,7 +78,7 @@ TForm1::TForm1(const DataFolders &folders, QWidget *parent) : TfmForm(parent), m
     m_equipment = new EquipmentPage(m_db, m_pages);
     m_dashboard = new DashboardPage(m_db, m_pages);
     connect(m_residents, &ResidentsPage::occupancyChanged, this,
-            reported([this] { m_occupancy->reloadList(); }));
+            reported([this] { m_occupancy->listChanged(); }));
     connect(m_residents, &ResidentsPage::occupancyChanged, m_dashboard,
             reported([this] { m_dashboard->dataChanged(); }));
     connect(m_readings, &ReadingsPage::readingsChanged, m_dashboard,

@@ -1,6 +1,7 @@
 #include "db/connection.h"
 
 #include "core/errors.h"
+#include "db/filefacts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,6 +31,7 @@ QSqlDatabase createConnection(const QString &filePath, const QString &connection
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(filePath);
     db.setConnectOptions(waitOption);
+    forgetFileFacts(db);
     return db;
 }
 
@@ -43,7 +45,10 @@ QSqlDatabase openDatabase(const QString &filePath, const QString &connectionName
 
 void ensureOpen(QSqlDatabase &db)
 {
-    if (!db.isOpen() && !db.open())
+    if (db.isOpen())
+        return;
+    forgetFileFacts(db);
+    if (!db.open())
         throw DatabaseError(db.lastError().text());
 }
 

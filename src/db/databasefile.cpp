@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "db/connection.h"
+#include "db/filefacts.h"
 #include "db/filemessages.h"
 #include "db/schema.h"
 #include "db/sql.h"
@@ -82,6 +83,7 @@ bool mayWrite(const QString &path)
 
 DatabaseFileState openDatabaseFile(QSqlDatabase &db)
 {
+    forgetFileFacts(db);
     const QString path = db.databaseName();
     const QString name = QDir::toNativeSeparators(path);
     const QFileInfo file(path);

@@ -86,6 +86,11 @@ void runChange(const QSqlDatabase &db, const QString &statement, const SqlParams
     query.finish();
 }
 
+qint64 runInsert(const QSqlDatabase &db, const QString &statement, const SqlParams &params)
+{
+    return prepared(db, statement, params).lastInsertId().toLongLong();
+}
+
 int sqlInt(const QVariant &value)
 {
     if (value.isNull())

@@ -21,6 +21,9 @@ QSqlQuery runSelect(const QSqlDatabase &db, const QString &statement, const SqlP
 // Runs any other statement. Throws DatabaseError with the engine's message when it fails.
 void runChange(const QSqlDatabase &db, const QString &statement, const SqlParams &params = {});
 
+// Runs an insert and returns the key the engine gave the new row.
+qint64 runInsert(const QSqlDatabase &db, const QString &statement, const SqlParams &params = {});
+
 // Reading rules. Integers: NULL reads as 0, other text throws ConversionError. Date-times: either stored
 // form; NULL or empty as the zero date. Text: trimmed, NULL as empty.
 int sqlInt(const QVariant &value);

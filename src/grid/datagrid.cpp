@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -45,6 +46,7 @@ struct DataGrid::Private
     QPointer<FindDialog> findDialog;
     GridExporter *exporter = nullptr;
     bool fitting = false;
+    bool refiltering = false; // the grid's own filter or sort is moving rows: it sums them once after
 
     FilterExpression filter() const
     {
@@ -105,6 +107,14 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent), d(new Private)
 
     connect(d->proxy, &QAbstractItemModel::modelReset, this,
             [this] { runReported([this] { rowsReset(); }); });
+    // Rows changed one by one keep the current row; only the footers follow.
+    const auto footers = [this] {
+        if (!d->refiltering)
+            runReported([this] { recalcFooters(); });
+    };
+    connect(d->proxy, &QAbstractItemModel::rowsInserted, this, footers);
+    connect(d->proxy, &QAbstractItemModel::rowsRemoved, this, footers);
+    connect(d->proxy, &QAbstractItemModel::dataChanged, this, footers);
     connect(d->header, &FilterHeader::filterCommitted, this, [this](int column, const QString &text) {
         runReported([&] {
             if (column < 0 || column >= d->filterTexts.size() || d->filterTexts.at(column) == text)
@@ -470,7 +480,10 @@ void DataGrid::applyFilter()
 {
     const int current = currentSourceRow();
     d->proxy->setFilter(d->filter());
-    d->proxy->invalidate();
+    {
+        const QScopedValueRollback<bool> own(d->refiltering, true);
+        d->proxy->refilter();
+    }
     restoreCurrent(current);
     recalcFooters();
 }
@@ -486,7 +499,10 @@ void DataGrid::applySort()
     }
     d->model->refreshTitles();
     d->proxy->setSortKeys(d->sortKeys);
-    d->proxy->invalidate();
+    {
+        const QScopedValueRollback<bool> own(d->refiltering, true);
+        d->proxy->invalidate();
+    }
     restoreCurrent(current);
 }
 

@@ -20,6 +20,23 @@ void GridModel::setTable(MemTable *table)
             mapFields();
             endResetModel();
         });
+        // Rows changed one by one pass through as they are, so the grid keeps its sort, filter and place.
+        m_connections << connect(table, &QAbstractItemModel::rowsAboutToBeInserted, this,
+                                 [this](const QModelIndex &, int first, int last) {
+                                     beginInsertRows(QModelIndex(), first, last);
+                                 });
+        m_connections << connect(table, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
+        m_connections << connect(table, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                                 [this](const QModelIndex &, int first, int last) {
+                                     beginRemoveRows(QModelIndex(), first, last);
+                                 });
+        m_connections << connect(table, &QAbstractItemModel::rowsRemoved, this, [this] { endRemoveRows(); });
+        m_connections << connect(table, &QAbstractItemModel::dataChanged, this,
+                                 [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                                     if (!m_shown.isEmpty())
+                                         emit dataChanged(index(topLeft.row(), 0),
+                                                          index(bottomRight.row(), int(m_shown.size()) - 1));
+                                 });
         m_connections << connect(table, &QObject::destroyed, this, [this] {
             beginResetModel();
             m_table = nullptr;

@@ -17,11 +17,20 @@ void GridProxy::setGridModel(GridModel *model)
         disconnect(m_model, nullptr, this, nullptr);
     m_model = model;
     m_keysStale = true;
-    if (model)
+    if (model) {
         connect(model, &QAbstractItemModel::modelReset, this, [this] {
             m_keysStale = true;
             m_filterStale = true;
         });
+        connect(model, &QAbstractItemModel::rowsInserted, this,
+                [this](const QModelIndex &, int first, int last) { keysInserted(first, last); });
+        connect(model, &QAbstractItemModel::rowsRemoved, this,
+                [this](const QModelIndex &, int first, int last) { keysRemoved(first, last); });
+        connect(model, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                    keysChanged(topLeft.row(), bottomRight.row());
+                });
+    }
     setSourceModel(model);
     sort(0, Qt::AscendingOrder);
 }
@@ -34,48 +43,86 @@ void GridProxy::setSortKeys(const QList<QPair<int, Qt::SortOrder>> &keys)
         sort(0, Qt::AscendingOrder);
 }
 
+GridProxy::SortKey GridProxy::keyOf(int sourceRow, int field) const
+{
+    SortKey k;
+    if (field < 0)
+        return k;
+    const QVariant &v = m_model->table()->cell(sourceRow, field);
+    if (v.isNull())
+        return k;
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        k.rank = 1;
+        k.integer = v.toLongLong();
+        break;
+    case QMetaType::Double:
+        k.rank = 1;
+        k.isInteger = false;
+        k.real = v.toDouble();
+        break;
+    case QMetaType::QDateTime:
+        k.rank = 1;
+        k.integer = CellValue::dateTimeKey(v.toDateTime());
+        break;
+    default:
+        k.rank = 2;
+        k.text = CellValue::displayText(v);
+        break;
+    }
+    return k;
+}
+
 void GridProxy::buildKeys() const
 {
     m_keyColumns.clear();
     m_keysStale = false;
     if (!m_model || !m_model->table())
         return;
-    const MemTable &table = *m_model->table();
-    const int rows = table.rowCount();
+    const int rows = m_model->table()->rowCount();
     for (const auto &[column, order] : m_sortKeys) {
         KeyColumn kc;
         kc.order = order;
         kc.keys.resize(rows);
         const int field = m_model->fieldIndex(column);
-        if (field >= 0) {
-            for (int r = 0; r < rows; ++r) {
-                const QVariant &v = table.cell(r, field);
-                SortKey &k = kc.keys[r];
-                if (v.isNull())
-                    continue;
-                switch (v.typeId()) {
-                case QMetaType::LongLong:
-                case QMetaType::Int:
-                    k.rank = 1;
-                    k.integer = v.toLongLong();
-                    break;
-                case QMetaType::Double:
-                    k.rank = 1;
-                    k.isInteger = false;
-                    k.real = v.toDouble();
-                    break;
-                case QMetaType::QDateTime:
-                    k.rank = 1;
-                    k.integer = CellValue::dateTimeKey(v.toDateTime());
-                    break;
-                default:
-                    k.rank = 2;
-                    k.text = CellValue::displayText(v);
-                    break;
-                }
-            }
-        }
+        for (int r = 0; r < rows; ++r)
+            kc.keys[r] = keyOf(r, field);
         m_keyColumns << kc;
+    }
+}
+
+void GridProxy::keysInserted(int first, int last)
+{
+    if (m_keysStale || !m_model || !m_model->table())
+        return;
+    for (int k = 0; k < m_keyColumns.size(); ++k) {
+        KeyColumn &kc = m_keyColumns[k];
+        const int field = m_model->fieldIndex(m_sortKeys.at(k).first);
+        QVector<SortKey> added;
+        for (int r = first; r <= last; ++r)
+            added << keyOf(r, field);
+        kc.keys.insert(first, added.size(), SortKey());
+        std::move(added.begin(), added.end(), kc.keys.begin() + first);
+    }
+}
+
+void GridProxy::keysRemoved(int first, int last)
+{
+    if (m_keysStale || !m_model || !m_model->table())
+        return;
+    for (KeyColumn &kc : m_keyColumns)
+        kc.keys.remove(first, last - first + 1);
+}
+
+void GridProxy::keysChanged(int first, int last)
+{
+    if (m_keysStale || !m_model || !m_model->table())
+        return;
+    for (int k = 0; k < m_keyColumns.size(); ++k) {
+        const int field = m_model->fieldIndex(m_sortKeys.at(k).first);
+        for (int r = first; r <= last; ++r)
+            m_keyColumns[k].keys[r] = keyOf(r, field);
     }
 }
 

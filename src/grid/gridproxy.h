@@ -28,6 +28,8 @@ public:
         m_filterStale = true;
     }
     const FilterExpression &filter() const { return m_filter; }
+    // After a new filter: rows are accepted again, the sort of those kept stays as it is.
+    void refilter() { invalidateRowsFilter(); }
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
@@ -51,6 +53,11 @@ private:
         QVector<SortKey> keys;
     };
     void buildKeys() const;
+    SortKey keyOf(int sourceRow, int field) const;
+    // The keys of rows added, removed or changed one by one, before the base class places them.
+    void keysInserted(int first, int last);
+    void keysRemoved(int first, int last);
+    void keysChanged(int first, int last);
     static int compare(const SortKey &a, const SortKey &b);
 
     GridModel *m_model = nullptr;

@@ -3,6 +3,7 @@
 #include "db/connection.h"
 #include "grid/datagrid.h"
 #include "grid/memtable.h"
+#include "ui/errorreport.h"
 
 ListPage::ListPage(const QSqlDatabase &db, const QString &listName, const QString &gridName, QWidget *parent)
     : QWidget(parent), m_db(db), m_list(new MemTable(this)), m_grid(new DataGrid(this))
@@ -19,8 +20,24 @@ void ListPage::open()
     opened();
 }
 
+void ListPage::listChanged()
+{
+    if (isVisible())
+        reloadList();
+    else
+        m_stale = true;
+}
+
+void ListPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_stale)
+        runReported([this] { reloadList(); });
+}
+
 void ListPage::reloadList()
 {
+    m_stale = false;
     ensureOpen(m_db);
     m_list->load(m_db, listStatement());
     if (m_grid->shownRowCount() > 0)

@@ -18,6 +18,8 @@ public:
 
     // Reloads the page's list alone, first row current.
     virtual void reloadList();
+    // What the list shows was changed elsewhere: reloaded now when shown, else when next shown.
+    void listChanged();
 
     DataGrid *grid() const { return m_grid; }
     MemTable *list() const { return m_list; }
@@ -29,8 +31,12 @@ protected:
     // The store's statement of the list.
     virtual QString listStatement() const = 0;
     virtual void opened() {}
+    void showEvent(QShowEvent *event) override;
 
     QSqlDatabase m_db;
     MemTable *m_list;
     DataGrid *m_grid;
+
+private:
+    bool m_stale = false;
 };

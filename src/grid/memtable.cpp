@@ -2,6 +2,7 @@
 
 #include "core/dateformat.h"
 #include "core/text.h"
+#include "db/enginerows.h"
 #include "grid/cellvalue.h"
 
 #include <QHash>
@@ -15,8 +16,10 @@ class DateReader
 public:
     QDateTime read(const QVariant &value)
     {
+        // Built once: a date-time in local time costs a look into the time zone.
+        static const QDateTime zero = zeroDateTime();
         if (value.isNull())
-            return zeroDateTime();
+            return zero;
         if (value.typeId() != QMetaType::QString)
             return sqlDateTime(value);
         const QString text = trimBlanks(value.toString());
@@ -37,16 +40,19 @@ bool isBlank(QChar c)
     return c.unicode() >= 1 && c.unicode() <= 0x20;
 }
 
-QVariant typedValue(QVariant &&value)
+// NULL of any type as the plain null, texts trimmed; untouched when already so.
+void makeTyped(QVariant &value)
 {
-    if (value.isNull())
-        return QVariant();
+    if (value.isNull()) {
+        if (value.isValid())
+            value = QVariant();
+        return;
+    }
     if (value.typeId() == QMetaType::QString) {
         const QString &text = *static_cast<const QString *>(value.constData());
         if (!text.isEmpty() && (isBlank(text.front()) || isBlank(text.back())))
-            return trimBlanks(text);
+            value = trimBlanks(text);
     }
-    return std::move(value);
 }
 
 } // namespace
@@ -62,35 +68,94 @@ void MemTable::setDateTimeFields(const QStringList &fields)
 
 void MemTable::load(const QSqlDatabase &db, const QString &statement, const SqlParams &params)
 {
-    QSqlQuery query = runSelect(db, statement, params);
-    const QSqlRecord record = query.record();
-    QStringList fields;
+    EngineRows rows = readEngineRows(db, statement, params);
     QVector<bool> isDate;
-    for (int i = 0; i < record.count(); ++i) {
-        fields << record.fieldName(i);
-        isDate << m_dateTimeFields.contains(record.fieldName(i).toLower());
-    }
-    const int columns = int(fields.size());
-    QVector<QVariant> cells;
-    // The last load's size is the best guess of this one's.
-    cells.reserve(std::max<qsizetype>(m_fields.isEmpty() ? 0 : m_cells.size() / m_fields.size(), 256) *
-                  columns);
+    for (const QString &field : std::as_const(rows.fields))
+        isDate << m_dateTimeFields.contains(field.toLower());
+    const qsizetype columns = rows.fields.size();
     DateReader dates;
-    while (query.next()) {
-        for (int c = 0; c < columns; ++c) {
-            QVariant value = query.value(c);
-            if (isDate.at(c))
-                cells.append(dates.read(value));
-            else
-                cells.append(typedValue(std::move(value)));
-        }
+    for (qsizetype i = 0; i < rows.cells.size(); ++i) {
+        QVariant &value = rows.cells[i];
+        if (isDate.at(i % columns))
+            value = dates.read(value);
+        else
+            makeTyped(value);
     }
     beginResetModel();
-    m_fields = fields;
+    m_fields = std::move(rows.fields);
     m_isDateTime = isDate;
-    m_cells = std::move(cells);
+    m_cells = std::move(rows.cells);
+    m_statement = statement;
+    m_params = params;
     endResetModel();
     emit reloaded();
+}
+
+void MemTable::appendRow(const QSqlQuery &query, QVector<QVariant> &cells) const
+{
+    DateReader dates;
+    for (int c = 0; c < m_fields.size(); ++c) {
+        QVariant value = query.value(c);
+        if (m_isDateTime.at(c))
+            value = dates.read(value);
+        else
+            makeTyped(value);
+        cells.append(std::move(value));
+    }
+}
+
+int MemTable::rowOfKey(int keyColumn, qint64 key) const
+{
+    const int columns = int(m_fields.size());
+    const int rows = rowCount();
+    // Newer rows are at the end, and those are the ones a front desk touches most.
+    for (int row = rows - 1; row >= 0; --row) {
+        const QVariant &value = m_cells.at(qsizetype(row) * columns + keyColumn);
+        if (!value.isNull() && value.toLongLong() == key)
+            return row;
+    }
+    return -1;
+}
+
+void MemTable::refreshRows(const QSqlDatabase &db, const QString &keyField, const QList<qint64> &keys,
+                           const QString &rowStatement)
+{
+    // Each removed row moves the rows after it; past a few dozen one reload is cheaper.
+    constexpr qsizetype mostKeys = 32;
+    const int keyColumn = fieldIndex(keyField);
+    if (keyColumn < 0 || keys.size() > mostKeys) {
+        load(db, m_statement, m_params);
+        return;
+    }
+    const int columns = int(m_fields.size());
+    for (qint64 key : keys) {
+        QSqlQuery query = runSelect(db, rowStatement, {{QStringLiteral("key"), key}});
+        if (query.record().count() != columns) {
+            load(db, m_statement, m_params);
+            return;
+        }
+        const int row = rowOfKey(keyColumn, key);
+        if (!query.next()) {
+            if (row >= 0) {
+                beginRemoveRows(QModelIndex(), row, row);
+                m_cells.remove(qsizetype(row) * columns, columns);
+                endRemoveRows();
+            }
+            continue;
+        }
+        QVector<QVariant> cells;
+        cells.reserve(columns);
+        appendRow(query, cells);
+        if (row >= 0) {
+            std::move(cells.begin(), cells.end(), m_cells.begin() + qsizetype(row) * columns);
+            emit dataChanged(index(row, 0), index(row, columns - 1));
+        } else {
+            const int end = rowCount();
+            beginInsertRows(QModelIndex(), end, end);
+            m_cells.append(std::move(cells));
+            endInsertRows();
+        }
+    }
 }
 
 void MemTable::clear()

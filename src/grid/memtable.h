@@ -26,6 +26,12 @@ public:
 
     // Reload: runs the statement again and replaces every row.
     void load(const QSqlDatabase &db, const QString &statement, const SqlParams &params = {});
+    // Brings the rows of the given keys up to date without reloading the others: `rowStatement` selects
+    // the same fields as the loaded statement for the one key bound to ":key". A row found replaces the
+    // row with that key, or is added at the end (new keys are the largest); a key not found removes its
+    // row. Many keys at once reload the whole list with the last statement instead.
+    void refreshRows(const QSqlDatabase &db, const QString &keyField, const QList<qint64> &keys,
+                     const QString &rowStatement);
     void clear();
     // Replaces every row with values made elsewhere (a file's preview): the fields and the cells row by row.
     void setRows(const QStringList &fields, QVector<QVariant> cells);
@@ -50,7 +56,12 @@ signals:
     void reloaded();
 
 private:
+    int rowOfKey(int keyColumn, qint64 key) const;
+    void appendRow(const QSqlQuery &query, QVector<QVariant> &cells) const;
+
     QStringList m_fields;
+    QString m_statement;
+    SqlParams m_params;
     QSet<QString> m_dateTimeFields;
     QVector<QVariant> m_cells;  // row-major
     QVector<bool> m_isDateTime; // by field index

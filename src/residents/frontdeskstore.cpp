@@ -75,9 +75,11 @@ CheckOutResult checkOutResidents(const QSqlDatabase &db, const QList<int> &ids, 
         result.checkedOut.clear();
         return result;
     }
+    OccupancyChange occupancy(db);
+    occupancy.addResidents(result.checkedOut);
     runChange(db, QStringLiteral("update ryxx set tfsj=:tfsj where ") + chosenIds,
               {{QStringLiteral("tfsj"), when}, {QStringLiteral("ids"), idArray(result.checkedOut)}});
-    shujuhengli(db);
+    occupancy.apply();
     for (const OperationEntry &entry : std::as_const(entries))
         logChange(db, entry);
     transaction.commit();
@@ -102,9 +104,11 @@ void deleteResidents(const QSqlDatabase &db, const QList<int> &ids, const QStrin
             entries.last().neirong += QStringLiteral("，退房时间 %1").arg(formatDate(out));
     }
     rows.finish();
+    OccupancyChange occupancy(db);
+    occupancy.addResidents(ids);
     runChange(db, QStringLiteral("delete from ryxx where ") + chosenIds,
               {{QStringLiteral("ids"), idArray(ids)}});
-    shujuhengli(db);
+    occupancy.apply();
     for (const OperationEntry &entry : std::as_const(entries))
         logChange(db, entry);
     transaction.commit();
@@ -145,6 +149,9 @@ ResidentResult transferResident(const QSqlDatabase &db, int id, const LodgingPla
     result = lodgingQuestion(db, target, key, id, name, sex, consent);
     if (!result.written())
         return result;
+    result.id = id;
+    OccupancyChange occupancy(db);
+    occupancy.addResidents({id});
     runChange(db,
               QStringLiteral("update ryxx set fj_id=:fj_id,louhao=:louhao,louceng=:louceng,"
                              "fangjianhao=:fangjianhao where id=:id"),
@@ -153,7 +160,8 @@ ResidentResult transferResident(const QSqlDatabase &db, int id, const LodgingPla
                {QStringLiteral("louceng"), target.louceng},
                {QStringLiteral("fangjianhao"), target.fangjianhao},
                {QStringLiteral("id"), id}});
-    shujuhengli(db);
+    occupancy.addResidents({id});
+    occupancy.apply();
     const auto place = [](const QString &b, const QString &f, const QString &r) {
         return QStringList{b, f, r}.join(QLatin1Char(' '));
     };

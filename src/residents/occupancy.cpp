@@ -1,7 +1,11 @@
 #include "residents/occupancy.h"
 
+#include "db/filefacts.h"
 #include "db/sql.h"
 #include "db/transaction.h"
+
+#include <QSet>
+#include <optional>
 
 namespace {
 
@@ -14,48 +18,108 @@ QString trimmed(const QString &column)
     return QStringLiteral("trim(coalesce(%1,''),%2)").arg(column, blanks);
 }
 
+// One row per room of lodged residents, in the order of each room's first resident. A resident whose
+// building, floor or room number is empty stays alone, as an empty text never matches. The names are
+// joined in identity-number order by two blanks; an empty name adds nothing, except as the last one,
+// which leaves the two blanks, or when all before it were empty ("  name"). `lodgedFilter` narrows the
+// residents read (their stored texts, so an index serves it).
+QString groupRowsStatement(const QString &lodgedFilter)
+{
+    return QStringLiteral(
+               "with lodged as materialized (\n"
+               " select id, louhao, louceng, fangjianhao, chuanghao, %1 as lh, %2 as lc, %3 as fh, %4 as nm\n"
+               " from ryxx where (tfsj is null or tfsj='')%6),\n"
+               // Running over each room's residents in order: a room's last row holds them all.
+               "running as (\n"
+               " select lh, lc, fh, nm, case when lh='' or lc='' or fh='' then id end as alone,\n"
+               "  row_number() over room as rn, first_value(id) over room as firstid,\n"
+               "  group_concat(nullif(nm,''),'  ') over room as names, count(nullif(nm,'')) over room as "
+               "named\n"
+               " from lodged window room as (partition by lh,lc,fh,case when lh='' or lc='' or fh='' then id "
+               "end\n"
+               "  order by louhao,louceng,fangjianhao,chuanghao,id rows between unbounded preceding and "
+               "current "
+               "row)),\n"
+               // The other columns come from the row of max(rn), the room's last resident.
+               "rooms as (\n"
+               " select max(rn) as n, lh, lc, fh, nm, names, named, firstid from running group by "
+               "lh,lc,fh,alone)\n"
+               "insert into sgxx(fj_id,louhao,louceng,fangjianhao,dangqianren,peop)\n"
+               "select nullif(%5,''), nullif(lh,''), nullif(lc,''), nullif(fh,''), n,\n"
+               " case when n=1 then nullif(nm,'') when nm='' then coalesce(names,'')||'  '\n"
+               "  when named=1 then '  '||nm else names end\n"
+               "from rooms join ryxx as r on r.id=rooms.firstid\n"
+               "order by r.louhao,r.louceng,r.fangjianhao,r.chuanghao,r.id")
+        .arg(trimmed(QStringLiteral("louhao")), trimmed(QStringLiteral("louceng")),
+             trimmed(QStringLiteral("fangjianhao")), trimmed(QStringLiteral("xingming")),
+             trimmed(QStringLiteral("r.fj_id")), lodgedFilter);
+}
+
+const QString keysTrimmedFact = QStringLiteral("occupancy keys trimmed");
+const QString wholeRebuiltFact = QStringLiteral("occupancy rebuilt as a whole");
+
+// Beyond some dozens of rooms one pass over the whole table is cheaper than a few statements each.
+constexpr qsizetype mostPlaces = 48;
+
+// Whether every lodged resident's and every room's building, floor and room texts are stored without
+// blanks around them: then a room's residents and rooms are found by their stored texts, through the
+// indexes, exactly as the whole rebuild groups them by trimmed texts.
+bool occupancyKeysTrimmed(const QSqlDatabase &db)
+{
+    if (const std::optional<bool> known = rememberedFact(db, keysTrimmedFact))
+        return *known;
+    const auto differs = [](const char *column) {
+        const QString name = QString::fromLatin1(column);
+        return QStringLiteral("%1<>trim(%1,%2)").arg(name, blanks);
+    };
+    const QString untrimmed =
+        QStringLiteral("(%1 or %2 or %3)").arg(differs("louhao"), differs("louceng"), differs("fangjianhao"));
+    QSqlQuery query = runSelect(db, QStringLiteral("select exists(select 1 from ryxx where (tfsj is null or "
+                                                   "tfsj='') and %1) or exists(select 1 from fjset where %1)")
+                                        .arg(untrimmed));
+    const bool trimmedKeys = query.next() && query.value(0).toInt() == 0;
+    rememberFact(db, keysTrimmedFact, trimmedKeys);
+    return trimmedKeys;
+}
+
+void forgetOccupancyKeysTrimmed(const QSqlDatabase &db)
+{
+    forgetFact(db, keysTrimmedFact);
+}
+
+SqlParams placeParams(const OccupancyPlace &place)
+{
+    return {{QStringLiteral("lh"), place.louhao},
+            {QStringLiteral("lc"), place.louceng},
+            {QStringLiteral("fh"), place.fangjianhao}};
+}
+
+// The rooms claimed by the rows of lodged residents at the place.
+void addClaims(const QSqlDatabase &db, const OccupancyPlace &place, QSet<qint64> &claims)
+{
+    QSqlQuery query = runSelect(db,
+                                QStringLiteral("select fj_id from sgxx where louhao=:lh and louceng=:lc and "
+                                               "fangjianhao=:fh and dangqianren>0 and fj_id is not null"),
+                                placeParams(place));
+    while (query.next())
+        claims.insert(query.value(0).toLongLong());
+}
+
 } // namespace
 
 void shujuhengli(const QSqlDatabase &db)
 {
     runChange(db, QStringLiteral("delete from sgxx"));
-    // One row per room of lodged residents, in the order of each room's first resident. A resident whose
-    // building, floor or room number is empty stays alone, as an empty text never matches. The names are
-    // joined in identity-number order by two blanks; an empty name adds nothing, except as the last one,
-    // which leaves the two blanks, or when all before it were empty ("  name").
-    runChange(
-        db,
-        QStringLiteral(
-            "with lodged as materialized (\n"
-            " select id, louhao, louceng, fangjianhao, chuanghao, %1 as lh, %2 as lc, %3 as fh, %4 as nm\n"
-            " from ryxx where tfsj is null or tfsj=''),\n"
-            // Running over each room's residents in order: a room's last row holds them all.
-            "running as (\n"
-            " select lh, lc, fh, nm, case when lh='' or lc='' or fh='' then id end as alone,\n"
-            "  row_number() over room as rn, first_value(id) over room as firstid,\n"
-            "  group_concat(nullif(nm,''),'  ') over room as names, count(nullif(nm,'')) over room as named\n"
-            " from lodged window room as (partition by lh,lc,fh,case when lh='' or lc='' or fh='' then id "
-            "end\n"
-            "  order by louhao,louceng,fangjianhao,chuanghao,id rows between unbounded preceding and current "
-            "row)),\n"
-            // The other columns come from the row of max(rn), the room's last resident.
-            "rooms as (\n"
-            " select max(rn) as n, lh, lc, fh, nm, names, named, firstid from running group by "
-            "lh,lc,fh,alone)\n"
-            "insert into sgxx(fj_id,louhao,louceng,fangjianhao,dangqianren,peop)\n"
-            "select nullif(%5,''), nullif(lh,''), nullif(lc,''), nullif(fh,''), n,\n"
-            " case when n=1 then nullif(nm,'') when nm='' then coalesce(names,'')||'  '\n"
-            "  when named=1 then '  '||nm else names end\n"
-            "from rooms join ryxx as r on r.id=rooms.firstid\n"
-            "order by r.louhao,r.louceng,r.fangjianhao,r.chuanghao,r.id")
-            .arg(trimmed(QStringLiteral("louhao")), trimmed(QStringLiteral("louceng")),
-                 trimmed(QStringLiteral("fangjianhao")), trimmed(QStringLiteral("xingming")),
-                 trimmed(QStringLiteral("r.fj_id"))));
+    runChange(db, groupRowsStatement(QString()));
     // Keys that are NULL are left out: one NULL would make "not in" unknown for every room.
     runChange(db, QStringLiteral("insert into sgxx(louhao,louceng,fangjianhao,dangqianren,biaopeiren,fj_id)\n"
                                  "select louhao,louceng,fangjianhao,0,biaopei,id from fjset\n"
                                  "where id not in (select fj_id from sgxx where fj_id is not null)"));
     bzry(db);
+    rememberConnectionFact(db, wholeRebuiltFact);
+    // A room or a resident written before a whole rebuild may have brought texts with blanks around them:
+    // the next rebuild of chosen rooms looks at the file again.
+    forgetOccupancyKeysTrimmed(db);
 }
 
 void bzry(const QSqlDatabase &db)
@@ -77,8 +141,9 @@ void rebuildOccupancy(const QSqlDatabase &db)
 
 QString occupancyListStatement()
 {
-    return QStringLiteral("SELECT ID,LOUHAO,LOUCENG,FANGJIANHAO,DANGQIANREN,BIAOPEIREN,PEOP,\n"
-                          "  BIAOPEIREN-DANGQIANREN AS kcl\nFROM SGXX\nORDER BY LOUHAO,LOUCENG");
+    return QStringLiteral(
+        "SELECT ID,LOUHAO,LOUCENG,FANGJIANHAO,DANGQIANREN,BIAOPEIREN,PEOP,\n"
+        "  BIAOPEIREN-DANGQIANREN AS kcl\nFROM SGXX\nORDER BY LOUHAO,LOUCENG,FANGJIANHAO,ID");
 }
 
 QString freeBedsText(const QSqlDatabase &db, const SqlCondition &filter)
@@ -88,4 +153,92 @@ QString freeBedsText(const QSqlDatabase &db, const SqlCondition &filter)
         statement += QStringLiteral(" and ") + filter.text;
     QSqlQuery query = runSelect(db, statement, filter.params);
     return query.next() ? readText(query, QStringLiteral("sl")) : QString();
+}
+
+void OccupancyChange::addResidents(const QList<int> &ids)
+{
+    for (int id : ids) {
+        if (m_whole)
+            return;
+        QSqlQuery query =
+            runSelect(m_db,
+                      QStringLiteral("select %1 as lh, %2 as lc, %3 as fh,\n"
+                                     " louhao=%1 and louceng=%2 and fangjianhao=%3 as clean\n"
+                                     "from ryxx where id=:id and (tfsj is null or tfsj='')")
+                          .arg(trimmed(QStringLiteral("louhao")), trimmed(QStringLiteral("louceng")),
+                               trimmed(QStringLiteral("fangjianhao"))),
+                      {{QStringLiteral("id"), id}});
+        // Only lodged residents have a row in the occupancy.
+        if (!query.next())
+            continue;
+        const OccupancyPlace place{query.value(0).toString(), query.value(1).toString(),
+                                   query.value(2).toString()};
+        // A resident of no room stays alone in a row that no text names, and texts with blanks around
+        // them group with others only when trimmed: both are rebuilt as a whole.
+        if (place.louhao.isEmpty() || place.louceng.isEmpty() || place.fangjianhao.isEmpty() ||
+            query.value(3).toInt() == 0) {
+            m_whole = true;
+            if (query.value(3).toInt() == 0)
+                rememberFact(m_db, keysTrimmedFact, false);
+            return;
+        }
+        if (!m_places.contains(place))
+            m_places << place;
+        if (m_places.size() > mostPlaces) {
+            m_whole = true;
+            return;
+        }
+    }
+}
+
+void OccupancyChange::apply()
+{
+    m_rebuiltWhole = false;
+    // The first write of a session rebuilds the whole table, so rooms are built from rows that a whole
+    // rebuild made, whatever wrote the file before.
+    const bool wholeRebuilt = connectionFact(m_db, wholeRebuiltFact);
+    if (wholeRebuilt && !m_whole && m_places.isEmpty())
+        return;
+    if (m_whole || !wholeRebuilt || !occupancyKeysTrimmed(m_db)) {
+        shujuhengli(m_db);
+        m_rebuiltWhole = true;
+        return;
+    }
+    QSet<qint64> claims;
+    for (const OccupancyPlace &place : std::as_const(m_places)) {
+        const SqlParams params = placeParams(place);
+        addClaims(m_db, place, claims);
+        runChange(m_db,
+                  QStringLiteral("delete from sgxx where louhao=:lh and louceng=:lc and fangjianhao=:fh "
+                                 "and dangqianren>0"),
+                  params);
+        runChange(m_db,
+                  groupRowsStatement(QStringLiteral(" and louhao=:lh and louceng=:lc and fangjianhao=:fh")),
+                  params);
+        addClaims(m_db, place, claims);
+        // The capacity of the first room with these texts, as bzry() gives it.
+        runChange(m_db,
+                  QStringLiteral("update sgxx set biaopeiren=coalesce((select f.biaopei from fjset as f\n"
+                                 " where f.louhao=:lh and f.louceng=:lc and f.fangjianhao=:fh order by f.id "
+                                 "limit 1),0)\n"
+                                 "where louhao=:lh and louceng=:lc and fangjianhao=:fh and dangqianren>0"),
+                  params);
+    }
+    // A room listed empty exactly when no row of lodged residents claims it.
+    for (qint64 room : std::as_const(claims)) {
+        const SqlParams params{{QStringLiteral("fj"), room}};
+        runChange(m_db, QStringLiteral("delete from sgxx where fj_id=:fj and dangqianren=0"), params);
+        runChange(m_db,
+                  QStringLiteral("insert into sgxx(louhao,louceng,fangjianhao,dangqianren,biaopeiren,fj_id)\n"
+                                 "select louhao,louceng,fangjianhao,0,biaopei,id from fjset\n"
+                                 "where id=:fj and not exists (select 1 from sgxx where fj_id=:fj)"),
+                  params);
+        runChange(
+            m_db,
+            QStringLiteral("update sgxx set biaopeiren=coalesce((select f.biaopei from fjset as f\n"
+                           " where f.louhao=nullif(sgxx.louhao,'') and f.louceng=nullif(sgxx.louceng,'')\n"
+                           " and f.fangjianhao=nullif(sgxx.fangjianhao,'') order by f.id limit 1),0)\n"
+                           "where fj_id=:fj and dangqianren=0"),
+            params);
+    }
 }

@@ -2,7 +2,9 @@
 
 #include "db/sqlcondition.h"
 
+#include <QList>
 #include <QSqlDatabase>
+#include <QString>
 
 // Rebuilds the occupancy table sgxx from the lodged residents (ryxx) and the rooms (fjset): one row per
 // room of lodged residents, then every unclaimed room with 0 residents, capacities from fjset. Several
@@ -21,3 +23,32 @@ QString occupancyListStatement();
 // Free beds (sum of beds less sum of lodged) over the rows that pass the grid's filter; the engine's
 // text of the sum, empty over no rows.
 QString freeBedsText(const QSqlDatabase &db, const SqlCondition &filter);
+
+// A room as the occupancy groups residents: building, floor and room number, trimmed.
+struct OccupancyPlace
+{
+    QString louhao;
+    QString louceng;
+    QString fangjianhao;
+    bool operator==(const OccupancyPlace &) const = default;
+};
+
+// The rooms one write of residents touches, gathered from the residents before the write and after it;
+// apply() then brings the occupancy of just those rooms up to date, inside the caller's transaction, with
+// the same rows the whole rebuild would give them. Where that cannot be exact (a resident of no room, texts
+// with blanks around them somewhere in the file) or is no cheaper (many rooms), it rebuilds the whole table.
+class OccupancyChange
+{
+public:
+    explicit OccupancyChange(const QSqlDatabase &db) : m_db(db) {}
+    // The rooms of those residents now; residents not lodged have none.
+    void addResidents(const QList<int> &ids);
+    void apply();
+    bool rebuiltWhole() const { return m_rebuiltWhole; }
+
+private:
+    QSqlDatabase m_db;
+    QList<OccupancyPlace> m_places;
+    bool m_whole = false;
+    bool m_rebuiltWhole = false;
+};

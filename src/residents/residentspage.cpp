@@ -292,11 +292,12 @@ ResidentInput ResidentsPage::panelInput() const
 void ResidentsPage::openImport()
 {
     ImportDialog dialog(residentImportKind(m_db, m_login.account), this);
-    connect(&dialog, &ImportDialog::imported, this, reported([this] { afterChange(true, false); }));
+    connect(&dialog, &ImportDialog::imported, this, reported([this] { afterChange(true, false, {}); }));
     dialog.exec();
 }
 
-void ResidentsPage::afterChange(bool refillDropDowns, bool emptyDepartmentsFirst, const QList<int> &keptIds)
+void ResidentsPage::afterChange(bool refillDropDowns, bool emptyDepartmentsFirst,
+                                const QList<int> &changedIds, const QList<int> &keptIds)
 {
     qikong();
     if (refillDropDowns)
@@ -304,19 +305,26 @@ void ResidentsPage::afterChange(bool refillDropDowns, bool emptyDepartmentsFirst
     m_checkOut->reset();
     // The free beds shown in the room list changed.
     m_picker->refillRooms();
-    reloadList();
+    if (changedIds.isEmpty()) {
+        reloadList();
+    } else {
+        ensureOpen(m_db);
+        m_list->refreshRows(m_db, QStringLiteral("id"), QList<qint64>(changedIds.begin(), changedIds.end()),
+                            residentRowStatement());
+    }
     if (!keptIds.isEmpty()) {
         const QSet<int> kept(keptIds.begin(), keptIds.end());
+        const int idField = m_list->fieldIndex(QStringLiteral("id"));
         QList<int> rows;
         for (int row = 0; row < m_list->rowCount(); ++row)
-            if (kept.contains(m_list->value(row, QStringLiteral("id")).toInt()))
+            if (kept.contains(m_list->cell(row, idField).toInt()))
                 rows << row;
         m_grid->selectSourceRows(rows);
     }
     emit occupancyChanged();
 }
 
-bool ResidentsPage::writeAsking(const std::function<ResidentResult(ResidentConsent)> &write, QWidget *parent)
+int ResidentsPage::writeAsking(const std::function<ResidentResult(ResidentConsent)> &write, QWidget *parent)
 {
     if (!parent)
         parent = this;
@@ -325,12 +333,12 @@ bool ResidentsPage::writeAsking(const std::function<ResidentResult(ResidentConse
         const ResidentResult result = write(consent);
         if (result.refusal != ResidentRefusal::None) {
             info(refusalMessage(result.refusal), parent);
-            return false;
+            return 0;
         }
         if (result.written())
-            return true;
+            return result.id;
         if (info(result.questionText, parent) != InfoAnswer::Ok)
-            return false;
+            return 0;
         if (result.question == ResidentResult::Question::Namesake)
             consent.namesake = true;
         else if (result.question == ResidentResult::Question::MixedSex)
@@ -343,10 +351,11 @@ bool ResidentsPage::writeAsking(const std::function<ResidentResult(ResidentConse
 void ResidentsPage::RzBitBtn3Click()
 {
     const ResidentInput input = panelInput();
-    if (!writeAsking(
-            [&](ResidentConsent consent) { return saveResident(m_db, input, m_login.account, consent); }))
+    const int id = writeAsking(
+        [&](ResidentConsent consent) { return saveResident(m_db, input, m_login.account, consent); });
+    if (id == 0)
         return;
-    afterChange(true, true);
+    afterChange(true, true, {id});
 }
 
 void ResidentsPage::RzBitBtn6Click()
@@ -361,7 +370,8 @@ void ResidentsPage::RzBitBtn6Click()
             return modifyResident(m_db, m_loadedId, input, m_login.account, consent);
         }))
         return;
-    afterChange(true, false, {m_loadedId});
+    const int id = m_loadedId;
+    afterChange(true, false, {id}, {id});
 }
 
 void ResidentsPage::RzBitBtn4Click()
@@ -375,8 +385,9 @@ void ResidentsPage::RzBitBtn4Click()
                                       : QStringList{QStringLiteral("请确认要删除！？")};
     if (!confirmDelete(m_login.mayDelete(), this, questions))
         return;
-    deleteResidents(m_db, selectedIds(), m_login.account);
-    afterChange(false, false);
+    const QList<int> ids = selectedIds();
+    deleteResidents(m_db, ids, m_login.account);
+    afterChange(false, false, ids);
 }
 
 QList<int> ResidentsPage::selectedIds() const
@@ -423,7 +434,7 @@ void ResidentsPage::checkOutClick()
         info(QStringLiteral("所选人员都已退房：%1").arg(namesPreview(result.alreadyOut)), this);
         return;
     }
-    afterChange(false, false, ids);
+    afterChange(false, false, ids, ids);
 }
 
 void ResidentsPage::transferClick()
@@ -447,16 +458,16 @@ void ResidentsPage::transferClick()
         m_db, text("xingming"), {text("louhao"), text("louceng"), text("fangjianhao")},
         [&](const LodgingPlace &target) {
             return writeAsking(
-                [&](ResidentConsent consent) {
-                    return transferResident(m_db, id, target, m_login.account, consent);
-                },
-                dialog);
+                       [&](ResidentConsent consent) {
+                           return transferResident(m_db, id, target, m_login.account, consent);
+                       },
+                       dialog) != 0;
         },
         this);
     dialog = &transfer;
     if (transfer.exec() != QDialog::Accepted)
         return;
-    afterChange(true, false, {id});
+    afterChange(true, false, {id}, {id});
 }
 
 void ResidentsPage::DBGridEh1DblClick()

@@ -55,15 +55,18 @@ private:
     void buildGrid();
     ResidentInput panelInput() const;
     void refillBuildingsAndDepartments(bool emptyDepartmentsFirst);
-    // Clears the panel, reloads the list and selects the rows of keptIds (the changed rows) again.
-    void afterChange(bool refillDropDowns, bool emptyDepartmentsFirst, const QList<int> &keptIds = {});
+    // After a write: the panel emptied, the drop-downs refilled when asked, the rows of `changedIds` brought
+    // up to date in the list (the whole list when none are named), `keptIds` chosen.
+    void afterChange(bool refillDropDowns, bool emptyDepartmentsFirst, const QList<int> &changedIds,
+                     const QList<int> &keptIds = {});
     // The selected rows' ids and names, in shown order.
     QList<int> selectedIds() const;
     QStringList namesOf(const QList<int> &sourceRows) const;
     // Runs a save, modify or transfer, asking each question it returns (over parent, the page unless
     // given) and running it again on 确定; false when refused or cancelled (after its message), nothing
     // written then.
-    bool writeAsking(const std::function<ResidentResult(ResidentConsent)> &write, QWidget *parent = nullptr);
+    // The id written, 0 when nothing was.
+    int writeAsking(const std::function<ResidentResult(ResidentConsent)> &write, QWidget *parent = nullptr);
 
     const LoginState &m_login;
     QString m_templateFolder;

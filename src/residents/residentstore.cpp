@@ -198,7 +198,9 @@ ResidentResult saveResident(const QSqlDatabase &db, const ResidentInput &input, 
     const ResidentResult result = lodgeResident(db, input, registrar, consent);
     if (!result.written())
         return result;
-    shujuhengli(db);
+    OccupancyChange occupancy(db);
+    occupancy.addResidents({result.id});
+    occupancy.apply();
     const ResidentInput lodged = input.trimmed();
     OperationEntry entry = residentEntry(registrar, QStringLiteral("入住"), lodged);
     entry.neirong = QStringLiteral("入住时间 %1").arg(formatDate(lodged.ruzhushijian));
@@ -212,19 +214,20 @@ ResidentResult lodgeResident(const QSqlDatabase &db, const ResidentInput &raw, c
 {
     const ResidentInput input = raw.trimmed();
     int key = 0;
-    const ResidentResult result = check(db, input, 0, consent, &key);
+    ResidentResult result = check(db, input, 0, consent, &key);
     if (!result.written())
         return result;
     const QString tfsjColumn = input.checkedOut ? QStringLiteral(",tfsj") : QString();
     const QString tfsjValue = input.checkedOut ? QStringLiteral(",:tfsj") : QString();
-    runChange(db,
-              QStringLiteral("insert into ryxx\n"
-                             "(fj_id,xingming,sex,old,moblie,bumen,louhao,louceng,fangjianhao,chuanghao,"
-                             "ruzhushijian,dengjiren%1\n) values\n"
-                             "(:fj_id,:xingming,:sex,:old,:moblie,:bumen,:louhao,:louceng,:fangjianhao,"
-                             ":chuanghao,:ruzhushijian,:dengjiren%2\n)")
-                  .arg(tfsjColumn, tfsjValue),
-              residentParams(input, key, registrar));
+    result.id = int(
+        runInsert(db,
+                  QStringLiteral("insert into ryxx\n"
+                                 "(fj_id,xingming,sex,old,moblie,bumen,louhao,louceng,fangjianhao,chuanghao,"
+                                 "ruzhushijian,dengjiren%1\n) values\n"
+                                 "(:fj_id,:xingming,:sex,:old,:moblie,:bumen,:louhao,:louceng,:fangjianhao,"
+                                 ":chuanghao,:ruzhushijian,:dengjiren%2\n)")
+                      .arg(tfsjColumn, tfsjValue),
+                  residentParams(input, key, registrar)));
     return result;
 }
 
@@ -234,10 +237,13 @@ ResidentResult modifyResident(const QSqlDatabase &db, int id, const ResidentInpu
     const ResidentInput input = raw.trimmed();
     Transaction transaction(db);
     int key = 0;
-    const ResidentResult result = check(db, input, id, consent, &key);
+    ResidentResult result = check(db, input, id, consent, &key);
     if (!result.written())
         return result;
+    result.id = id;
     const ResidentInput before = storedResident(db, id);
+    OccupancyChange occupancy(db);
+    occupancy.addResidents({id});
     SqlParams params = residentParams(input, key, registrar);
     params.append({QStringLiteral("id"), id});
     runChange(db,
@@ -249,7 +255,8 @@ ResidentResult modifyResident(const QSqlDatabase &db, int id, const ResidentInpu
                              "%1where id=:id")
                   .arg(input.checkedOut ? QStringLiteral(",tfsj=:tfsj\n") : QString()),
               params);
-    shujuhengli(db);
+    occupancy.addResidents({id});
+    occupancy.apply();
     OperationEntry entry = residentEntry(registrar, QStringLiteral("修改"), input);
     entry.neirong = residentChangeSummary(before, input);
     logChange(db, entry);
@@ -261,8 +268,10 @@ void deleteResident(const QSqlDatabase &db, int id, const QString &account)
 {
     Transaction transaction(db);
     const ResidentInput before = storedResident(db, id);
+    OccupancyChange occupancy(db);
+    occupancy.addResidents({id});
     runChange(db, QStringLiteral("delete from ryxx\nwhere id=:id"), {{QStringLiteral("id"), id}});
-    shujuhengli(db);
+    occupancy.apply();
     if (!before.xingming.isEmpty() || !before.louhao.isEmpty()) {
         OperationEntry entry = residentEntry(account, QStringLiteral("删除"), before);
         entry.neirong = QStringLiteral("入住时间 %1").arg(formatDate(before.ruzhushijian));
@@ -286,4 +295,9 @@ int checkedOutCount(const QSqlDatabase &db, const SqlCondition &filter)
 QString residentsListStatement()
 {
     return QStringLiteral("select * from ryxx");
+}
+
+QString residentRowStatement()
+{
+    return QStringLiteral("select * from ryxx where id=:key");
 }

@@ -63,6 +63,7 @@ struct ResidentResult
     ResidentRefusal refusal = ResidentRefusal::None;
     Question question = Question::None;
     QString questionText;
+    int id = 0; // the row written, once written
 
     bool written() const { return refusal == ResidentRefusal::None && question == Question::None; }
 };
@@ -98,3 +99,5 @@ int checkedOutCount(const QSqlDatabase &db, const SqlCondition &filter);
 
 // The residents list: every row of ryxx.
 QString residentsListStatement();
+// The same fields for the one resident whose id is bound to ":key".
+QString residentRowStatement();

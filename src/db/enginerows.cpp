@@ -1,0 +1,153 @@
+#include "db/enginerows.h"
+
+#include <QHash>
+#include <QSqlDriver>
+#include <QSqlRecord>
+#include <QStringView>
+#include <sqlite3.h>
+
+namespace {
+
+// Shares the copies of short texts that repeat in a column (sex, department, building, floor); a column
+// whose texts keep being new (names, identity numbers) stops being looked up.
+class TextPool
+{
+public:
+    QString text(const QChar *data, qsizetype size)
+    {
+        if (size > 16 || m_full)
+            return QString(data, size);
+        const QStringView view(data, size);
+        const auto it = m_seen.constFind(view);
+        if (it != m_seen.constEnd())
+            return *it;
+        QString copy(data, size);
+        // The key views the stored copy's own characters, which never move.
+        m_seen.insert(QStringView(copy), copy);
+        m_full = m_seen.size() >= 4096;
+        return copy;
+    }
+
+private:
+    QHash<QStringView, QString> m_seen;
+    bool m_full = false;
+};
+
+sqlite3 *engineHandle(const QSqlDatabase &db)
+{
+    if (db.driverName() != QLatin1String("QSQLITE") || !db.isOpen())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+bool bind(sqlite3_stmt *statement, const SqlParams &params)
+{
+    for (const auto &[name, raw] : params) {
+        const QString placeholder = name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name;
+        const int index = sqlite3_bind_parameter_index(statement, placeholder.toUtf8().constData());
+        if (index == 0)
+            return false;
+        const QVariant value = sqlParameter(raw);
+        int rc = SQLITE_OK;
+        if (value.isNull()) {
+            rc = sqlite3_bind_null(statement, index);
+        } else {
+            switch (value.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::UInt:
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int64(statement, index, value.toLongLong());
+                break;
+            case QMetaType::Double:
+                rc = sqlite3_bind_double(statement, index, value.toDouble());
+                break;
+            default: {
+                const QString text = value.toString();
+                rc = sqlite3_bind_text16(statement, index, text.utf16(), int(text.size() * 2),
+                                         SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            return false;
+    }
+    return true;
+}
+
+// False when the engine refused: the caller then goes the usual way, which reports the error.
+bool readDirect(sqlite3 *handle, const QString &text, const SqlParams &params, EngineRows &rows)
+{
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare16_v2(handle, text.utf16(), int(text.size() * 2), &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return false;
+    }
+    const struct Finalize
+    {
+        sqlite3_stmt *statement;
+        ~Finalize() { sqlite3_finalize(statement); }
+    } finalize{statement};
+    if (!bind(statement, params))
+        return false;
+    const int columns = sqlite3_column_count(statement);
+    for (int c = 0; c < columns; ++c)
+        rows.fields << QString::fromUtf8(sqlite3_column_name(statement, c));
+    QVector<TextPool> pools(columns);
+    for (;;) {
+        const int rc = sqlite3_step(statement);
+        if (rc == SQLITE_DONE)
+            return true;
+        if (rc != SQLITE_ROW)
+            return false;
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(statement, c)) {
+            case SQLITE_INTEGER:
+                rows.cells.append(QVariant(qlonglong(sqlite3_column_int64(statement, c))));
+                break;
+            case SQLITE_FLOAT:
+                rows.cells.append(QVariant(sqlite3_column_double(statement, c)));
+                break;
+            case SQLITE_NULL:
+                rows.cells.append(QVariant());
+                break;
+            case SQLITE_BLOB: {
+                const auto *data = static_cast<const char *>(sqlite3_column_blob(statement, c));
+                rows.cells.append(QVariant(QByteArray(data, sqlite3_column_bytes(statement, c))));
+                break;
+            }
+            default: {
+                const auto *data = static_cast<const QChar *>(sqlite3_column_text16(statement, c));
+                const qsizetype size = sqlite3_column_bytes16(statement, c) / 2;
+                rows.cells.append(QVariant(pools[c].text(data, size)));
+                break;
+            }
+            }
+        }
+    }
+}
+
+} // namespace
+
+EngineRows readEngineRows(const QSqlDatabase &db, const QString &statement, const SqlParams &params)
+{
+    EngineRows rows;
+    if (sqlite3 *handle = engineHandle(db)) {
+        if (readDirect(handle, statement, params, rows))
+            return rows;
+        rows = EngineRows();
+    }
+    QSqlQuery query = runSelect(db, statement, params);
+    const QSqlRecord record = query.record();
+    for (int c = 0; c < record.count(); ++c)
+        rows.fields << record.fieldName(c);
+    const int columns = int(rows.fields.size());
+    while (query.next())
+        for (int c = 0; c < columns; ++c)
+            rows.cells.append(query.value(c));
+    return rows;
+}
