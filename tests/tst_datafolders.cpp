@@ -4,6 +4,7 @@
 #include "report/gridreport.h"
 #include "residents/residentspage.h"
 #include "testsupport.h"
+#include "visitors/visitorspage.h"
 
 #include <QDir>
 #include <QFile>
@@ -171,6 +172,9 @@ void TestDataFolders::officeCopyIsReadBeforeShippedOne()
     auto *residents = window.findChild<ResidentsPage *>();
     QVERIFY(residents != nullptr);
     readFrom.insert(QStringLiteral("ryb.apt"), residents->templateFolder());
+    auto *visitors = window.findChild<VisitorsPage *>();
+    QVERIFY(visitors != nullptr);
+    readFrom.insert(VisitorsPage::templateFileName(), visitors->templateFolder());
     for (const GridPrint *print : window.findChildren<GridPrint *>())
         readFrom.insert(print->templateFileName(), print->templateFolder());
     QCOMPARE(readFrom.keys(), templates);

@@ -15,8 +15,11 @@
 #include "db/connection.h"
 #include "db/databasefile.h"
 #include "db/schema.h"
+#include "grid/listpage.h"
 #include "grid/memtable.h"
+#include "latereturns/latereturnspage.h"
 #include "oplog/oplogpage.h"
+#include "repairs/repairspage.h"
 #include "report/gridreport.h"
 #include "residents/occupancypage.h"
 #include "residents/residentspage.h"
@@ -29,6 +32,7 @@
 #include "ui/pictures.h"
 #include "utilities/pricepanel.h"
 #include "utilities/readingspage.h"
+#include "visitors/visitorspage.h"
 
 #include <QDate>
 #include <QDir>
@@ -93,6 +97,7 @@ TForm1::TForm1(const DataFolders &folders, QWidget *parent) : TfmForm(parent), m
         {m_readings, "TabSheet6", QStringLiteral("水费电费信息")},
         {m_equipment, "TabSheet7", QStringLiteral("房间设备信息")},
         {buildSettingsPage(), "TabSheet4", QStringLiteral("系统设置")},
+        {buildLedgersPage(), "TabSheet8", QStringLiteral("日常登记")},
     };
     for (const auto &p : pages) {
         // The tab sheet is the page itself, so a test finds both by the sheet's name.
@@ -101,6 +106,7 @@ TForm1::TForm1(const DataFolders &folders, QWidget *parent) : TfmForm(parent), m
     }
     // Each report template: the office's own copy when it keeps one, the shipped one otherwise.
     m_residents->setTemplateFolder(folders.folderToRead(QStringLiteral("ryb.apt")));
+    m_visitors->setTemplateFolder(folders.folderToRead(VisitorsPage::templateFileName()));
     for (GridPrint *print : findChildren<GridPrint *>())
         print->setTemplateFolder(folders.folderToRead(print->templateFileName()));
     layout->addWidget(m_pages, 1);
@@ -279,6 +285,33 @@ QWidget *TForm1::buildSettingsPage()
     return settings;
 }
 
+QWidget *TForm1::buildLedgersPage()
+{
+    auto *ledgers = new QWidget;
+    auto *layout = new QVBoxLayout(ledgers);
+    layout->setContentsMargins(4, 4, 4, 4);
+    m_ledgerTabs = new QTabWidget(ledgers);
+    m_ledgerTabs->setObjectName(QStringLiteral("ledgerTabs"));
+    auto *repairs = new RepairsPage(m_db, m_login, m_ledgerTabs);
+    m_visitors = new VisitorsPage(m_db, m_login, m_ledgerTabs);
+    m_ledgerTabs->addTab(repairs, QStringLiteral("报修管理"));
+    m_ledgerTabs->addTab(m_visitors, QStringLiteral("访客登记"));
+    m_ledgerTabs->addTab(new LateReturnsPage(m_db, m_login, m_ledgerTabs), QStringLiteral("晚归登记"));
+    layout->addWidget(m_ledgerTabs);
+    connect(m_ledgerTabs, &QTabWidget::currentChanged, this, reported([this] {
+                if (m_pages->currentIndex() == int(Page::Ledgers))
+                    openLedger();
+            }));
+    connect(repairs, &RepairsPage::repairsChanged, this, reported([this] { m_dashboard->dataChanged(); }));
+    return ledgers;
+}
+
+void TForm1::openLedger()
+{
+    if (auto *page = qobject_cast<ListPage *>(m_ledgerTabs->currentWidget()))
+        page->open();
+}
+
 bool TForm1::FormCreate()
 {
     m_login.clear();
@@ -388,6 +421,11 @@ void TForm1::showOccupancyOf(const QStringList &place)
 
 void TForm1::RzPageControl1TabClick(int clickedIndex)
 {
+    if (clickedIndex == int(Page::Ledgers) && m_pages->currentIndex() != clickedIndex) {
+        m_pages->setCurrentIndex(clickedIndex);
+        openLedger();
+        return;
+    }
     if (clickedIndex != int(Page::Home))
         return;
     m_pages->setCurrentIndex(int(Page::Home));
@@ -452,5 +490,8 @@ void TForm1::reloadAllLists()
     m_readings->reloadList();
     m_equipment->reloadList();
     m_residents->reloadList();
+    for (int i = 0; i < m_ledgerTabs->count(); ++i)
+        if (auto *page = qobject_cast<ListPage *>(m_ledgerTabs->widget(i)))
+            page->reloadList();
     m_dashboard->dataChanged();
 }

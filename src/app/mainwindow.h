@@ -19,8 +19,9 @@ class BackupPanel;
 class DashboardPage;
 class PricePanel;
 class OpLogPage;
+class VisitorsPage;
 
-// The main window: header with the menu buttons, the page control with its six pages, the status bar.
+// The main window: header with the menu buttons, the page control with its seven pages, the status bar.
 class TForm1 : public TfmForm
 {
     Q_OBJECT
@@ -45,6 +46,7 @@ public:
         Readings,
         Equipment,
         Settings,
+        Ledgers, // always shown beside the home tab
     };
 
     // Shows one page's tab and hides the other pages' tabs (the home tab always stays).
@@ -69,6 +71,10 @@ private:
     void hidePageTabs(Page from, Page to, Page except = Page::Home);
     QWidget *buildHeader();
     QWidget *buildSettingsPage();
+    // "日常登记": the daily ledgers, each a tab of ledgerTabs.
+    QWidget *buildLedgersPage();
+    // Opens the ledger tab shown.
+    void openLedger();
     QToolButton *menuButton(QWidget *parent, const char *name, const QString &caption, const QString &icon,
                             int position);
     void reloadAllLists();
@@ -96,4 +102,6 @@ private:
     PricePanel *m_prices = nullptr;
     QTabWidget *m_settingsTabs = nullptr;
     OpLogPage *m_oplog = nullptr;
+    QTabWidget *m_ledgerTabs = nullptr;
+    VisitorsPage *m_visitors = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "dashboard/occupancychart.h"
 #include "dashboard/occupancytable.h"
 #include "db/connection.h"
+#include "repairs/repairstore.h"
 #include "ui/errorreport.h"
 #include "ui/fonts.h"
 
@@ -167,9 +168,14 @@ QWidget *DashboardPage::buildActivity()
     m_week = new QLabel(box);
     m_week->setObjectName(QStringLiteral("weekActivity"));
     m_week->setFont(yaheiFont(13));
+    m_repairs = new QLabel(box);
+    m_repairs->setObjectName(QStringLiteral("openRepairs"));
+    m_repairs->setFont(yaheiFont(13));
+    m_repairs->setWordWrap(true);
     auto *column = new QVBoxLayout(box);
     column->addWidget(m_utilities);
     column->addWidget(m_week);
+    column->addWidget(m_repairs);
     return box;
 }
 
@@ -178,6 +184,7 @@ void DashboardPage::refresh()
     ensureOpen(m_db);
     m_floors = occupancyByFloor(m_db);
     m_activity = dashboardActivity(m_db, QDate::currentDate());
+    const QList<OpenRepairCount> repairs = openRepairsByBuilding(m_db);
     m_stale = false;
     m_buildings = byBuilding(m_floors);
     m_buildingTable->setFigures(m_buildings, false);
@@ -193,6 +200,12 @@ void DashboardPage::refresh()
     }
     showFloors();
     showActivity();
+    QStringList perBuilding;
+    for (const OpenRepairCount &open : repairs)
+        perBuilding << QStringLiteral("%1 %2 件").arg(groupName(open.louhao)).arg(open.count);
+    m_repairs->setText(perBuilding.isEmpty()
+                           ? QStringLiteral("未修好的报修：无")
+                           : QStringLiteral("未修好的报修：") + perBuilding.join(QStringLiteral("，")));
 }
 
 void DashboardPage::dataChanged()

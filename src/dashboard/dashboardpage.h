@@ -58,5 +58,6 @@ private:
     OccupancyTable *m_floorTable = nullptr;
     QTableWidget *m_utilities = nullptr;
     QLabel *m_week = nullptr;
+    QLabel *m_repairs = nullptr;
     QLabel *m_problem = nullptr;
 };

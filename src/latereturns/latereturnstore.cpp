@@ -1,0 +1,129 @@
+#include "latereturns/latereturnstore.h"
+
+#include "core/dateformat.h"
+#include "core/text.h"
+#include "db/sql.h"
+#include "db/transaction.h"
+#include "oplog/oplogstore.h"
+#include "residents/lodgedresidentstore.h"
+
+namespace {
+
+const QString table = QStringLiteral("wangui");
+
+void ensureTable(const QSqlDatabase &db)
+{
+    runChange(db, QStringLiteral("create table if not exists wangui(id integer primary key, ry_id integer, "
+                                 "xingming text, sfz text, louhao text, louceng text, fangjianhao text, "
+                                 "wgsj text, yuanyin text, czy text)"));
+}
+
+QString moment(const QDateTime &value)
+{
+    return formatDate(value) + QLatin1Char(' ') + value.toString(DateFormat::shortTime);
+}
+
+QString summary(const QDateTime &wgsj, const QString &yuanyin)
+{
+    return QStringLiteral("晚归 %1%2")
+        .arg(moment(wgsj), yuanyin.isEmpty() ? QString() : QStringLiteral("，原因：") + yuanyin);
+}
+
+} // namespace
+
+bool hasLateReturnsTable(const QSqlDatabase &db)
+{
+    return db.tables().contains(table, Qt::CaseInsensitive);
+}
+
+QString lateReturnsListStatement(bool tableExists)
+{
+    if (!tableExists)
+        return QStringLiteral(
+            "select null as id, null as ry_id, null as xingming, null as sfz, null as louhao, "
+            "null as louceng, null as fangjianhao, null as wgsj, null as yuanyin, "
+            "null as czy where 1=0 and :from<:to");
+    return QStringLiteral("select id,ry_id,xingming,sfz,louhao,louceng,fangjianhao,wgsj,yuanyin,czy\n"
+                          "from wangui where wgsj>=:from and wgsj<:to order by wgsj desc, id desc");
+}
+
+QString lateReturnCountsStatement(bool tableExists)
+{
+    if (!tableExists)
+        return QStringLiteral("select null as ry_id, null as xingming, null as sfz, null as cishu, "
+                              "null as zuihou where 1=0 and :from<:to");
+    // The name and identity number of the latest record stand for the resident.
+    return QStringLiteral("select ry_id, max(xingming) as xingming, max(sfz) as sfz, count(*) as cishu,\n"
+                          " max(wgsj) as zuihou\n"
+                          "from wangui where wgsj>=:from and wgsj<:to\n"
+                          "group by ry_id order by cishu desc, xingming");
+}
+
+QString addLateReturn(const QSqlDatabase &db, const LateReturnInput &input)
+{
+    if (input.residentId == 0)
+        return QStringLiteral("晚归人员没有选择");
+    if (!input.wgsj.isValid())
+        return QStringLiteral("晚归时间没有输入");
+    if (input.wgsj > QDateTime::currentDateTime().addSecs(60))
+        return QStringLiteral("晚归时间 %1 不能晚于现在！").arg(moment(input.wgsj));
+    const QString yuanyin = trimBlanks(input.yuanyin);
+    if (yuanyin.size() > LateReturnLimit::reason)
+        return QStringLiteral("晚归原因最多 %1 个字！").arg(LateReturnLimit::reason);
+    const std::optional<LodgedResident> resident = lodgedResident(db, input.residentId);
+    if (!resident)
+        return QStringLiteral("晚归人员已不在住，请重新选择！");
+
+    Transaction transaction(db);
+    ensureTable(db);
+    runChange(
+        db,
+        QStringLiteral("insert into wangui(ry_id,xingming,sfz,louhao,louceng,fangjianhao,wgsj,yuanyin,czy)\n"
+                       "values(:ry_id,:xingming,:sfz,:louhao,:louceng,:fangjianhao,:wgsj,:yuanyin,:czy)"),
+        {{QStringLiteral("ry_id"), resident->id},
+         {QStringLiteral("xingming"), resident->xingming},
+         {QStringLiteral("sfz"), resident->chuanghao},
+         {QStringLiteral("louhao"), resident->louhao},
+         {QStringLiteral("louceng"), resident->louceng},
+         {QStringLiteral("fangjianhao"), resident->fangjianhao},
+         {QStringLiteral("wgsj"), input.wgsj},
+         {QStringLiteral("yuanyin"), yuanyin},
+         {QStringLiteral("czy"), input.account}});
+    OperationEntry entry;
+    entry.zhanghao = input.account;
+    entry.dongzuo = QStringLiteral("晚归登记");
+    entry.louhao = resident->louhao;
+    entry.louceng = resident->louceng;
+    entry.fangjianhao = resident->fangjianhao;
+    entry.xingming = resident->xingming;
+    entry.neirong = summary(input.wgsj, yuanyin);
+    logChange(db, entry);
+    transaction.commit();
+    return QString();
+}
+
+void deleteLateReturn(const QSqlDatabase &db, int id, const QString &account)
+{
+    if (!hasLateReturnsTable(db))
+        return;
+    Transaction transaction(db);
+    QSqlQuery query = runSelect(db,
+                                QStringLiteral("select xingming,louhao,louceng,fangjianhao,wgsj,yuanyin "
+                                               "from wangui where id=:id"),
+                                {{QStringLiteral("id"), id}});
+    if (!query.next())
+        return;
+    OperationEntry entry;
+    entry.zhanghao = account;
+    entry.dongzuo = QStringLiteral("删除晚归");
+    entry.louhao = readText(query, QStringLiteral("louhao"));
+    entry.louceng = readText(query, QStringLiteral("louceng"));
+    entry.fangjianhao = readText(query, QStringLiteral("fangjianhao"));
+    entry.xingming = readText(query, QStringLiteral("xingming"));
+    entry.neirong =
+        summary(readDateTime(query, QStringLiteral("wgsj")), readText(query, QStringLiteral("yuanyin")));
+    query.finish();
+    runChange(db, QStringLiteral("delete from wangui where id=:id"), {{QStringLiteral("id"), id}});
+    logChange(db, entry);
+    transaction.commit();
+}

@@ -1,0 +1,232 @@
+#include "repairs/repairspage.h"
+
+#include "core/dateformat.h"
+#include "core/equipment.h"
+#include "db/connection.h"
+#include "db/sql.h"
+#include "grid/datagrid.h"
+#include "grid/gridexporter.h"
+#include "grid/memtable.h"
+#include "repairs/repairstore.h"
+#include "ui/datepicker.h"
+#include "ui/deleteconfirmation.h"
+#include "ui/errorreport.h"
+#include "ui/fonts.h"
+#include "ui/info.h"
+#include "ui/inputlimit.h"
+#include "ui/roompicker.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton *button(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+} // namespace
+
+RepairsPage::RepairsPage(const QSqlDatabase &db, const LoginState &login, QWidget *parent)
+    : ListPage(db, QStringLiteral("MemTableRepairs"), QStringLiteral("DBGridRepairs"), parent), m_login(login)
+{
+    setObjectName(QStringLiteral("repairsPage"));
+    m_list->setDateTimeFields({QStringLiteral("bxrq"), QStringLiteral("wxrq")});
+    m_grid->setColumns({
+        GridColumn::of(u"bxrq", u"报修日期", 90).count(u"共0条").fits(u"2026-12-31"),
+        GridColumn::of(u"louhao", u"楼号", 60).fits(u"10号楼"),
+        GridColumn::of(u"louceng", u"楼层", 50),
+        GridColumn::of(u"fangjianhao", u"房号", 50),
+        GridColumn::of(u"shebei", u"设备", 60).fits(u"电热壶"),
+        GridColumn::of(u"neirong", u"报修内容", 200),
+        GridColumn::of(u"baoxiuren", u"报修人", 70),
+        GridColumn::of(u"zt", u"状态", 60).fits(u"维修中"),
+        GridColumn::of(u"wxrq", u"维修日期", 90).fits(u"2026-12-31"),
+        GridColumn::of(u"feiyong", u"维修费用", 80).format(u"￥0.00").sum(u"￥0.00"),
+        GridColumn::of(u"czy", u"登记人", 70),
+    });
+    // An open request has no repair date and no cost yet: blank, not the zero date or ￥0.00.
+    const int fixColumn = m_grid->columnOf(QStringLiteral("wxrq"));
+    const int costColumn = m_grid->columnOf(QStringLiteral("feiyong"));
+    m_grid->setCellTextHook([this, fixColumn, costColumn](int row, int column, const QString &text) {
+        if (column == fixColumn && isZeroDate(sqlDateTime(m_list->value(row, QStringLiteral("wxrq")))))
+            return QString();
+        if (column == costColumn && m_list->value(row, QStringLiteral("feiyong")).isNull())
+            return QString();
+        return text;
+    });
+    m_grid->exporter()->setTitle(QStringLiteral("报修管理"));
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(buildInputPanel());
+    layout->addWidget(m_grid, 1);
+
+    connect(m_add, &QPushButton::clicked, this, reported([this] { addClick(); }));
+    connect(m_start, &QPushButton::clicked, this, reported([this] { startClick(); }));
+    connect(m_close, &QPushButton::clicked, this, reported([this] { closeClick(); }));
+    connect(m_delete, &QPushButton::clicked, this, reported([this] { deleteClick(); }));
+}
+
+QWidget *RepairsPage::buildInputPanel()
+{
+    auto *panel = new QGroupBox(QStringLiteral("报修登记"), this);
+    panel->setObjectName(QStringLiteral("repairInputPanel"));
+    panel->setFont(yaheiFont(12));
+    panel->setFixedWidth(230);
+    m_picker = new RoomPicker(m_db, RoomPicker::Mode::ListOnly, panel, QStringLiteral("repairBuilding"),
+                              QStringLiteral("repairFloor"), QStringLiteral("repairRoom"));
+    m_equipment = new QComboBox(panel);
+    m_equipment->setObjectName(QStringLiteral("repairEquipment"));
+    m_equipment->addItem(QStringLiteral("（房间）"), QString());
+    for (const EquipmentKind &kind : equipmentKinds())
+        m_equipment->addItem(kind.caption, kind.caption);
+    m_reporter = new QLineEdit(panel);
+    m_reporter->setObjectName(QStringLiteral("repairReporter"));
+    limitInput(m_reporter, RepairLimit::reporter, QStringLiteral("报修人"));
+    m_date = new DatePicker(panel);
+    m_date->setObjectName(QStringLiteral("repairDate"));
+    m_description = new QLineEdit(panel);
+    m_description->setObjectName(QStringLiteral("repairDescription"));
+    limitInput(m_description, RepairLimit::description, QStringLiteral("报修内容"));
+    m_add = button(panel, "repairAddButton", QStringLiteral("报修"));
+
+    auto *form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignRight);
+    form->addRow(QStringLiteral("楼号"), m_picker->buildingBox());
+    form->addRow(QStringLiteral("楼层"), m_picker->floorBox());
+    form->addRow(QStringLiteral("房间"), m_picker->roomBox());
+    form->addRow(QStringLiteral("设备"), m_equipment);
+    form->addRow(QStringLiteral("报修人"), m_reporter);
+    form->addRow(QStringLiteral("报修日期"), m_date);
+    form->addRow(QStringLiteral("报修内容"), m_description);
+
+    auto *fix = new QGroupBox(QStringLiteral("选中报修的维修"), panel);
+    m_fixDate = new DatePicker(fix);
+    m_fixDate->setObjectName(QStringLiteral("repairFixDate"));
+    m_cost = new QLineEdit(fix);
+    m_cost->setObjectName(QStringLiteral("repairCost"));
+    m_start = button(fix, "repairStartButton", QStringLiteral("开始维修"));
+    m_close = button(fix, "repairCloseButton", QStringLiteral("修好"));
+    auto *fixForm = new QFormLayout;
+    fixForm->setLabelAlignment(Qt::AlignRight);
+    fixForm->addRow(QStringLiteral("维修日期"), m_fixDate);
+    fixForm->addRow(QStringLiteral("维修费用"), m_cost);
+    auto *fixButtons = new QHBoxLayout;
+    fixButtons->addWidget(m_start);
+    fixButtons->addWidget(m_close);
+    auto *fixColumn = new QVBoxLayout(fix);
+    fixColumn->addLayout(fixForm);
+    fixColumn->addLayout(fixButtons);
+
+    m_delete = button(panel, "repairDeleteButton", QStringLiteral("删除"));
+    auto *column = new QVBoxLayout(panel);
+    column->addLayout(form);
+    column->addWidget(m_add);
+    column->addSpacing(8);
+    column->addWidget(fix);
+    column->addSpacing(8);
+    column->addWidget(m_delete);
+    column->addStretch(1);
+    return panel;
+}
+
+QString RepairsPage::listStatement() const
+{
+    return repairsListStatement(hasRepairsTable(m_db));
+}
+
+void RepairsPage::opened()
+{
+    m_picker->refillBuildings();
+    m_date->setDate(QDate::currentDate());
+    m_fixDate->setDate(QDate::currentDate());
+}
+
+void RepairsPage::addClick()
+{
+    RepairInput input;
+    input.louhao = m_picker->building();
+    input.louceng = m_picker->floor();
+    input.fangjianhao = m_picker->room();
+    input.shebei = m_equipment->currentData().toString();
+    input.baoxiuren = m_reporter->text();
+    input.bxrq = m_date->date();
+    input.neirong = m_description->text();
+    input.account = m_login.account;
+    const QString refusal = openRepair(m_db, input);
+    if (!refusal.isEmpty()) {
+        info(refusal, this);
+        return;
+    }
+    m_reporter->clear();
+    m_description->clear();
+    m_equipment->setCurrentIndex(0);
+    afterChange(0);
+}
+
+int RepairsPage::chosenRepair()
+{
+    const int row = m_grid->currentSourceRow();
+    if (row < 0) {
+        info(QStringLiteral("请先在列表中选中一条报修！"), this);
+        return 0;
+    }
+    return sqlInt(m_list->value(row, QStringLiteral("id")));
+}
+
+void RepairsPage::startClick()
+{
+    const int id = chosenRepair();
+    if (id == 0)
+        return;
+    const QString refusal = startRepair(m_db, id, m_login.account);
+    if (!refusal.isEmpty()) {
+        info(refusal, this);
+        return;
+    }
+    afterChange(id);
+}
+
+void RepairsPage::closeClick()
+{
+    const int id = chosenRepair();
+    if (id == 0)
+        return;
+    const QString refusal = closeRepair(m_db, id, m_fixDate->date(), m_cost->text(), m_login.account);
+    if (!refusal.isEmpty()) {
+        info(refusal, this);
+        return;
+    }
+    m_cost->clear();
+    afterChange(id);
+}
+
+void RepairsPage::deleteClick()
+{
+    if (!confirmDelete(m_login.mayDelete(), this))
+        return;
+    const int row = m_grid->currentSourceRow();
+    if (row >= 0)
+        deleteRepair(m_db, sqlInt(m_list->value(row, QStringLiteral("id"))), m_login.account);
+    afterChange(0);
+}
+
+void RepairsPage::afterChange(int id)
+{
+    ensureOpen(m_db);
+    reloadList();
+    for (int row = 0; id != 0 && row < m_list->rowCount(); ++row)
+        if (sqlInt(m_list->value(row, QStringLiteral("id"))) == id)
+            m_grid->selectSourceRows({row});
+    emit repairsChanged();
+}
