@@ -15,8 +15,12 @@
 #include "db/connection.h"
 #include "db/databasefile.h"
 #include "db/schema.h"
+#include "grid/listpage.h"
 #include "grid/memtable.h"
+#include "inspections/inspectionspage.h"
 #include "oplog/oplogpage.h"
+#include "payments/paymentspage.h"
+#include "payments/receiptprint.h"
 #include "report/gridreport.h"
 #include "residents/occupancypage.h"
 #include "residents/residentspage.h"
@@ -93,6 +97,7 @@ TForm1::TForm1(const DataFolders &folders, QWidget *parent) : TfmForm(parent), m
         {m_readings, "TabSheet6", QStringLiteral("水费电费信息")},
         {m_equipment, "TabSheet7", QStringLiteral("房间设备信息")},
         {buildSettingsPage(), "TabSheet4", QStringLiteral("系统设置")},
+        {buildLedgersPage(), "TabSheet8", QStringLiteral("日常登记")},
     };
     for (const auto &p : pages) {
         // The tab sheet is the page itself, so a test finds both by the sheet's name.
@@ -103,6 +108,7 @@ TForm1::TForm1(const DataFolders &folders, QWidget *parent) : TfmForm(parent), m
     m_residents->setTemplateFolder(folders.folderToRead(QStringLiteral("ryb.apt")));
     for (GridPrint *print : findChildren<GridPrint *>())
         print->setTemplateFolder(folders.folderToRead(print->templateFileName()));
+    m_payments->setTemplateFolder(folders.folderToRead(receiptTemplateFileName));
     layout->addWidget(m_pages, 1);
     setCentralWidget(central);
 
@@ -277,6 +283,31 @@ QWidget *TForm1::buildSettingsPage()
             }));
     connect(m_rooms, &RoomListPanel::roomsChanged, this, reported([this] { m_dashboard->dataChanged(); }));
     return settings;
+}
+
+QWidget *TForm1::buildLedgersPage()
+{
+    // The sheet takes the name TabSheet8; the tab widget inside keeps its own.
+    auto *sheet = new QWidget;
+    auto *layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_ledgerTabs = new QTabWidget(sheet);
+    layout->addWidget(m_ledgerTabs);
+    m_ledgerTabs->setObjectName(QStringLiteral("ledgerTabs"));
+    m_inspections = new InspectionsPage(m_db, m_login, m_ledgerTabs);
+    m_payments = new PaymentsPage(m_db, m_login, m_ledgerTabs);
+    m_ledgerTabs->addTab(m_inspections, QStringLiteral("卫生检查"));
+    m_ledgerTabs->addTab(m_payments, QStringLiteral("缴费管理"));
+    // A ledger reads its file when it comes into view, as the other pages do when their button is pressed.
+    const auto openShown = [this, sheet] {
+        if (m_pages->currentWidget() != sheet)
+            return;
+        if (auto *page = qobject_cast<ListPage *>(m_ledgerTabs->currentWidget()))
+            page->open();
+    };
+    connect(m_ledgerTabs, &QTabWidget::currentChanged, this, reported(openShown));
+    connect(m_pages, &QTabWidget::currentChanged, this, reported(openShown));
+    return sheet;
 }
 
 bool TForm1::FormCreate()

@@ -19,6 +19,8 @@ class BackupPanel;
 class DashboardPage;
 class PricePanel;
 class OpLogPage;
+class InspectionsPage;
+class PaymentsPage;
 
 // The main window: header with the menu buttons, the page control with its six pages, the status bar.
 class TForm1 : public TfmForm
@@ -69,6 +71,8 @@ private:
     void hidePageTabs(Page from, Page to, Page except = Page::Home);
     QWidget *buildHeader();
     QWidget *buildSettingsPage();
+    // 日常登记: the day-to-day ledgers, one tab each.
+    QWidget *buildLedgersPage();
     QToolButton *menuButton(QWidget *parent, const char *name, const QString &caption, const QString &icon,
                             int position);
     void reloadAllLists();
@@ -96,4 +100,7 @@ private:
     PricePanel *m_prices = nullptr;
     QTabWidget *m_settingsTabs = nullptr;
     OpLogPage *m_oplog = nullptr;
+    QTabWidget *m_ledgerTabs = nullptr;
+    InspectionsPage *m_inspections = nullptr;
+    PaymentsPage *m_payments = nullptr;
 };
