@@ -17,6 +17,8 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 
 namespace {
@@ -85,12 +87,20 @@ int main(int argc, char *argv[])
     auto *pages = window->findChild<QTabWidget *>(QStringLiteral("RzPageControl1"));
     auto *ledgers = window->findChild<QTabWidget *>(QStringLiteral("ledgerTabs"));
     pages->setCurrentWidget(window->findChild<QWidget *>(QStringLiteral("TabSheet8")));
-    auto *floor = window->findChild<QComboBox *>(QStringLiteral("inspectionFloor"));
-    floor->setCurrentIndex(0);
+    // A floor picked, its sheet filled, one score being typed.
+    window->findChild<QComboBox *>(QStringLiteral("inspectionBuilding"))->setCurrentIndex(0);
+    window->findChild<QComboBox *>(QStringLiteral("inspectionFloor"))->setCurrentIndex(0);
+    window->findChild<QLineEdit *>(QStringLiteral("belowScore"))->setText(QStringLiteral("60"));
+    window->findChild<QPushButton *>(QStringLiteral("listBelowScore"))->click();
     QApplication::processEvents();
     window->grab().save(QDir(out).filePath(QStringLiteral("inspections-page.png")));
 
     ledgers->setCurrentWidget(window->findChild<QWidget *>(QStringLiteral("paymentsPage")));
+    const char *place[] = {"paymentBuilding", "paymentFloor", "paymentRoom"};
+    for (const char *name : place)
+        window->findChild<QComboBox *>(QString::fromLatin1(name))->setCurrentIndex(0);
+    window->findChild<QLineEdit *>(QStringLiteral("feeTerm"))->setText(QStringLiteral("2027年春季"));
+    window->findChild<QLineEdit *>(QStringLiteral("feeAmount"))->setText(QStringLiteral("1200"));
     QApplication::processEvents();
     window->grab().save(QDir(out).filePath(QStringLiteral("payments-page.png")));
 
