@@ -105,6 +105,8 @@ private slots:
     void roomsBelowAScore_data();
     void roomsBelowAScore();
     void averagesPerBuildingAndFloor();
+    void unsavedScoresKeptUnlessDropped_data();
+    void unsavedScoresKeptUnlessDropped();
     void scoreRule_data();
     void scoreRule();
 };
@@ -358,6 +360,58 @@ void TestInspections::averagesPerBuildingAndFloor()
     QCOMPARE(w.grid()->shownRowCount(), 3);
     QCOMPARE(w.averages()->shownRowCount(), 4);
     QCOMPARE(cellOf(w.averages(), 0, u"pjf"_s), u"82.5"_s);
+}
+
+void TestInspections::unsavedScoresKeptUnlessDropped_data()
+{
+    QTest::addColumn<QString>("change"); // what is picked after typing: "floor", "building" or "day"
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QStringList>("sheetAfter");
+    const QStringList kept = {u"88"_s, QString()};
+    QTest::newRow("other floor, kept") << u"floor"_s << u"取消"_s << kept;
+    QTest::newRow("other floor, dropped") << u"floor"_s << u"确定"_s << QStringList{QString()};
+    QTest::newRow("other building, kept") << u"building"_s << u"取消"_s << kept;
+    QTest::newRow("other building, dropped") << u"building"_s << u"确定"_s << QStringList();
+    QTest::newRow("other day, kept") << u"day"_s << u"取消"_s << kept;
+    QTest::newRow("other day, dropped") << u"day"_s << u"确定"_s << QStringList{QString(), QString()};
+}
+
+void TestInspections::unsavedScoresKeptUnlessDropped()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, answer);
+    QFETCH(QStringList, sheetAfter);
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    addFloor(db, u"1"_s, u"1楼"_s, {u"101"_s, u"102"_s});
+    addFloor(db, u"1"_s, u"2楼"_s, {u"201"_s});
+    addFloor(db, u"2"_s, u"1楼"_s, {u"101"_s});
+    InspectionsWindow w(folder);
+    QVERIFY(w.page);
+    w.pickFloor(u"1"_s, u"1楼"_s);
+    w.type(u"101"_s, u"88"_s);
+
+    auto seen = answerModal(answer);
+    auto *building = w.find<QComboBox>("inspectionBuilding");
+    auto *floor = w.find<QComboBox>("inspectionFloor");
+    if (change == u"floor"_s)
+        floor->setCurrentIndex(floor->findText(u"2楼"_s));
+    else if (change == u"building"_s)
+        building->setCurrentIndex(building->findText(u"2"_s));
+    else
+        w.find<DatePicker>("inspectionDate")->setDate(QDate::currentDate().addDays(-1));
+    QVERIFY(seen->answered);
+    QCOMPARE(seen->text, u"1 1楼 "_s + today() + u" 输入的分数尚未保存，放弃这些输入吗？"_s);
+    QCOMPARE(w.sheetColumn(1), sheetAfter);
+    if (answer == u"确定"_s)
+        return;
+    // Kept: the sheet's own floor and day are shown again, and saving stores them there.
+    QCOMPARE(building->currentText(), u"1"_s);
+    QCOMPARE(floor->currentText(), u"1楼"_s);
+    QCOMPARE(w.find<DatePicker>("inspectionDate")->date(), QDate::currentDate());
+    w.save();
+    QCOMPARE(storedScores(db), QStringList{u"101:88:"_s});
+    QCOMPARE(scalar(db, u"select jcrq from weisheng"_s).toString(), today() + u" 00:00:00.000"_s);
 }
 
 void TestInspections::scoreRule_data()

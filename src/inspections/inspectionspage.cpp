@@ -1,5 +1,6 @@
 #include "inspections/inspectionspage.h"
 
+#include "core/dateformat.h"
 #include "core/text.h"
 #include "db/connection.h"
 #include "db/sql.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -134,8 +136,13 @@ QWidget *InspectionsPage::buildEntryPanel()
     column->addWidget(m_sheet, 1);
     column->addWidget(save);
 
-    connect(m_picker->floorBox(), &QComboBox::currentIndexChanged, this, reported([this] { fillSheet(); }));
-    connect(m_day, &QDateEdit::dateChanged, this, reported([this] { fillSheet(); }));
+    // The picker refills the floors first: it connected before this page did.
+    connect(m_picker->buildingBox(), &QComboBox::currentIndexChanged, this,
+            reported([this] { sheetPlaceChanged(); }));
+    connect(m_picker->floorBox(), &QComboBox::currentIndexChanged, this,
+            reported([this] { sheetPlaceChanged(); }));
+    connect(m_day, &QDateEdit::dateChanged, this, reported([this] { sheetPlaceChanged(); }));
+    connect(m_sheet, &QTableWidget::itemChanged, this, [this] { m_sheetTyped = true; });
     connect(save, &QPushButton::clicked, this, reported([this] { saveSheet(); }));
     return panel;
 }
@@ -182,8 +189,11 @@ QString InspectionsPage::listStatement() const
 
 void InspectionsPage::opened()
 {
+    // The floor picked stays picked; scores typed and not saved stay too.
     m_picker->refillBuildings();
-    fillSheet();
+    restoreSheetPlace();
+    if (!m_sheetTyped)
+        fillSheet();
 }
 
 void InspectionsPage::reloadList()
@@ -213,13 +223,40 @@ void InspectionsPage::showAverageScore()
         column, shown == 0 ? QString() : QStringLiteral("平均%1").arg(QString::number(sum / shown, 'f', 1)));
 }
 
+void InspectionsPage::sheetPlaceChanged()
+{
+    if (m_sheetTyped && info(QStringLiteral("%1 %2 %3 输入的分数尚未保存，放弃这些输入吗？")
+                                 .arg(m_sheetBuilding, m_sheetFloor, formatDate(m_sheetDay)),
+                             this, InfoAnswer::Cancel) != InfoAnswer::Ok) {
+        restoreSheetPlace();
+        return;
+    }
+    fillSheet();
+}
+
+void InspectionsPage::restoreSheetPlace()
+{
+    QComboBox *building = m_picker->buildingBox();
+    QComboBox *floor = m_picker->floorBox();
+    const QSignalBlocker buildingBlocker(building);
+    const QSignalBlocker floorBlocker(floor);
+    const QSignalBlocker dayBlocker(m_day);
+    building->setCurrentIndex(building->findText(m_sheetBuilding));
+    m_picker->refillFloors();
+    floor->setCurrentIndex(floor->findText(m_sheetFloor));
+    m_day->setDate(m_sheetDay);
+}
+
 void InspectionsPage::fillSheet()
 {
     m_sheetBuilding = trimBlanks(m_picker->building());
     m_sheetFloor = trimBlanks(m_picker->floor());
-    const QList<InspectionSheetRow> rows =
-        m_sheetFloor.isEmpty() ? QList<InspectionSheetRow>()
-                               : floorSheet(m_db, m_sheetBuilding, m_sheetFloor, m_day->date());
+    m_sheetDay = m_day->date();
+    const QList<InspectionSheetRow> rows = m_sheetFloor.isEmpty()
+                                               ? QList<InspectionSheetRow>()
+                                               : floorSheet(m_db, m_sheetBuilding, m_sheetFloor, m_sheetDay);
+    const QSignalBlocker blocker(m_sheet);
+    m_sheetTyped = false;
     m_sheet->setRowCount(0);
     m_sheet->setRowCount(rows.size());
     for (int i = 0; i < rows.size(); ++i) {
@@ -238,7 +275,7 @@ void InspectionsPage::saveSheet()
         return;
     }
     m_sheet->setCurrentItem(nullptr); // commits a cell still being edited
-    FloorInspection sheet{m_sheetBuilding, m_sheetFloor, m_day->date(), {}, m_login.account};
+    FloorInspection sheet{m_sheetBuilding, m_sheetFloor, m_sheetDay, {}, m_login.account};
     for (int i = 0; i < m_sheet->rowCount(); ++i) {
         const QString remark = m_sheet->item(i, RemarkColumn)->text();
         if (remark.size() > remarkLimit) {
@@ -269,7 +306,8 @@ void InspectionsPage::deleteClick()
         ids << sqlInt(m_list->value(row, QStringLiteral("id")));
     deleteInspections(m_db, ids, m_login.account);
     reloadList();
-    fillSheet();
+    if (!m_sheetTyped)
+        fillSheet();
 }
 
 void InspectionsPage::listBelowScore()

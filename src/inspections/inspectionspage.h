@@ -3,6 +3,8 @@
 #include "accounts/loginstate.h"
 #include "grid/listpage.h"
 
+#include <QDate>
+
 class DataGrid;
 class DatePicker;
 class MemTable;
@@ -25,6 +27,9 @@ public:
 
     // The floor's rooms with what was stored for the picked day.
     void fillSheet();
+    // Another building, floor or day picked: scores typed and not saved are dropped only when the
+    // operator says so; otherwise the sheet's floor and day are picked again.
+    void sheetPlaceChanged();
     void saveSheet();
     void deleteClick();
     // Filters the list to the rooms scored below the typed score.
@@ -40,6 +45,7 @@ private:
     QWidget *buildEntryPanel();
     QLayout *buildListBar();
     void showAverageScore();
+    void restoreSheetPlace();
 
     const LoginState &m_login;
     RoomPicker *m_picker = nullptr;
@@ -47,6 +53,8 @@ private:
     QTableWidget *m_sheet = nullptr;
     QString m_sheetBuilding;
     QString m_sheetFloor;
+    QDate m_sheetDay;
+    bool m_sheetTyped = false;
     DatePicker *m_from = nullptr;
     DatePicker *m_to = nullptr;
     QLineEdit *m_below = nullptr;

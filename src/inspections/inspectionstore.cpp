@@ -19,7 +19,7 @@ void ensureTable(const QSqlDatabase &db)
     // No-ops once present; inside the caller's transaction they vanish with a rollback.
     runChange(db, QStringLiteral("create table if not exists weisheng(id integer primary key, fj_id integer, "
                                  "jcrq text, fenshu integer, beizhu text, czy text)"));
-    runChange(db, QStringLiteral("create index if not exists weisheng_room on weisheng(fj_id, jcrq)"));
+    runChange(db, QStringLiteral("create unique index if not exists weisheng_room on weisheng(fj_id, jcrq)"));
 }
 
 QDateTime midnight(const QDate &day)
