@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 
@@ -96,6 +98,7 @@ class TestInspections : public QObject
 {
     Q_OBJECT
 private slots:
+    void ledgerTabOpensTheLedgerShown();
     void sheetListsTheFloorsRoomsPrefilled();
     void floorSavedAtOnceAndChangedInPlace();
     void refusedSheetWritesNothing_data();
@@ -110,6 +113,51 @@ private slots:
     void scoreRule_data();
     void scoreRule();
 };
+
+// 日常登记 is a tab of its own; each ledger reads the file when it comes into view.
+void TestInspections::ledgerTabOpensTheLedgerShown()
+{
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    addFloor(db, u"1"_s, u"1楼"_s, {u"101"_s});
+    const auto inspect = [&](const QDate &day) {
+        QCOMPARE(saveFloorInspection(db, {u"1"_s, u"1楼"_s, day, {{u"101"_s, u"90"_s, {}}}, u"admin"_s}),
+                 QString());
+    };
+    inspect(QDate::currentDate());
+    auto window = startMainWindow(folder);
+    QVERIFY(window);
+    auto *pages = window->findChild<QTabWidget *>(u"RzPageControl1"_s);
+    auto *tabs = window->findChild<QTabWidget *>(u"ledgerTabs"_s);
+    QVERIFY(tabs);
+    QStringList captions;
+    QStringList names;
+    for (int i = 0; i < tabs->count(); ++i) {
+        captions << tabs->tabText(i);
+        names << tabs->widget(i)->objectName();
+    }
+    QCOMPARE(captions, (QStringList{u"卫生检查"_s, u"缴费管理"_s}));
+    QCOMPARE(names, (QStringList{u"inspectionsPage"_s, u"paymentsPage"_s}));
+    auto *grid = tabs->widget(0)->findChild<DataGrid *>(u"DBGridInspections"_s);
+    QCOMPARE(grid->shownRowCount(), 0);
+
+    const int sheet = pages->indexOf(window->findChild<QWidget *>(u"TabSheet8"_s));
+    QCOMPARE(pages->tabText(sheet), u"日常登记"_s);
+    QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(sheet).center());
+    QCOMPARE(pages->currentIndex(), sheet);
+    QCOMPARE(grid->shownRowCount(), 1);
+
+    // Written elsewhere meanwhile: shown the next time the ledger comes into view.
+    inspect(QDate::currentDate().addDays(-1));
+    QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(0).center());
+    QCOMPARE(grid->shownRowCount(), 1);
+    QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(sheet).center());
+    QCOMPARE(grid->shownRowCount(), 2);
+    inspect(QDate::currentDate().addDays(-2));
+    tabs->setCurrentIndex(1);
+    tabs->setCurrentIndex(0);
+    QCOMPARE(grid->shownRowCount(), 3);
+}
 
 void TestInspections::sheetListsTheFloorsRoomsPrefilled()
 {

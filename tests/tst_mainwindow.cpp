@@ -22,6 +22,9 @@
 
 namespace {
 
+// 日常登记, the day-to-day ledgers: its tab stays, as the home tab does.
+constexpr int ledgerTab = 6;
+
 QList<int> visibleTabs(TForm1 &window)
 {
     auto *pages = window.findChild<QTabWidget *>(QStringLiteral("RzPageControl1"));
@@ -70,7 +73,7 @@ void TestMainWindow::startsOnHomeWithHeader()
     auto window = startMainWindow(folder);
     QVERIFY(window);
     QCOMPARE(window->windowTitle(), QStringLiteral("Quorvel宿舍管理系统"));
-    QCOMPARE(visibleTabs(*window), QList<int>{0});
+    QCOMPARE(visibleTabs(*window), (QList<int>{0, ledgerTab}));
     QCOMPARE(currentPage(*window), 0);
     QCOMPARE(window->findChild<QLabel *>(QStringLiteral("Panel7"))->text(), QStringLiteral("当前帐号:admin"));
     QCOMPARE(window->findChild<QLabel *>(QStringLiteral("Panel6"))->text(),
@@ -99,10 +102,10 @@ void TestMainWindow::menuButtonsShowOnePage()
     press(*window, "RzMenuButton2");
     press(*window, button.toLatin1().constData());
     QCOMPARE(currentPage(*window), page);
-    QCOMPARE(visibleTabs(*window), (QList<int>{0, page}));
+    QCOMPARE(visibleTabs(*window), (QList<int>{0, page, ledgerTab}));
     // A second press keeps the same state.
     press(*window, button.toLatin1().constData());
-    QCOMPARE(visibleTabs(*window), (QList<int>{0, page}));
+    QCOMPARE(visibleTabs(*window), (QList<int>{0, page, ledgerTab}));
 }
 
 void TestMainWindow::homeTabRules()
@@ -113,22 +116,22 @@ void TestMainWindow::homeTabRules()
 
     press(*window, "RzMenuButton2");
     press(*window, "RzMenuButton6");
-    QCOMPARE(visibleTabs(*window), (QList<int>{0, 3}));
+    QCOMPARE(visibleTabs(*window), (QList<int>{0, 3, ledgerTab}));
 
     // From 人员信息 the home tab leaves only " 首页 ".
     press(*window, "RzMenuButton2");
     QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(0).center());
     QCOMPARE(currentPage(*window), 0);
-    QCOMPARE(visibleTabs(*window), QList<int>{0});
+    QCOMPARE(visibleTabs(*window), (QList<int>{0, ledgerTab}));
 
     // From 系统设置 its tab stays, and clicking it returns to the page.
     press(*window, "RzMenuButton3");
     QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(0).center());
     QCOMPARE(currentPage(*window), 0);
-    QCOMPARE(visibleTabs(*window), (QList<int>{0, 5}));
+    QCOMPARE(visibleTabs(*window), (QList<int>{0, 5, ledgerTab}));
     QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(5).center());
     QCOMPARE(currentPage(*window), 5);
-    QCOMPARE(visibleTabs(*window), (QList<int>{0, 5}));
+    QCOMPARE(visibleTabs(*window), (QList<int>{0, 5, ledgerTab}));
 }
 
 void TestMainWindow::captionsAndPages()
@@ -138,12 +141,14 @@ void TestMainWindow::captionsAndPages()
     auto *pages = window->findChild<QTabWidget *>(QStringLiteral("RzPageControl1"));
     const QStringList captions = {QStringLiteral(" 首页 "),       QStringLiteral("房间信息"),
                                   QStringLiteral("人员信息"),     QStringLiteral("水费电费信息"),
-                                  QStringLiteral("房间设备信息"), QStringLiteral("系统设置")};
+                                  QStringLiteral("房间设备信息"), QStringLiteral("系统设置"),
+                                  QStringLiteral("日常登记")};
     const QStringList sheets = {QStringLiteral("TabSheet1"), QStringLiteral("TabSheet2"),
                                 QStringLiteral("TabSheet3"), QStringLiteral("TabSheet6"),
-                                QStringLiteral("TabSheet7"), QStringLiteral("TabSheet4")};
-    QCOMPARE(pages->count(), 6);
-    for (int i = 0; i < 6; ++i) {
+                                QStringLiteral("TabSheet7"), QStringLiteral("TabSheet4"),
+                                QStringLiteral("TabSheet8")};
+    QCOMPARE(pages->count(), 7);
+    for (int i = 0; i < 7; ++i) {
         QCOMPARE(pages->tabText(i), captions[i]);
         QCOMPARE(pages->widget(i)->objectName(), sheets[i]);
     }
