@@ -1,6 +1,8 @@
 #include "app/datafolders.h"
 #include "app/mainwindow.h"
 #include "db/connection.h"
+#include "payments/paymentspage.h"
+#include "payments/receiptprint.h"
 #include "report/gridreport.h"
 #include "residents/residentspage.h"
 #include "testsupport.h"
@@ -171,6 +173,9 @@ void TestDataFolders::officeCopyIsReadBeforeShippedOne()
     auto *residents = window.findChild<ResidentsPage *>();
     QVERIFY(residents != nullptr);
     readFrom.insert(QStringLiteral("ryb.apt"), residents->templateFolder());
+    auto *payments = window.findChild<PaymentsPage *>();
+    QVERIFY(payments != nullptr);
+    readFrom.insert(receiptTemplateFileName, payments->templateFolder());
     for (const GridPrint *print : window.findChildren<GridPrint *>())
         readFrom.insert(print->templateFileName(), print->templateFolder());
     QCOMPARE(readFrom.keys(), templates);

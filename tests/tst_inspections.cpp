@@ -108,6 +108,7 @@ private slots:
     void roomsBelowAScore_data();
     void roomsBelowAScore();
     void averagesPerBuildingAndFloor();
+    void originalFileGainsOnlyItsTable();
     void unsavedScoresKeptUnlessDropped_data();
     void unsavedScoresKeptUnlessDropped();
     void scoreRule_data();
@@ -408,6 +409,42 @@ void TestInspections::averagesPerBuildingAndFloor()
     QCOMPARE(w.grid()->shownRowCount(), 3);
     QCOMPARE(w.averages()->shownRowCount(), 4);
     QCOMPARE(cellOf(w.averages(), 0, u"pjf"_s), u"82.5"_s);
+}
+
+// A file of the original layout: opening the page writes nothing; the first inspection adds its table (and
+// the log) and leaves every other table as it was.
+void TestInspections::originalFileGainsOnlyItsTable()
+{
+    TestFolder folder;
+    folder.addAccount(u"admin"_s, u"secret"_s, 1, 1);
+    QSqlDatabase db = folder.db();
+    addFloor(db, u"1"_s, u"1楼"_s, {u"101"_s, u"102"_s});
+    addResident(db, u"张三"_s, u"1"_s, u"1楼"_s, u"101"_s);
+    addStoredReading(db, 1, u"5"_s);
+    const QStringList tables = tableNamesOf(db);
+    QStringList layout;
+    for (const QString &table : tables)
+        layout << table + u": "_s + columnNamesOf(db, table).join(u',');
+    const QStringList before = tableContents(db, tables);
+    InspectionsWindow w(folder);
+    QVERIFY(w.page);
+    w.pickFloor(u"1"_s, u"1楼"_s);
+    QCOMPARE(tableNamesOf(db), tables);
+    QCOMPARE(w.grid()->shownRowCount(), 0);
+    QCOMPARE(w.averages()->shownRowCount(), 0);
+
+    w.type(u"101"_s, u"95"_s);
+    w.save();
+    QStringList grown = QStringList(tables) << u"caozuorizhi"_s << u"weisheng"_s;
+    grown.sort();
+    QCOMPARE(tableNamesOf(db), grown);
+    QCOMPARE(tableContents(db, tables), before);
+    QStringList layoutAfter;
+    for (const QString &table : tables)
+        layoutAfter << table + u": "_s + columnNamesOf(db, table).join(u',');
+    QCOMPARE(layoutAfter, layout);
+    QCOMPARE(columnNamesOf(db, u"weisheng"_s),
+             (QStringList{u"id"_s, u"fj_id"_s, u"jcrq"_s, u"fenshu"_s, u"beizhu"_s, u"czy"_s}));
 }
 
 void TestInspections::unsavedScoresKeptUnlessDropped_data()

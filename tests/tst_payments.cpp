@@ -130,22 +130,6 @@ QStringList logged(const QSqlDatabase &db)
                            "from caozuorizhi order by id"_s);
 }
 
-// Every row of every table of the file, as text: a file unchanged reads the same.
-QStringList fileContents(const QSqlDatabase &db, const QStringList &tables)
-{
-    QStringList rows;
-    for (const QString &table : tables) {
-        QSqlQuery query = runSelect(db, u"select * from "_s + table + u" order by 1"_s);
-        while (query.next()) {
-            QStringList cells{table};
-            for (int i = 0; i < query.record().count(); ++i)
-                cells << query.value(i).toString();
-            rows << cells.join(u'|');
-        }
-    }
-    return rows;
-}
-
 QString pdfText(const QString &pdf)
 {
     QProcess process;
@@ -255,10 +239,11 @@ void TestPayments::refusedFeeWritesNothing()
     QSqlDatabase db = folder.db();
     Office office(db);
     // A fee of 2026年秋季 is on file before the operator types.
-    QCOMPARE(addFee(db, {u"1"_s, u"1楼"_s, u"101"_s, u"张三"_s, u"2026年秋季"_s, u"800"_s, u"admin"_s}), QString());
+    QCOMPARE(addFee(db, {u"1"_s, u"1楼"_s, u"101"_s, u"张三"_s, u"2026年秋季"_s, u"800"_s, u"admin"_s}),
+             QString());
     folder.addAccount(u"admin"_s, u"secret"_s, 1, 1);
     const QStringList tables = tableNamesOf(db);
-    const QStringList before = fileContents(db, tables);
+    const QStringList before = tableContents(db, tables);
     PaymentsWindow w(folder);
     QVERIFY(w.page);
 
@@ -267,7 +252,7 @@ void TestPayments::refusedFeeWritesNothing()
     QVERIFY(seen->answered);
     QCOMPARE(seen->text, message);
     QCOMPARE(tableNamesOf(db), tables);
-    QCOMPARE(fileContents(db, tables), before);
+    QCOMPARE(tableContents(db, tables), before);
 }
 
 void TestPayments::statusChangedForTheChosenRows()
@@ -490,7 +475,7 @@ void TestPayments::originalFileGainsOnlyTheNewTables()
     folder.addAccount(u"admin"_s, u"secret"_s, 1, 1);
     const QStringList tables = tableNamesOf(db);
     const QStringList readingColumns = columnNamesOf(db, u"shuidianfei"_s);
-    const QStringList before = fileContents(db, tables);
+    const QStringList before = tableContents(db, tables);
     PaymentsWindow w(folder);
     QVERIFY(w.page);
     QCOMPARE(tableNamesOf(db), tables);
@@ -501,13 +486,13 @@ void TestPayments::originalFileGainsOnlyTheNewTables()
     grown.sort();
     QCOMPARE(tableNamesOf(db), grown);
     QCOMPARE(columnNamesOf(db, u"shuidianfei"_s), readingColumns);
-    QCOMPARE(fileContents(db, tables), before);
+    QCOMPARE(tableContents(db, tables), before);
 
     w.enterFee(u"张三"_s, u"2026年春季"_s, u"800"_s);
     grown << u"zhusufei"_s;
     grown.sort();
     QCOMPARE(tableNamesOf(db), grown);
-    QCOMPARE(fileContents(db, tables), before);
+    QCOMPARE(tableContents(db, tables), before);
 }
 
 void TestPayments::exactMoney_data()

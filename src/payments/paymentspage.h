@@ -30,7 +30,9 @@ public:
     void reloadUnpaid();
 
     DataGrid *unpaidGrid() const { return m_unpaidGrid; }
+    // Where the receipt's template is read from (the executable's folder unless set).
     void setTemplateFolder(const QString &folder) { m_templateFolder = folder; }
+    const QString &templateFolder() const { return m_templateFolder; }
 
 protected:
     QString listStatement() const override;

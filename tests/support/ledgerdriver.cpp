@@ -4,6 +4,7 @@
 #include "db/sql.h"
 #include "testsupport.h"
 
+#include <QSqlRecord>
 #include <QTabWidget>
 
 LedgerWindow openLedger(TestFolder &folder, const QString &pageName, const QString &account,
@@ -40,4 +41,22 @@ QStringList columnNamesOf(const QSqlDatabase &db, const QString &table)
     while (query.next())
         names << query.value(0).toString();
     return names;
+}
+
+QStringList tableContents(const QSqlDatabase &db, const QStringList &tables)
+{
+    QStringList rows;
+    for (const QString &table : tables) {
+        QStringList tableRows;
+        QSqlQuery query = runSelect(db, QStringLiteral("select * from ") + table);
+        while (query.next()) {
+            QStringList cells{table};
+            for (int i = 0; i < query.record().count(); ++i)
+                cells << query.value(i).toString();
+            tableRows << cells.join(u'|');
+        }
+        tableRows.sort();
+        rows << tableRows;
+    }
+    return rows;
 }

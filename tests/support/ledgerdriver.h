@@ -37,3 +37,6 @@ LedgerWindow openLedger(TestFolder &folder, const QString &pageName,
 // The names of the file's tables (the engine's own left out), sorted; a table's columns in their order.
 QStringList tableNamesOf(const QSqlDatabase &db);
 QStringList columnNamesOf(const QSqlDatabase &db, const QString &table);
+
+// Every row of the tables, as text (table|cell|cell...), in a fixed order: a table unchanged reads the same.
+QStringList tableContents(const QSqlDatabase &db, const QStringList &tables);
