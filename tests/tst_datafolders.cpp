@@ -1,6 +1,8 @@
 #include "app/datafolders.h"
 #include "app/mainwindow.h"
 #include "db/connection.h"
+#include "payments/paymentspage.h"
+#include "payments/receiptprint.h"
 #include "report/gridreport.h"
 #include "residents/residentspage.h"
 #include "testsupport.h"
@@ -175,6 +177,9 @@ void TestDataFolders::officeCopyIsReadBeforeShippedOne()
     auto *visitors = window.findChild<VisitorsPage *>();
     QVERIFY(visitors != nullptr);
     readFrom.insert(VisitorsPage::templateFileName(), visitors->templateFolder());
+    auto *payments = window.findChild<PaymentsPage *>();
+    QVERIFY(payments != nullptr);
+    readFrom.insert(receiptTemplateFileName, payments->templateFolder());
     for (const GridPrint *print : window.findChildren<GridPrint *>())
         readFrom.insert(print->templateFileName(), print->templateFolder());
     QCOMPARE(readFrom.keys(), templates);

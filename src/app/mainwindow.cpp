@@ -17,8 +17,11 @@
 #include "db/schema.h"
 #include "grid/listpage.h"
 #include "grid/memtable.h"
+#include "inspections/inspectionspage.h"
 #include "latereturns/latereturnspage.h"
 #include "oplog/oplogpage.h"
+#include "payments/paymentspage.h"
+#include "payments/receiptprint.h"
 #include "repairs/repairspage.h"
 #include "report/gridreport.h"
 #include "residents/occupancypage.h"
@@ -109,6 +112,7 @@ TForm1::TForm1(const DataFolders &folders, QWidget *parent) : TfmForm(parent), m
     m_visitors->setTemplateFolder(folders.folderToRead(VisitorsPage::templateFileName()));
     for (GridPrint *print : findChildren<GridPrint *>())
         print->setTemplateFolder(folders.folderToRead(print->templateFileName()));
+    m_payments->setTemplateFolder(folders.folderToRead(receiptTemplateFileName));
     layout->addWidget(m_pages, 1);
     setCentralWidget(central);
 
@@ -297,12 +301,20 @@ QWidget *TForm1::buildLedgersPage()
     m_ledgerTabs->addTab(repairs, QStringLiteral("报修管理"));
     m_ledgerTabs->addTab(m_visitors, QStringLiteral("访客登记"));
     m_ledgerTabs->addTab(new LateReturnsPage(m_db, m_login, m_ledgerTabs), QStringLiteral("晚归登记"));
+    m_inspections = new InspectionsPage(m_db, m_login, m_ledgerTabs);
+    m_payments = new PaymentsPage(m_db, m_login, m_ledgerTabs);
+    m_ledgerTabs->addTab(m_inspections, QStringLiteral("卫生检查"));
+    m_ledgerTabs->addTab(m_payments, QStringLiteral("缴费管理"));
     layout->addWidget(m_ledgerTabs);
     connect(m_ledgerTabs, &QTabWidget::currentChanged, this, reported([this] {
                 if (m_pages->currentIndex() == int(Page::Ledgers))
                     openLedger();
             }));
     connect(repairs, &RepairsPage::repairsChanged, this, reported([this] { m_dashboard->dataChanged(); }));
+    connect(m_pages, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == int(Page::Ledgers))
+            runReported([this] { openLedger(); });
+    });
     return ledgers;
 }
 
@@ -421,9 +433,9 @@ void TForm1::showOccupancyOf(const QStringList &place)
 
 void TForm1::RzPageControl1TabClick(int clickedIndex)
 {
-    if (clickedIndex == int(Page::Ledgers) && m_pages->currentIndex() != clickedIndex) {
+    if (clickedIndex == int(Page::Ledgers)) {
+        // Shown, the ledgers' page opens the ledger in view (currentChanged).
         m_pages->setCurrentIndex(clickedIndex);
-        openLedger();
         return;
     }
     if (clickedIndex != int(Page::Home))

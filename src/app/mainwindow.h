@@ -20,6 +20,8 @@ class DashboardPage;
 class PricePanel;
 class OpLogPage;
 class VisitorsPage;
+class InspectionsPage;
+class PaymentsPage;
 
 // The main window: header with the menu buttons, the page control with its seven pages, the status bar.
 class TForm1 : public TfmForm
@@ -104,4 +106,6 @@ private:
     OpLogPage *m_oplog = nullptr;
     QTabWidget *m_ledgerTabs = nullptr;
     VisitorsPage *m_visitors = nullptr;
+    InspectionsPage *m_inspections = nullptr;
+    PaymentsPage *m_payments = nullptr;
 };

@@ -1,0 +1,71 @@
+#include "payments/receiptprint.h"
+
+#include "payments/money.h"
+#include "report/reportpreview.h"
+#include "ui/info.h"
+
+#include <QDir>
+#include <QFile>
+
+QStringList receiptFields()
+{
+    return {QStringLiteral("lb"),          QStringLiteral("louhao"),   QStringLiteral("louceng"),
+            QStringLiteral("fangjianhao"), QStringLiteral("xingming"), QStringLiteral("xiangmu"),
+            QStringLiteral("jine"),        QStringLiteral("zt"),       QStringLiteral("jfrq"),
+            QStringLiteral("czy")};
+}
+
+QList<QStringList> receiptRows(const ReportTemplate &report, const QList<ReceiptItem> &items)
+{
+    QList<QStringList> rows;
+    for (const ReceiptItem &item : items) {
+        const QStringList values = {
+            item.lb,       item.louhao,
+            item.louceng,  item.fangjianhao,
+            item.xingming, item.xiangmu,
+            item.jine,     item.paid ? QStringLiteral("已缴") : QStringLiteral("未缴"),
+            item.jfrq,     item.czy};
+        QStringList row;
+        for (const ReportColumn &column : report.columns)
+            row << values.value(receiptFields().indexOf(column.field.toLower()));
+        rows << row;
+    }
+    return rows;
+}
+
+QString receiptTotal(const QList<ReceiptItem> &items)
+{
+    qint64 total = 0;
+    for (const ReceiptItem &item : items)
+        total += item.units;
+    return moneyText(total);
+}
+
+ReportTemplateResult parseReceiptTemplate(QByteArray content, const QList<ReceiptItem> &items)
+{
+    // {total} is the receipt's own placeholder: filled in before the template's own are checked.
+    content.replace("{total}", receiptTotal(items).toUtf8());
+    return parseReportTemplate(content, receiptFields(), receiptDataset);
+}
+
+void printReceipt(const QList<ReceiptItem> &items, const QString &templateFolder, QWidget *parent)
+{
+    const QString path = QDir(templateFolder).filePath(receiptTemplateFileName);
+    if (!QFile::exists(path)) {
+        info(QStringLiteral("收据模板文件“%1”不存在！").arg(QDir::toNativeSeparators(path)), parent);
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        info(QStringLiteral("收据模板文件“%1”无法读取：%2")
+                 .arg(QDir::toNativeSeparators(path), file.errorString()),
+             parent);
+        return;
+    }
+    const ReportTemplateResult loaded = parseReceiptTemplate(file.readAll(), items);
+    if (!loaded.ok) {
+        info(reportTemplateMessage(receiptTemplateFileName, loaded), parent);
+        return;
+    }
+    showReportPreview(loaded.report, receiptRows(loaded.report, items), parent);
+}
