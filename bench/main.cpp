@@ -6,6 +6,7 @@
 #include "importbench.h"
 #include "oplogbench.h"
 #include "roombench.h"
+#include "servercopybench.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -28,8 +29,8 @@ int main(int argc, char *argv[])
         else if (!number)
             parts << arg;
     }
-    // "quorvel_bench [rows] [grid] [export] [rooms] [backup] [home] [frontdesk] [import] [oplog]": the parts
-    // named, or all of them.
+    // "quorvel_bench [rows] [grid] [export] [rooms] [backup] [home] [frontdesk] [import] [oplog]
+    // [servercopy]": the parts named, or all of them.
     const auto wanted = [&parts](const char *part) {
         return parts.isEmpty() || parts.contains(QLatin1String(part));
     };
@@ -49,5 +50,7 @@ int main(int argc, char *argv[])
         runImportBenchmarks(out);
     if (wanted("oplog"))
         runOpLogBenchmarks(out);
+    if (wanted("servercopy"))
+        runServerCopyBenchmarks(out);
     return 0;
 }
