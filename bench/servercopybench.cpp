@@ -31,8 +31,9 @@ void readAllRows(const QSqlDatabase &db)
 {
     for (const char *table : {"fjset", "fangjianshebei", "ryxx", "sgxx", "shuidianfei", "zhanghao"}) {
         QSqlQuery query = runSelect(db, QStringLiteral("select * from %1").arg(QLatin1String(table)));
+        const int columns = query.record().count();
         while (query.next())
-            for (int c = 0; c < query.record().count(); ++c)
+            for (int c = 0; c < columns; ++c)
                 query.value(c);
     }
 }
