@@ -3,6 +3,7 @@
 #include "backup/backupflow.h"
 #include "backup/backupstore.h"
 #include "core/dateformat.h"
+#include "db/dialect.h"
 #include "ui/errorreport.h"
 #include "ui/fonts.h"
 #include "ui/info.h"
@@ -124,6 +125,15 @@ void BackupPanel::reloadList()
 {
     if (m_locked)
         return;
+    if (isServer(m_db)) {
+        // Copies and restores are of a database file; a server keeps its data with its own backup.
+        for (QPushButton *button : findChildren<QPushButton *>())
+            button->setEnabled(false);
+        m_folder->setText(
+            QStringLiteral("数据保存在数据库服务器上，由服务器自己的备份（如 pg_dump）保存和恢复；"
+                           "这里的备份和恢复只用于数据库文件。"));
+        return;
+    }
     m_folder->setText(QStringLiteral("备份文件夹：") + native(backupFolder(m_db)));
     const QList<BackupSummary> backups = listBackups(m_db);
     m_list->setRowCount(int(backups.size()));

@@ -1,5 +1,6 @@
 #include "utilities/meterstore.h"
 
+#include "db/dialect.h"
 #include "db/sql.h"
 
 #include <QSet>
@@ -8,11 +9,8 @@ namespace {
 
 QSet<QString> readingColumns(const QSqlDatabase &db)
 {
-    QSet<QString> columns;
-    QSqlQuery query = runSelect(db, QStringLiteral("select name from pragma_table_info('shuidianfei')"));
-    while (query.next())
-        columns.insert(query.value(0).toString().toLower());
-    return columns;
+    const QStringList columns = tableColumns(db, QStringLiteral("shuidianfei"));
+    return QSet<QString>(columns.begin(), columns.end());
 }
 
 // Readings of the room that come before the reading :before (all of them when :before is 0). Both stored
