@@ -1,4 +1,7 @@
 #include "accounts/accountstore.h"
+#include "app/mainwindow.h"
+#include "backup/backuppanel.h"
+#include "backup/servercopystore.h"
 #include "core/errors.h"
 #include "db/connection.h"
 #include "db/dialect.h"
@@ -7,11 +10,18 @@
 #include "db/servercopy.h"
 #include "db/sql.h"
 #include "oplog/oplogstore.h"
+#include "payments/paymentstore.h"
+#include "repairs/repairstore.h"
 #include "residents/residentstore.h"
 #include "testsupport.h"
 #include "utilities/settingstore.h"
+#include "visitors/visitorstore.h"
 
 #include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QSqlError>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +38,8 @@ private slots:
     void copiesEveryRow();
     void refusals_data();
     void refusals();
+    void copyFromTheBackupPanel_data();
+    void copyFromTheBackupPanel();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -105,8 +117,22 @@ void TestServerCopy::copiesEveryRow()
     writeSettings(m_file, {{QStringLiteral("shuijia"), QStringLiteral("3.5")}},
                   {QStringLiteral("admin"), QStringLiteral("设置单价")});
     addAccount(m_file, QStringLiteral("admin"), QStringLiteral("secret"), true, true);
+    // Ledgers the office used; the late returns and inspections it never used are not made on the server.
+    makeRepairsTable(m_file);
+    runChange(m_file,
+              QStringLiteral("insert into baoxiu(id,fj_id,louhao,bxrq,neirong,zt,feiyong) "
+                             "values(7,1,'1号楼','2026-03-02 00:00:00.000','灯不亮','已修好',1200.5)"));
+    makeVisitorsTable(m_file);
+    runChange(m_file, QStringLiteral("insert into fangke(xingming,ry_id,lfsj) "
+                                     "values('王五',1,'2026-03-02 10:00:00.000')"));
+    makeReadingPaymentsTable(m_file);
+    runChange(m_file,
+              QStringLiteral("insert into jiaofei(sdf_id,zt,jfrq) values(1,1,'2026-03-03 00:00:00.000')"));
+    makeFeesTable(m_file);
+    runChange(m_file,
+              QStringLiteral("insert into zhusufei(ry_id,xueqi,jine,zt) values(1,'2026年春季',800.25,0)"));
 
-    const QList<CopiedTable> counts = copyFileToServer(m_file, m_server);
+    const QList<CopiedTable> counts = copyOfficeToServer(m_file, m_server);
     QStringList copied;
     for (const CopiedTable &table : counts) {
         copied << table.table;
@@ -117,8 +143,16 @@ void TestServerCopy::copiesEveryRow()
     QCOMPARE(copied,
              (QStringList{QStringLiteral("fjset"), QStringLiteral("fangjianshebei"), QStringLiteral("ryxx"),
                           QStringLiteral("sgxx"), QStringLiteral("shuidianfei"), QStringLiteral("zhanghao"),
-                          QStringLiteral("shezhi"), QStringLiteral("caozuorizhi")}));
+                          QStringLiteral("shezhi"), QStringLiteral("caozuorizhi"), QStringLiteral("baoxiu"),
+                          QStringLiteral("fangke"), QStringLiteral("jiaofei"), QStringLiteral("zhusufei")}));
+    QVERIFY(!tableNames(m_server).contains(QStringLiteral("wangui")));
+    QVERIFY(!tableNames(m_server).contains(QStringLiteral("weisheng")));
     QCOMPARE(scalarInt(m_server, QStringLiteral("select count(*) from ryxx where pict is not null")), 1);
+    QCOMPARE(scalar(m_server, QStringLiteral("select jine from zhusufei")).toString(),
+             QStringLiteral("800.25"));
+    // A ledger row written on the server takes the id after the highest copied one too.
+    runChange(m_server, QStringLiteral("insert into baoxiu(zt) values('待修')"));
+    QCOMPARE(scalarInt(m_server, QStringLiteral("select max(id) from baoxiu")), 8);
     // A room made on the server takes the id after the highest copied one.
     const int last = scalarInt(m_file, QStringLiteral("select max(id) from fjset"));
     QCOMPARE(addRoom(m_server, QStringLiteral("2号楼"), QStringLiteral("1"), QStringLiteral("1")), last + 1);
@@ -162,6 +196,85 @@ void TestServerCopy::refusals()
         if (table != QLatin1String("schema_version"))
             QCOMPARE(scalarInt(m_server, QStringLiteral("select count(*) from %1").arg(table)),
                      table == QLatin1String("zhanghao") ? before : 0);
+}
+
+void TestServerCopy::copyFromTheBackupPanel_data()
+{
+    QTest::addColumn<bool>("serverHoldsRows");
+    QTest::addColumn<QString>("database"); // typed; "*" for the test's empty database
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QString>("message"); // in the second dialog
+    QTest::addColumn<bool>("settingsWritten");
+    QTest::newRow("copied, server used from the next start")
+        << false << QStringLiteral("*") << QStringList{QStringLiteral("开始复制"), QStringLiteral("确定")}
+        << QStringLiteral("fjset：文件 3 行，服务器 3 行") << true;
+    QTest::newRow("copied, file kept in use")
+        << false << QStringLiteral("*") << QStringList{QStringLiteral("开始复制"), QStringLiteral("取消")}
+        << QStringLiteral("ryxx：文件 1 行，服务器 1 行") << false;
+    QTest::newRow("no database name")
+        << false << QStringLiteral(" ")
+        << QStringList{QStringLiteral("开始复制"), QStringLiteral("确定"), QStringLiteral("取消")}
+        << QStringLiteral("数据库名没有输入") << false;
+    QTest::newRow("server not empty")
+        << true << QStringLiteral("*")
+        << QStringList{QStringLiteral("开始复制"), QStringLiteral("确定"), QStringLiteral("取消")}
+        << QStringLiteral("复制没有完成，服务器上没有写入任何数据：服务器上的数据库不是空的") << false;
+}
+
+void TestServerCopy::copyFromTheBackupPanel()
+{
+    QFETCH(bool, serverHoldsRows);
+    QFETCH(QString, database);
+    QFETCH(QStringList, answers);
+    QFETCH(QString, message);
+    QFETCH(bool, settingsWritten);
+    if (serverHoldsRows) {
+        prepareSchema(m_server);
+        runChange(m_server, QStringLiteral("insert into zhanghao(zhanghao) values('x')"));
+    }
+    // An office on a file, moving to the server.
+    TestFolder folder(TestFolder::Engine::File);
+    addRoomBlock(folder.db(), QStringLiteral("1号楼"), QStringLiteral("1"), QStringLiteral("1-3"));
+    addResident(folder.db(), QStringLiteral("张三"), QStringLiteral("1号楼"), QStringLiteral("1楼"),
+                QStringLiteral("1"));
+    folder.addAccount(QStringLiteral("admin"), QStringLiteral("secret"), 1, 1);
+    auto window = startMainWindow(folder);
+    QVERIFY(window);
+    auto *panel = window->findChild<BackupPanel *>(QStringLiteral("backupPanel"));
+    QVERIFY(panel);
+
+    const ServerAddress server = *testServer();
+    QList<ModalStep> steps;
+    steps << ModalStep{answers.first(), [&](QWidget *dialog) {
+                           dialog->findChild<QLineEdit *>(QStringLiteral("serverHost"))->setText(server.host);
+                           dialog->findChild<QSpinBox *>(QStringLiteral("serverPort"))->setValue(server.port);
+                           dialog->findChild<QLineEdit *>(QStringLiteral("serverDatabase"))
+                               ->setText(database == QLatin1String("*") ? m_database : database);
+                           dialog->findChild<QLineEdit *>(QStringLiteral("serverUser"))->setText(server.user);
+                       }};
+    for (const QString &answer : answers.mid(1))
+        steps << ModalStep{answer, {}};
+    QList<std::shared_ptr<ModalSeen>> seen;
+    answerModals(steps, &seen);
+    panel->findChild<QPushButton *>(QStringLiteral("copyToServerButton"))->click();
+    QCOMPARE(seen.size(), answers.size());
+    QCOMPARE(seen.at(0)->objectName, QStringLiteral("serverCopyDialog"));
+    QVERIFY2(seen.at(1)->text.contains(message), qPrintable(seen.at(1)->text));
+
+    const bool copied = answers.size() == 2;
+    QCOMPARE(scalarInt(m_server, QStringLiteral("select count(*) from information_schema.tables "
+                                                "where table_name='fjset'")) == 1 &&
+                 scalarInt(m_server, QStringLiteral("select count(*) from fjset")) == 3,
+             copied);
+    // The settings file names the server only when the operator said so, and never a password.
+    const DatabaseSettings settings = readDatabaseSettings(folder.path());
+    QCOMPARE(settings.kind, settingsWritten ? DatabaseSettings::Server : DatabaseSettings::File);
+    if (settingsWritten) {
+        QCOMPARE(settings.server.database, m_database);
+        QFile file(QDir(folder.path()).filePath(settingsFileName()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains("password"));
+    }
 }
 
 QTEST_MAIN(TestServerCopy)

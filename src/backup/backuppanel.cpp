@@ -2,6 +2,7 @@
 
 #include "backup/backupflow.h"
 #include "backup/backupstore.h"
+#include "backup/servercopydialog.h"
 #include "core/dateformat.h"
 #include "db/dialect.h"
 #include "ui/errorreport.h"
@@ -76,6 +77,7 @@ BackupPanel::BackupPanel(const QSqlDatabase &db, const LoginState &login, QWidge
         {"backupToFileButton", QStringLiteral("备份到文件…"), &BackupPanel::backupToChosenFile},
         {"restoreButton", QStringLiteral("恢复数据"), &BackupPanel::restoreSelected},
         {"restoreFromFileButton", QStringLiteral("从文件恢复…"), &BackupPanel::restoreFromChosenFile},
+        {"copyToServerButton", QStringLiteral("复制到服务器…"), &BackupPanel::copyToServer},
     };
     int position = 0;
     for (const auto &a : actions) {
@@ -290,4 +292,10 @@ QString BackupPanel::chooseFile(bool saving)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().constFirst();
+}
+
+void BackupPanel::copyToServer()
+{
+    ServerCopyDialog dialog(m_db, this);
+    dialog.exec();
 }

@@ -63,7 +63,7 @@ DatabaseSettings readDatabaseSettings(const QString &dataFolder)
     return result;
 }
 
-void writeServerSettings(const QString &dataFolder, const ServerAddress &server)
+bool writeServerSettings(const QString &dataFolder, const ServerAddress &server)
 {
     QSettings settings(QDir(dataFolder).filePath(settingsFileName()), QSettings::IniFormat);
     settings.beginGroup(group);
@@ -72,6 +72,9 @@ void writeServerSettings(const QString &dataFolder, const ServerAddress &server)
     settings.setValue(QStringLiteral("port"), server.port);
     settings.setValue(QStringLiteral("database"), server.database);
     settings.setValue(QStringLiteral("user"), server.user);
+    settings.endGroup();
+    settings.sync();
+    return settings.status() == QSettings::NoError;
 }
 
 QSqlDatabase createServerConnection(const ServerAddress &server, const QString &connectionName)

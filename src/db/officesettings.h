@@ -34,7 +34,8 @@ struct DatabaseSettings
 };
 
 DatabaseSettings readDatabaseSettings(const QString &dataFolder);
-void writeServerSettings(const QString &dataFolder, const ServerAddress &server);
+// Names the server in the folder's settings file, password never; false when the file could not be written.
+bool writeServerSettings(const QString &dataFolder, const ServerAddress &server);
 
 // A connection to the server, registered and not opened.
 QSqlDatabase createServerConnection(const ServerAddress &server, const QString &connectionName);

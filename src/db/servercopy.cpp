@@ -86,23 +86,30 @@ void copyTable(const QSqlDatabase &file, const QSqlDatabase &server, const QStri
 } // namespace
 
 QList<CopiedTable> copyFileToServer(const QSqlDatabase &file, const QSqlDatabase &server,
-                                    const CopyProgressReport &progress)
+                                    const CopyProgressReport &progress, const QList<OptionalTable> &optional)
 {
     const QStringList fileTables = tableNames(file);
     for (const QString &table : requiredTables())
         if (!fileTables.contains(table))
             throw DatabaseError(QStringLiteral("数据库文件缺少数据表“%1”，不能复制。").arg(table));
+    QStringList tables = copiedTables;
+    for (const OptionalTable &table : optional)
+        tables << table.name;
     for (const QString &table : tableNames(server))
-        if (copiedTables.contains(table) && rowCount(server, table) > 0)
+        if (tables.contains(table) && rowCount(server, table) > 0)
             throw DatabaseError(
                 QStringLiteral("服务器上的数据库不是空的（数据表“%1”已有数据），没有复制任何数据。")
                     .arg(table));
     if (prepareSchema(server).kind == SchemaStatus::Incomplete)
         throw DatabaseError(QStringLiteral("服务器上的数据库缺少部分数据表，没有复制任何数据。"));
+    // Made empty before the copy: a copy that fails leaves them as the ledger's first use would.
+    for (const OptionalTable &table : optional)
+        if (fileTables.contains(table.name))
+            table.make(server);
 
     QList<QPair<QString, QStringList>> plan;
     qint64 total = 0;
-    for (const QString &table : copiedTables) {
+    for (const QString &table : std::as_const(tables)) {
         if (!fileTables.contains(table))
             continue;
         const QStringList known = tableColumns(server, table);

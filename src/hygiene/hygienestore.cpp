@@ -237,3 +237,8 @@ QString inspectionAveragesStatement(bool tableExists)
         "group by b.louhao, b.louceng) as t\n"
         "order by louhao, px, louceng");
 }
+
+void makeInspectionsTable(const QSqlDatabase &db)
+{
+    ensureTable(db);
+}

@@ -130,3 +130,8 @@ void deleteLateReturn(const QSqlDatabase &db, int id, const QString &account)
     logChange(db, entry);
     transaction.commit();
 }
+
+void makeLateReturnsTable(const QSqlDatabase &db)
+{
+    ensureTable(db);
+}

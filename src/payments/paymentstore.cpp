@@ -335,3 +335,13 @@ QList<ReceiptItem> receiptItems(const QSqlDatabase &db, const QList<PaymentKey> 
             items << *item;
     return items;
 }
+
+void makeReadingPaymentsTable(const QSqlDatabase &db)
+{
+    ensureReadingPayments(db);
+}
+
+void makeFeesTable(const QSqlDatabase &db)
+{
+    ensureFees(db);
+}

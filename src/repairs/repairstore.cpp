@@ -242,3 +242,8 @@ QList<OpenRepairCount> openRepairsByBuilding(const QSqlDatabase &db)
     });
     return counts;
 }
+
+void makeRepairsTable(const QSqlDatabase &db)
+{
+    ensureTable(db);
+}

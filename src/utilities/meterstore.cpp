@@ -27,7 +27,8 @@ QString latestMeter(const QSqlDatabase &db, const QString &column, const SqlPara
     QSqlQuery query =
         runSelect(db,
                   QStringLiteral("select %1 from shuidianfei where ").arg(column) + earlier +
-                      QStringLiteral(" and trim(coalesce(%1,''))<>''").arg(column) + latestFirst,
+                      // A file may hold blanks where a server's number column holds NULL; the cast reads both.
+                      QStringLiteral(" and trim(cast(%1 as text))<>''").arg(column) + latestFirst,
                   params);
     return query.next() ? readText(query, column) : QString();
 }

@@ -170,3 +170,8 @@ void deleteVisitor(const QSqlDatabase &db, int id, const QString &account)
     logChange(db, stored.entry);
     transaction.commit();
 }
+
+void makeVisitorsTable(const QSqlDatabase &db)
+{
+    ensureTable(db);
+}

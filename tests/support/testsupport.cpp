@@ -57,12 +57,13 @@ QSqlDatabase testServerAdmin()
     return db;
 }
 
-TestFolder::TestFolder() : m_connection(QStringLiteral("test-folder-%1").arg(++folderNumber))
+TestFolder::TestFolder(Engine engine) : m_connection(QStringLiteral("test-folder-%1").arg(++folderNumber))
 {
     // The offscreen screen is 800 × 600; windows under test keep their designed size.
     if (!TfmForm::screenSizeOverridden())
         TfmForm::setScreenSizeOverride(QSize(1024, 768));
-    if (std::optional<ServerAddress> server = testServer()) {
+    std::optional<ServerAddress> server = engine == Engine::File ? std::nullopt : testServer();
+    if (server) {
         m_serverDatabase =
             QStringLiteral("test_%1_%2").arg(QCoreApplication::applicationPid()).arg(folderNumber);
         runChange(testServerAdmin(), QStringLiteral("create database %1").arg(m_serverDatabase));

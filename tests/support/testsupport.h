@@ -26,7 +26,12 @@ std::shared_ptr<ModalSeen> scheduleLogin(const QString &account, const QString &
 class TestFolder
 {
 public:
-    TestFolder();
+    enum class Engine
+    {
+        AsEnvironment, // the server the environment names, else a file
+        File,
+    };
+    explicit TestFolder(Engine engine = Engine::AsEnvironment);
     ~TestFolder();
     TestFolder(const TestFolder &) = delete;
     TestFolder &operator=(const TestFolder &) = delete;
