@@ -1,6 +1,5 @@
 #include "grid/gridproxy.h"
 
-#include "core/naturalorder.h"
 #include "grid/cellvalue.h"
 #include "grid/gridmodel.h"
 #include "grid/memtable.h"
@@ -50,7 +49,7 @@ void GridProxy::sortByKeys()
         sort(column, Qt::AscendingOrder);
 }
 
-GridProxy::SortKey GridProxy::keyOf(int sourceRow, int field) const
+GridProxy::SortKey GridProxy::keyOf(int sourceRow, int field, QString *text) const
 {
     SortKey k;
     if (field < 0)
@@ -75,10 +74,23 @@ GridProxy::SortKey GridProxy::keyOf(int sourceRow, int field) const
         break;
     default:
         k.rank = 2;
-        k.text = CellValue::displayText(v);
+        *text = CellValue::displayText(v);
         break;
     }
     return k;
+}
+
+bool GridProxy::rankedKey(KeyColumn &column, int sourceRow, int field, SortKey &key) const
+{
+    QString text;
+    key = keyOf(sourceRow, field, &text);
+    if (key.rank != 2)
+        return true;
+    const std::optional<qint64> rank = column.texts.rankOf(text);
+    if (!rank)
+        return false;
+    key.integer = *rank;
+    return true;
 }
 
 void GridProxy::buildKeys() const
@@ -93,8 +105,14 @@ void GridProxy::buildKeys() const
         kc.order = order;
         kc.keys.resize(rows);
         const int field = m_model->fieldIndex(column);
+        QStringList texts(rows);
         for (int r = 0; r < rows; ++r)
-            kc.keys[r] = keyOf(r, field);
+            kc.keys[r] = keyOf(r, field, &texts[r]);
+        // Each text is compared naturally once, while ranking; sorting then compares integers.
+        kc.texts.build(texts);
+        for (int r = 0; r < rows; ++r)
+            if (kc.keys.at(r).rank == 2)
+                kc.keys[r].integer = kc.texts.rankOf(texts.at(r)).value_or(0);
         m_keyColumns << kc;
     }
 }
@@ -106,9 +124,12 @@ void GridProxy::keysInserted(int first, int last)
     for (int k = 0; k < m_keyColumns.size(); ++k) {
         KeyColumn &kc = m_keyColumns[k];
         const int field = m_model->fieldIndex(m_sortKeys.at(k).first);
-        QVector<SortKey> added;
+        QVector<SortKey> added(last - first + 1);
         for (int r = first; r <= last; ++r)
-            added << keyOf(r, field);
+            if (!rankedKey(kc, r, field, added[r - first])) {
+                m_keysStale = true;
+                return;
+            }
         kc.keys.insert(first, added.size(), SortKey());
         std::move(added.begin(), added.end(), kc.keys.begin() + first);
     }
@@ -127,9 +148,13 @@ void GridProxy::keysChanged(int first, int last)
     if (m_keysStale || !m_model || !m_model->table())
         return;
     for (int k = 0; k < m_keyColumns.size(); ++k) {
+        KeyColumn &kc = m_keyColumns[k];
         const int field = m_model->fieldIndex(m_sortKeys.at(k).first);
         for (int r = first; r <= last; ++r)
-            m_keyColumns[k].keys[r] = keyOf(r, field);
+            if (!rankedKey(kc, r, field, kc.keys[r])) {
+                m_keysStale = true;
+                return;
+            }
     }
 }
 
@@ -139,8 +164,6 @@ int GridProxy::compare(const SortKey &a, const SortKey &b)
         return a.rank < b.rank ? -1 : 1;
     if (a.rank == 0)
         return 0;
-    if (a.rank == 2)
-        return compareNatural(a.text, b.text);
     if (a.isInteger && b.isInteger)
         return a.integer < b.integer ? -1 : (a.integer > b.integer ? 1 : 0);
     const QVariant x = a.isInteger ? QVariant(a.integer) : QVariant(a.real);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "grid/filterexpression.h"
+#include "grid/textranks.h"
 
 #include <QList>
 #include <QPair>
@@ -41,18 +42,22 @@ private:
     {
         quint8 rank = 0; // NULL, number, text: the engine's order of kinds
         bool isInteger = true;
-        qint64 integer = 0;
+        qint64 integer = 0; // a text's rank in its column
         double real = 0;
-        QString text;
     };
     struct KeyColumn
     {
         Qt::SortOrder order = Qt::AscendingOrder;
         QVector<SortKey> keys;
+        TextRanks texts;
     };
     void sortByKeys();
     void buildKeys() const;
-    SortKey keyOf(int sourceRow, int field) const;
+    // The key of a row; a text comes back in `text` for its column to rank.
+    SortKey keyOf(int sourceRow, int field, QString *text) const;
+    // The key of a row added or changed, ranked in the column as it is; false when the column must be
+    // ranked again.
+    bool rankedKey(KeyColumn &column, int sourceRow, int field, SortKey &key) const;
     // The keys of rows added, removed or changed one by one, before the base class places them.
     void keysInserted(int first, int last);
     void keysRemoved(int first, int last);
