@@ -17,7 +17,7 @@
 #include "db/schema.h"
 #include "grid/listpage.h"
 #include "grid/memtable.h"
-#include "inspections/inspectionspage.h"
+#include "hygiene/hygienepage.h"
 #include "latereturns/latereturnspage.h"
 #include "oplog/oplogpage.h"
 #include "payments/paymentspage.h"

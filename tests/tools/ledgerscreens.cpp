@@ -1,12 +1,12 @@
 // Screenshots of the 日常登记 ledgers over a small demonstration database, and a printed receipt:
 //   quorvel_ledgerscreens OUTPUT_FOLDER
-// writes inspections-page.png, payments-page.png and receipt.pdf. Run it with QT_QPA_PLATFORM=offscreen
+// writes hygiene-page.png, payments-page.png and receipt.pdf. Run it with QT_QPA_PLATFORM=offscreen
 // or under Xvfb.
 #include "app/mainwindow.h"
 #include "app/skin.h"
 #include "db/sql.h"
 #include "grid/datagrid.h"
-#include "inspections/inspectionstore.h"
+#include "hygiene/hygienestore.h"
 #include "payments/paymentstore.h"
 #include "payments/receiptprint.h"
 #include "report/reportpreview.h"
@@ -93,7 +93,7 @@ int main(int argc, char *argv[])
     window->findChild<QLineEdit *>(QStringLiteral("belowScore"))->setText(QStringLiteral("60"));
     window->findChild<QPushButton *>(QStringLiteral("listBelowScore"))->click();
     QApplication::processEvents();
-    window->grab().save(QDir(out).filePath(QStringLiteral("inspections-page.png")));
+    window->grab().save(QDir(out).filePath(QStringLiteral("hygiene-page.png")));
 
     ledgers->setCurrentWidget(window->findChild<QWidget *>(QStringLiteral("paymentsPage")));
     const char *place[] = {"paymentBuilding", "paymentFloor", "paymentRoom"};

@@ -2,7 +2,7 @@
 #include "db/sql.h"
 #include "grid/datagrid.h"
 #include "grid/memtable.h"
-#include "inspections/inspectionstore.h"
+#include "hygiene/hygienestore.h"
 #include "ledgerdriver.h"
 #include "testsupport.h"
 #include "ui/datepicker.h"
@@ -526,4 +526,4 @@ void TestInspections::scoreRule()
 }
 
 QTEST_MAIN(TestInspections)
-#include "tst_inspections.moc"
+#include "tst_hygiene.moc"

@@ -1,4 +1,4 @@
-#include "inspections/inspectionstore.h"
+#include "hygiene/hygienestore.h"
 
 #include "core/dateformat.h"
 #include "core/text.h"

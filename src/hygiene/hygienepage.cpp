@@ -1,4 +1,4 @@
-#include "inspections/inspectionspage.h"
+#include "hygiene/hygienepage.h"
 
 #include "core/dateformat.h"
 #include "core/text.h"
@@ -7,7 +7,7 @@
 #include "grid/datagrid.h"
 #include "grid/gridexporter.h"
 #include "grid/memtable.h"
-#include "inspections/inspectionstore.h"
+#include "hygiene/hygienestore.h"
 #include "ui/datepicker.h"
 #include "ui/deleteconfirmation.h"
 #include "ui/errorreport.h"
