@@ -2,8 +2,8 @@
 
 #include "core/naturalorder.h"
 
-#include <QSet>
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -16,16 +16,38 @@ bool naturallyBefore(const QString &a, const QString &b)
 
 } // namespace
 
-void TextRanks::build(const QStringList &texts)
+QList<qint64> TextRanks::build(const QStringList &texts)
 {
-    const QSet<QString> distinct(texts.begin(), texts.end());
-    m_sorted = QStringList(distinct.begin(), distinct.end());
-    // Equal only when the texts are equal, so the order is strict.
-    std::sort(m_sorted.begin(), m_sorted.end(), naturallyBefore);
+    // Each distinct text once, numbered as first met; the hash holds the numbers until the texts are sorted.
+    m_sorted.clear();
     m_ranks.clear();
-    m_ranks.reserve(m_sorted.size());
-    for (qsizetype i = 0; i < m_sorted.size(); ++i)
-        m_ranks.insert(m_sorted.at(i), (i + 1) * spacing);
+    QList<qint64> ids(texts.size());
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        auto known = m_ranks.constFind(texts.at(i));
+        if (known == m_ranks.constEnd()) {
+            known = m_ranks.insert(texts.at(i), m_sorted.size());
+            m_sorted << texts.at(i);
+        }
+        ids[i] = *known;
+    }
+    // Equal only when the texts are equal, so the order is strict.
+    QList<qsizetype> order(m_sorted.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(),
+              [this](qsizetype a, qsizetype b) { return naturallyBefore(m_sorted.at(a), m_sorted.at(b)); });
+    QList<qint64> rankOfId(m_sorted.size());
+    QStringList sorted;
+    sorted.reserve(m_sorted.size());
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        const QString &text = m_sorted.at(order.at(i));
+        rankOfId[order.at(i)] = (i + 1) * spacing;
+        m_ranks[text] = (i + 1) * spacing;
+        sorted << text;
+    }
+    m_sorted = std::move(sorted);
+    for (qint64 &id : ids)
+        id = rankOfId.at(id);
+    return ids;
 }
 
 std::optional<qint64> TextRanks::rankOf(const QString &text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QStringList>
 #include <optional>
 
@@ -10,7 +11,8 @@
 class TextRanks
 {
 public:
-    void build(const QStringList &texts);
+    // Ranks the column's texts afresh; the ranks of the given texts, in their order.
+    QList<qint64> build(const QStringList &texts);
     // The text's rank; a text not seen yet is added when there is room, else nothing is returned and the
     // column must be ranked again.
     std::optional<qint64> rankOf(const QString &text);
