@@ -146,6 +146,16 @@ QString GridModel::plainText(int sourceRow, int column) const
     return CellValue::displayText(value);
 }
 
+QModelIndex GridModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (row < 0 || column < 0 || column >= m_shown.size() || parent.isValid())
+        return QModelIndex();
+    const MemTable *table = m_table.data();
+    if (!table || row >= table->MemTable::rowCount())
+        return QModelIndex();
+    return createIndex(row, column);
+}
+
 int GridModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() || !m_table || m_shown.isEmpty() ? 0 : m_table->rowCount();

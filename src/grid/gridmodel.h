@@ -42,6 +42,8 @@ public:
     const QVariant &rawValue(int sourceRow, int column) const;
     bool isChecked(int sourceRow, int column) const;
 
+    // Without the base class's virtual row and column counts: a sort asks for two indexes per comparison.
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
