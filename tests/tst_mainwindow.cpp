@@ -256,7 +256,11 @@ void TestMainWindow::errorInHandlerIsReported()
     auto seen = answerModal(QStringLiteral("确定"));
     button.click();
     QCOMPARE(seen->objectName, QStringLiteral("errorReport"));
-    QVERIFY(seen->text.contains(QStringLiteral("no such table: missing_table")));
+    // The engine's own words: a file's and a server's name the table alike.
+    QVERIFY2(seen->text.contains(QStringLiteral("missing_table")) &&
+                 (seen->text.contains(QStringLiteral("no such table")) ||
+                  seen->text.contains(QStringLiteral("does not exist"))),
+             qPrintable(seen->text));
     seen = answerModal(QStringLiteral("确定"));
     button.click();
     QCOMPARE(runs, 2);
@@ -286,7 +290,9 @@ void TestMainWindow::pageErrorIsReportedAndProgramGoesOn()
     auto seen = answerModal(QStringLiteral("确定"));
     press(*window, "RzMenuButton2");
     QCOMPARE(seen->objectName, QStringLiteral("errorReport"));
-    QVERIFY2(seen->text.contains(QStringLiteral("no such table")), qPrintable(seen->text));
+    QVERIFY2(seen->text.contains(QStringLiteral("no such table")) ||
+                 seen->text.contains(QStringLiteral("relation \"ryxx\" does not exist")),
+             qPrintable(seen->text));
     // The page was switched before the failing load, and the window still works.
     QCOMPARE(currentPage(*window), 2);
     runChange(folder.db(), QStringLiteral("alter table ryxx_gone rename to ryxx"));
