@@ -6,6 +6,10 @@
 #include <QStringView>
 #include <sqlite3.h>
 
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
+
 namespace {
 
 // Shares the copies of short texts that repeat in a column (sex, department, building, floor); a column
@@ -32,6 +36,23 @@ private:
     QHash<QStringView, QString> m_seen;
     bool m_full = false;
 };
+
+// The cells of a long list fill tens of megabytes of fresh memory; faulting it in one small page at a
+// time costs more than reading the rows. The part not yet written is asked to come in huge pages.
+void adviseHugePages(const QVector<QVariant> &cells)
+{
+#ifdef Q_OS_LINUX
+    constexpr quintptr huge = 2 * 1024 * 1024;
+    const auto unwritten = quintptr(cells.constData() + cells.size());
+    const auto end = quintptr(cells.constData() + cells.capacity());
+    const quintptr from = (unwritten + huge - 1) & ~(huge - 1);
+    const quintptr to = end & ~(huge - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(cells);
+#endif
+}
 
 sqlite3 *engineHandle(const QSqlDatabase &db)
 {
@@ -98,7 +119,12 @@ bool readDirect(sqlite3 *handle, const QString &text, const SqlParams &params, E
     for (int c = 0; c < columns; ++c)
         rows.fields << QString::fromUtf8(sqlite3_column_name(statement, c));
     QVector<TextPool> pools(columns);
+    qsizetype advised = -1;
     for (;;) {
+        if (rows.cells.capacity() != advised) {
+            advised = rows.cells.capacity();
+            adviseHugePages(rows.cells);
+        }
         const int rc = sqlite3_step(statement);
         if (rc == SQLITE_DONE)
             return true;
