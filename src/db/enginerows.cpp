@@ -1,9 +1,9 @@
 #include "db/enginerows.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QSqlDriver>
 #include <QSqlRecord>
-#include <QStringView>
 #include <sqlite3.h>
 
 #ifdef Q_OS_LINUX
@@ -13,27 +13,35 @@
 namespace {
 
 // Shares the copies of short texts that repeat in a column (sex, department, building, floor); a column
-// whose texts keep being new (names, identity numbers) stops being looked up.
+// whose texts keep being new (names, identity numbers) stops being looked up. Texts are taken as the engine
+// stores them, in UTF-8, so a repeated text is found without being converted again.
 class TextPool
 {
 public:
-    QString text(const QChar *data, qsizetype size)
+    QString text(const char *data, qsizetype size)
     {
-        if (size > 16 || m_full)
-            return QString(data, size);
-        const QStringView view(data, size);
-        const auto it = m_seen.constFind(view);
+        // An empty text stays a text, apart from NULL.
+        static const QString empty = QStringLiteral("");
+        if (size == 0)
+            return empty;
+        // Sixteen characters of Chinese.
+        if (size > 48 || m_full)
+            return QString::fromUtf8(data, size);
+        const auto it = m_seen.constFind(QByteArrayView(data, size));
         if (it != m_seen.constEnd())
             return *it;
-        QString copy(data, size);
-        // The key views the stored copy's own characters, which never move.
-        m_seen.insert(QStringView(copy), copy);
+        const QByteArray key(data, size);
+        const QString copy = QString::fromUtf8(key);
+        // The key views the kept bytes, which never move.
+        m_seen.insert(QByteArrayView(key), copy);
+        m_keys.append(key);
         m_full = m_seen.size() >= 4096;
         return copy;
     }
 
 private:
-    QHash<QStringView, QString> m_seen;
+    QHash<QByteArrayView, QString> m_seen;
+    QList<QByteArray> m_keys;
     bool m_full = false;
 };
 
@@ -147,8 +155,8 @@ bool readDirect(sqlite3 *handle, const QString &text, const SqlParams &params, E
                 break;
             }
             default: {
-                const auto *data = static_cast<const QChar *>(sqlite3_column_text16(statement, c));
-                const qsizetype size = sqlite3_column_bytes16(statement, c) / 2;
+                const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(statement, c));
+                const qsizetype size = sqlite3_column_bytes(statement, c);
                 rows.cells.append(QVariant(pools[c].text(data, size)));
                 break;
             }
