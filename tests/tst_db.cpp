@@ -34,6 +34,8 @@ private slots:
     void engineRowsReadAsTheDriver_data();
     void engineRowsReadAsTheDriver();
     void engineRowsPastTheSharedTexts();
+    void engineRowsOfStatements_data();
+    void engineRowsOfStatements();
 };
 
 void TestDb::parameterRule()
@@ -290,10 +292,10 @@ void TestDb::lookupFiltersAreBound()
 namespace {
 
 // Each value of the column as the engine reader gives it, beside what Qt's own driver reads.
-void compareWithDriver(const QSqlDatabase &db, const QString &statement)
+void compareWithDriver(const QSqlDatabase &db, const QString &statement, const SqlParams &params = {})
 {
-    const EngineRows rows = readEngineRows(db, statement);
-    QSqlQuery query = runSelect(db, statement);
+    const EngineRows rows = readEngineRows(db, statement, params);
+    QSqlQuery query = runSelect(db, statement, params);
     qsizetype i = 0;
     while (query.next()) {
         QVERIFY2(i < rows.cells.size(), "fewer rows than the driver reads");
@@ -369,6 +371,36 @@ void TestDb::engineRowsPastTheSharedTexts()
     QCOMPARE(rows.cells.size(), 10000);
     QCOMPARE(rows.cells.at(4999).toString(), u"楼4999"_qs);
     QCOMPARE(rows.cells.at(9999).toString(), u"楼4999"_qs);
+}
+
+void TestDb::engineRowsOfStatements_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<SqlParams>("params");
+    QTest::addColumn<int>("rowCount");
+    QTest::newRow("all") << u"select v from t order by rowid"_qs << SqlParams() << 300;
+    QTest::newRow("bound") << u"select v from t where v >= :from order by rowid"_qs
+                           << SqlParams{{u"from"_qs, 250}} << 50;
+    QTest::newRow("none") << u"select v from t where v < 0"_qs << SqlParams() << 0;
+    QTest::newRow("grouped") << u"select v % 7 from t group by v % 7 order by 1"_qs << SqlParams() << 7;
+    QTest::newRow("ends in a comment") << u"select v from t order by rowid -- all"_qs << SqlParams() << 300;
+    QTest::newRow("ends in a semicolon") << u"select v from t order by rowid;"_qs << SqlParams() << 300;
+}
+
+void TestDb::engineRowsOfStatements()
+{
+    QFETCH(QString, statement);
+    QFETCH(SqlParams, params);
+    QFETCH(int, rowCount);
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    runChange(db, u"create table t(v)"_qs);
+    runChange(db, u"with recursive n(i) as (select 0 union all select i + 1 from n where i < 299) "
+                  "insert into t(v) select i from n"_qs);
+    compareWithDriver(db, statement, params);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(readEngineRows(db, statement, params).cells.size(), rowCount);
 }
 
 QTEST_MAIN(TestDb)

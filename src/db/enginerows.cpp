@@ -108,6 +108,20 @@ bool bind(sqlite3_stmt *statement, const SqlParams &params)
     return true;
 }
 
+// The number of rows the statement gives, or -1 when the engine cannot say.
+qsizetype countRows(sqlite3 *handle, const QString &text, const SqlParams &params)
+{
+    const QString counting = QStringLiteral("select count(*) from (%1\n)").arg(text);
+    sqlite3_stmt *statement = nullptr;
+    qsizetype count = -1;
+    if (sqlite3_prepare16_v2(handle, counting.utf16(), int(counting.size() * 2), &statement, nullptr) ==
+            SQLITE_OK &&
+        bind(statement, params) && sqlite3_step(statement) == SQLITE_ROW)
+        count = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return count;
+}
+
 // False when the engine refused: the caller then goes the usual way, which reports the error.
 bool readDirect(sqlite3 *handle, const QString &text, const SqlParams &params, EngineRows &rows)
 {
@@ -126,6 +140,10 @@ bool readDirect(sqlite3 *handle, const QString &text, const SqlParams &params, E
     const int columns = sqlite3_column_count(statement);
     for (int c = 0; c < columns; ++c)
         rows.fields << QString::fromUtf8(sqlite3_column_name(statement, c));
+    // Without a guess from an earlier read the rows are counted first: growing the cells row by row would
+    // copy them over and over.
+    if (rows.cells.capacity() == 0)
+        rows.cells.reserve(std::max<qsizetype>(countRows(handle, text, params), 0) * columns);
     QVector<TextPool> pools(columns);
     qsizetype advised = -1;
     for (;;) {
