@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QSqlDriver>
 #include <QSqlRecord>
+#include <algorithm>
 #include <sqlite3.h>
 
 #ifdef Q_OS_LINUX
