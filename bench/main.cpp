@@ -6,6 +6,7 @@
 #include "importbench.h"
 #include "oplogbench.h"
 #include "roombench.h"
+#include "servercopybench.h"
 #include "walkbench.h"
 
 #include <QApplication>
@@ -29,8 +30,8 @@ int main(int argc, char *argv[])
         else if (!number)
             parts << arg;
     }
-    // "quorvel_bench [rows] [grid] [export] [rooms] [backup] [home] [frontdesk] [import] [oplog] [walk]": the
-    // parts named, or all of them.
+    // "quorvel_bench [rows] [grid] [export] [rooms] [backup] [home] [frontdesk] [import] [oplog] [walk]
+    // [servercopy]": the parts named, or all of them.
     const auto wanted = [&parts](const char *part) {
         return parts.isEmpty() || parts.contains(QLatin1String(part));
     };
@@ -52,5 +53,7 @@ int main(int argc, char *argv[])
         runOpLogBenchmarks(out);
     if (wanted("walk"))
         runWalkBenchmarks(out);
+    if (wanted("servercopy"))
+        runServerCopyBenchmarks(out);
     return 0;
 }

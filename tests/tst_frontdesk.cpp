@@ -252,7 +252,7 @@ void TestFrontDesk::multiDelete()
         selectTexts(s.db(), QStringLiteral("select xingming from ryxx order by id")).join(QLatin1Char(',')),
         remaining);
     // The occupancy follows in the same write: every lodged resident left is counted, no one else.
-    QCOMPARE(scalarInt(s.db(), QStringLiteral("select total(dangqianren) from sgxx")),
+    QCOMPARE(scalarInt(s.db(), QStringLiteral("select coalesce(sum(dangqianren),0) from sgxx")),
              scalarInt(s.db(), QStringLiteral("select count(*) from ryxx where tfsj is null or tfsj=''")));
     QCOMPARE(s.grid()->shownRowCount(),
              remaining.isEmpty() ? 0 : int(remaining.split(QLatin1Char(',')).size()));

@@ -426,10 +426,13 @@ void TestInspections::originalFileGainsOnlyItsTable()
     addResident(db, u"张三"_s, u"1"_s, u"1楼"_s, u"101"_s);
     addStoredReading(db, 1, u"5"_s);
     const QStringList tables = tableNamesOf(db);
+    // The old tables keep their rows; the log, which a server has from its start, grows with the write.
+    QStringList oldTables = tables;
+    oldTables.removeAll(u"caozuorizhi"_s);
     QStringList layout;
     for (const QString &table : tables)
         layout << table + u": "_s + columnNamesOf(db, table).join(u',');
-    const QStringList before = tableContents(db, tables);
+    const QStringList before = tableContents(db, oldTables);
     InspectionsWindow w(folder);
     QVERIFY(w.page);
     w.pickFloor(u"1"_s, u"1楼"_s);
@@ -439,10 +442,12 @@ void TestInspections::originalFileGainsOnlyItsTable()
 
     w.type(u"101"_s, u"95"_s);
     w.save();
+    // A server has the log from its start; a file of the original layout gains it with the first write.
     QStringList grown = QStringList(tables) << u"caozuorizhi"_s << u"weisheng"_s;
+    grown.removeDuplicates();
     grown.sort();
     QCOMPARE(tableNamesOf(db), grown);
-    QCOMPARE(tableContents(db, tables), before);
+    QCOMPARE(tableContents(db, oldTables), before);
     QStringList layoutAfter;
     for (const QString &table : tables)
         layoutAfter << table + u": "_s + columnNamesOf(db, table).join(u',');

@@ -41,7 +41,7 @@ QStringList readingColumnNames(const QSqlDatabase &db)
     return names;
 }
 
-QStringList tableNames(const QSqlDatabase &db)
+QStringList fileTables(const QSqlDatabase &db)
 {
     QStringList names;
     QSqlQuery query = runSelect(db, QStringLiteral("select name from sqlite_master where type='table' "
@@ -236,18 +236,18 @@ void TestMeters::pricesStoredInSettingsTable()
 {
     TestFolder folder;
     QSqlDatabase db = folder.db();
-    const QStringList before = tableNames(db);
+    const QStringList before = fileTables(db);
     // Reading, and clearing prices never set, leave the file as it is.
     QCOMPARE(readUnitPrices(db).water, QString());
     QCOMPARE(saveUnitPrices(db, {QString(), QString()}, QStringLiteral("admin")), QString());
-    QCOMPARE(tableNames(db), before);
+    QCOMPARE(fileTables(db), before);
 
     QCOMPARE(saveUnitPrices(db, {QStringLiteral(" 3.5 "), QStringLiteral("0.68")}, QStringLiteral("admin")),
              QString());
     // The settings table, and the operation log of the save.
     QStringList after = QStringList(before) << QStringLiteral("shezhi") << QStringLiteral("caozuorizhi");
     after.sort();
-    QCOMPARE(tableNames(db), after);
+    QCOMPARE(fileTables(db), after);
     QCOMPARE(readUnitPrices(db).water, QStringLiteral("3.5"));
     QCOMPARE(readUnitPrices(db).electricity, QStringLiteral("0.68"));
     QCOMPARE(saveUnitPrices(db, {QStringLiteral("4"), QString()}, QStringLiteral("admin")), QString());
@@ -443,7 +443,7 @@ void TestMeters::originalLayoutUnchangedWithoutMeters()
     QSqlDatabase db = folder.db();
     const int room = addRoom(db, QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("101"));
     addPlainReading(db, room, QStringLiteral("2016-02-13"), QStringLiteral("12"), QStringLiteral("34"));
-    const QStringList tables = tableNames(db);
+    const QStringList tables = fileTables(db);
     Page page(folder);
     QCOMPARE(page.grid()->columns().size(), 10);
     page.pick(QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("101"));
@@ -455,7 +455,7 @@ void TestMeters::originalLayoutUnchangedWithoutMeters()
     // The operation log is the one table a logged write adds.
     QStringList logged = QStringList(tables) << QStringLiteral("caozuorizhi");
     logged.sort();
-    QCOMPARE(tableNames(db), logged);
+    QCOMPARE(fileTables(db), logged);
     QCOMPARE(page.grid()->columns().size(), 10);
     QCOMPARE(page.grid()->shownRowCount(), 2);
 }

@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 #include "core/errors.h"
+#include "db/dialect.h"
 #include "db/sql.h"
 #include "db/transaction.h"
 #include "grid/datagrid.h"
@@ -18,10 +19,13 @@ namespace {
 QStringList occupancyRows(const QSqlDatabase &db)
 {
     QStringList rows;
+    // Each value as a literal, so NULL and '' differ.
+    const QString q = isServer(db) ? QStringLiteral("quote_nullable") : QStringLiteral("quote");
     QSqlQuery query =
-        runSelect(db, QStringLiteral("select quote(id)||'|'||quote(fj_id)||'|'||quote(louhao)||'|'||"
-                                     "quote(louceng)||'|'||quote(fangjianhao)||'|'||quote(dangqianren)||'|'||"
-                                     "quote(biaopeiren)||'|'||quote(peop) from sgxx order by id"));
+        runSelect(db, QStringLiteral("select %1(id)||'|'||%1(fj_id)||'|'||%1(louhao)||'|'||"
+                                     "%1(louceng)||'|'||%1(fangjianhao)||'|'||%1(dangqianren)||'|'||"
+                                     "%1(biaopeiren)||'|'||%1(peop) from sgxx order by id")
+                          .arg(q));
     while (query.next())
         rows << query.value(0).toString();
     return rows;
@@ -150,8 +154,15 @@ void TestOccupancy::failingRebuildLeavesTableAsItWas()
     addRoom(db, QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("101"), 2);
     rebuildOccupancy(db);
     addRoom(db, QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("102"), 2);
-    runChange(db, QStringLiteral("create trigger refuse before update on sgxx begin "
-                                 "select raise(abort, 'sgxx is locked'); end"));
+    if (isServer(db)) {
+        runChange(db, QStringLiteral("create function refuse() returns trigger language plpgsql as "
+                                     "'begin raise exception ''sgxx is locked''; end'"));
+        runChange(db, QStringLiteral("create trigger refuse before update on sgxx for each statement "
+                                     "execute function refuse()"));
+    } else {
+        runChange(db, QStringLiteral("create trigger refuse before update on sgxx begin "
+                                     "select raise(abort, 'sgxx is locked'); end"));
+    }
     QVERIFY_THROWS_EXCEPTION(DatabaseError, rebuildOccupancy(db));
     QCOMPARE(summary(db), QStringList{QStringLiteral("1/1楼/101 0/2 <null>")});
 }

@@ -474,25 +474,30 @@ void TestPayments::originalFileGainsOnlyTheNewTables()
     Office office(db);
     folder.addAccount(u"admin"_s, u"secret"_s, 1, 1);
     const QStringList tables = tableNamesOf(db);
+    // The old tables keep their rows; the log, which a server has from its start, grows with the write.
+    QStringList oldTables = tables;
+    oldTables.removeAll(u"caozuorizhi"_s);
     const QStringList readingColumns = columnNamesOf(db, u"shuidianfei"_s);
-    const QStringList before = tableContents(db, tables);
+    const QStringList before = tableContents(db, oldTables);
     PaymentsWindow w(folder);
     QVERIFY(w.page);
     QCOMPARE(tableNamesOf(db), tables);
 
     w.choose({u"2016-03-13"_s});
     w.click("markPaid");
+    // A server has the log from its start; a file of the original layout gains it with the first write.
     QStringList grown = QStringList(tables) << u"caozuorizhi"_s << u"jiaofei"_s;
+    grown.removeDuplicates();
     grown.sort();
     QCOMPARE(tableNamesOf(db), grown);
     QCOMPARE(columnNamesOf(db, u"shuidianfei"_s), readingColumns);
-    QCOMPARE(tableContents(db, tables), before);
+    QCOMPARE(tableContents(db, oldTables), before);
 
     w.enterFee(u"张三"_s, u"2026年春季"_s, u"800"_s);
     grown << u"zhusufei"_s;
     grown.sort();
     QCOMPARE(tableNamesOf(db), grown);
-    QCOMPARE(tableContents(db, tables), before);
+    QCOMPARE(tableContents(db, oldTables), before);
 }
 
 void TestPayments::exactMoney_data()

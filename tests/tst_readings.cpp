@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 #include "core/numbers.h"
+#include "db/dialect.h"
 #include "db/sql.h"
 #include "grid/datagrid.h"
 #include "grid/memtable.h"
@@ -155,7 +156,11 @@ void TestReadings::storedAmount()
     QSqlDatabase db = folder.db();
     runChange(db, QStringLiteral("insert into shuidianfei(sf) values(:sf)"),
               {{QStringLiteral("sf"), *value}});
-    QCOMPARE(scalar(db, QStringLiteral("select typeof(sf) from shuidianfei")).toString(), storedType);
+    // A server's column has one type; the number read back is the one stored.
+    if (isServer(db))
+        QCOMPARE(scalar(db, QStringLiteral("select sf from shuidianfei")).toDouble(), value->toDouble());
+    else
+        QCOMPARE(scalar(db, QStringLiteral("select typeof(sf) from shuidianfei")).toString(), storedType);
 }
 
 void TestReadings::cascadeFillsFloorsThenRooms()

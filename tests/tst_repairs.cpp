@@ -181,12 +181,12 @@ void TestRepairs::openRequest()
         QCOMPARE(page.reporter->text(), reporter);
         return;
     }
+    const int roomId = scalarInt(folder.db(), QStringLiteral("select id from fjset where fangjianhao='201'"));
     QSqlQuery stored = runSelect(folder.db(), QStringLiteral("select fj_id,louhao,louceng,fangjianhao,shebei,"
                                                              "baoxiuren,bxrq,neirong,zt,wxrq,feiyong,czy "
                                                              "from baoxiu"));
     QVERIFY(stored.next());
-    QCOMPARE(stored.value(0).toInt(),
-             scalarInt(folder.db(), QStringLiteral("select id from fjset where fangjianhao='201'")));
+    QCOMPARE(stored.value(0).toInt(), roomId);
     QCOMPARE(stored.value(3).toString(), QStringLiteral("201"));
     QCOMPARE(stored.value(4).isNull(), equipment.isEmpty());
     QCOMPARE(stored.value(4).toString(), equipment);
@@ -226,14 +226,16 @@ void TestRepairs::statusChanges()
     page.fixDate->setDate(QDate::currentDate());
     page.cost->setText(QStringLiteral(" 1,200.5 "));
     page.close->click();
-    QSqlQuery stored =
-        runSelect(folder.db(), QStringLiteral("select zt, wxrq, feiyong, typeof(feiyong) from baoxiu"));
+    QSqlQuery stored = runSelect(folder.db(), QStringLiteral("select zt, wxrq, feiyong from baoxiu"));
     QVERIFY(stored.next());
     QCOMPARE(stored.value(0).toString(), QStringLiteral("已修好"));
     QCOMPARE(stored.value(1).toString(),
              QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00.000")));
     QCOMPARE(stored.value(2).toDouble(), 1200.5);
-    QCOMPARE(stored.value(3).toString(), QStringLiteral("real"));
+    // A server's column has one type; a file's cell keeps the type it was given.
+    if (!folder.onServer())
+        QCOMPARE(scalar(folder.db(), QStringLiteral("select typeof(feiyong) from baoxiu")).toString(),
+                 QStringLiteral("real"));
     QCOMPARE(cellOf(page.grid, 0, QStringLiteral("wxrq")), formatDate(QDate::currentDate()));
     QCOMPARE(cellOf(page.grid, 0, QStringLiteral("feiyong")), QStringLiteral("￥1200.50"));
     QCOMPARE(page.cost->text(), QString());
@@ -283,10 +285,12 @@ void TestRepairs::closeRefusals()
     page.close->click();
 
     QCOMPARE(seen->text, message);
-    QCOMPARE(selectTexts(folder.db(),
-                         QStringLiteral("select zt||'/'||coalesce(wxrq,'-')||'/'||coalesce(feiyong,'-') "
-                                        "from baoxiu")),
-             QStringList{QStringLiteral("待修/-/-")});
+    QSqlQuery stored = runSelect(folder.db(), QStringLiteral("select zt, wxrq, feiyong from baoxiu"));
+    QVERIFY(stored.next());
+    QCOMPARE(stored.value(0).toString(), QStringLiteral("待修"));
+    QVERIFY(stored.value(1).isNull());
+    QVERIFY(stored.value(2).isNull());
+    QVERIFY(!stored.next());
     QCOMPARE(logRows(folder.db()), logBefore);
     QCOMPARE(page.cost->text(), cost);
 }

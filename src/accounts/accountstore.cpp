@@ -58,7 +58,8 @@ int accountCount(const QSqlDatabase &db)
 
 QString accountsListStatement()
 {
-    return QStringLiteral("select * from zhanghao");
+    // In key order on either engine (a server keeps no row order of its own).
+    return QStringLiteral("select * from zhanghao order by id");
 }
 
 QString addAccountFromForm(const QSqlDatabase &db, const QString &account, const QString &password,

@@ -1,3 +1,4 @@
+#include "app/copycommand.h"
 #include "app/datafolders.h"
 #include "app/mainwindow.h"
 #include "app/skin.h"
@@ -10,6 +11,10 @@
 
 int main(int argc, char *argv[])
 {
+    if (copyCommandRequested(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        return runCopyCommand(chooseDataFolders(executableFolder(), userDataFolder()).data);
+    }
     // The main window scales itself to the screen; Qt's own scaling would do it a second time.
     TfmForm::turnOffToolkitScaling();
     ReportingApplication app(argc, argv);

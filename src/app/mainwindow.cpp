@@ -7,14 +7,19 @@
 #include "app/firstaccountdialog.h"
 #include "app/lastaccount.h"
 #include "app/logindialog.h"
+#include "app/serverpassword.h"
 #include "backup/backupflow.h"
 #include "backup/backuppanel.h"
 #include "core/dateformat.h"
 #include "core/errors.h"
 #include "dashboard/dashboardpage.h"
+#include "db/changenotices.h"
 #include "db/connection.h"
 #include "db/databasefile.h"
+#include "db/dialect.h"
+#include "db/officesettings.h"
 #include "db/schema.h"
+#include "db/serverdatabase.h"
 #include "grid/listpage.h"
 #include "grid/memtable.h"
 #include "hygiene/hygienepage.h"
@@ -41,9 +46,11 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -61,8 +68,7 @@ TForm1::TForm1(const DataFolders &folders, QWidget *parent) : TfmForm(parent), m
     setWindowTitle(QStringLiteral("Quorvel宿舍管理系统"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
-    m_db = createConnection(QDir(m_folder).filePath(databaseFileName()),
-                            QStringLiteral("quorvel-main-%1").arg(++nextConnectionNumber));
+    m_db = createOfficeConnection(m_folder, QStringLiteral("quorvel-main-%1").arg(++nextConnectionNumber));
 
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("centralArea"));
@@ -119,12 +125,29 @@ TForm1::TForm1(const DataFolders &folders, QWidget *parent) : TfmForm(parent), m
     statusBar()->setObjectName(QStringLiteral("suiStatusBar1"));
     statusBar()->setFixedHeight(23);
     statusBar()->setSizeGripEnabled(false);
-    auto *fileLabel =
-        new QLabel(QStringLiteral("数据库文件：") +
-                   QDir::toNativeSeparators(QDir(m_folder).absoluteFilePath(databaseFileName())));
+    auto *fileLabel = new QLabel(
+        isServer(m_db) ? QStringLiteral("数据库服务器：") + serverName(m_db)
+                       : QStringLiteral("数据库文件：") +
+                             QDir::toNativeSeparators(QDir(m_folder).absoluteFilePath(databaseFileName())));
     fileLabel->setObjectName(QStringLiteral("databaseFileLabel"));
     fileLabel->setContentsMargins(0, 0, 6, 0);
     statusBar()->addPermanentWidget(fileLabel);
+
+    // Other operators' changes: F5 or the button reads every list again; on a server their commits do it.
+    auto *refresh = new QToolButton(statusBar());
+    refresh->setObjectName(QStringLiteral("refreshButton"));
+    refresh->setText(QStringLiteral("刷新(F5)"));
+    refresh->setAutoRaise(true);
+    statusBar()->addPermanentWidget(refresh);
+    connect(refresh, &QToolButton::clicked, this, reported([this] { refreshLists(); }));
+    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(f5, &QShortcut::activated, this, reported([this] { refreshLists(); }));
+    m_notices = new ChangeNotices(this);
+    m_noticePause = new QTimer(this);
+    m_noticePause->setSingleShot(true);
+    m_noticePause->setInterval(300);
+    connect(m_notices, &ChangeNotices::changedElsewhere, m_noticePause, qOverload<>(&QTimer::start));
+    connect(m_noticePause, &QTimer::timeout, this, reported([this] { refreshLists(); }));
 
     connect(m_pages->tabBar(), &QTabBar::tabBarClicked, this,
             [this](int index) { runReported([&] { RzPageControl1TabClick(index); }); });
@@ -328,11 +351,19 @@ bool TForm1::FormCreate()
 {
     m_login.clear();
     fixProcessDateFormats();
+    const DatabaseSettings settings = readDatabaseSettings(m_folder);
+    if (settings.kind == DatabaseSettings::Invalid) {
+        info(settings.problem + QStringLiteral("\n程序将退出。"), this);
+        return false;
+    }
+    if (isServer(m_db) && !connectWithPassword(m_db, this))
+        return false;
     const DatabaseFileState file = openDatabaseFile(m_db);
     if (!file.message.isEmpty())
         info(file.message, this);
     if (file.kind == DatabaseFileState::Refused)
         return false;
+    m_notices->listen(m_db);
     showFileStateInTitle();
 
     // The file opened, yet a damaged table may still fail here; the program ends with the cause.
@@ -368,7 +399,7 @@ bool TForm1::FormCreate()
     rememberAccount(m_folder, m_login.account);
     applyLogin();
     // A file this program may not change needs no copy against its changes.
-    if (file.kind == DatabaseFileState::Writable)
+    if (file.kind == DatabaseFileState::Writable && !isServer(m_db))
         backupAtFirstStartOfDay(m_db, this);
 
     m_pages->setCurrentIndex(int(Page::Home));
@@ -491,6 +522,14 @@ void TForm1::showFileStateInTitle()
 {
     setWindowTitle(QStringLiteral("Quorvel宿舍管理系统") +
                    (isReadOnly(m_db) ? QStringLiteral("（只读）") : QString()));
+}
+
+void TForm1::refreshLists()
+{
+    // Before the login there is nothing shown to read again.
+    if (m_login.account.isEmpty())
+        return;
+    reloadAllLists();
 }
 
 void TForm1::reloadAllLists()

@@ -22,6 +22,8 @@ class OpLogPage;
 class VisitorsPage;
 class InspectionsPage;
 class PaymentsPage;
+class ChangeNotices;
+class QTimer;
 
 // The main window: header with the menu buttons, the page control with its seven pages, the status bar.
 class TForm1 : public TfmForm
@@ -80,6 +82,8 @@ private:
     QToolButton *menuButton(QWidget *parent, const char *name, const QString &caption, const QString &icon,
                             int position);
     void reloadAllLists();
+    // Reads every list again once an operator is logged in (F5, the 刷新 button, others' commits).
+    void refreshLists();
     // After the screen adaptation: captions and the company name kept whole on a small screen.
     void fitHeaderTexts();
     // The header's account and the panels only holders of 帐号管理 see, for the operator just logged in.
@@ -90,6 +94,8 @@ private:
     QString m_folder;
     QSqlDatabase m_db;
     LoginState m_login;
+    ChangeNotices *m_notices = nullptr;
+    QTimer *m_noticePause = nullptr;
     QTabWidget *m_pages = nullptr;
     QLabel *m_accountLabel = nullptr;
     QLabel *m_dateLabel = nullptr;

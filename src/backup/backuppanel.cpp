@@ -2,7 +2,9 @@
 
 #include "backup/backupflow.h"
 #include "backup/backupstore.h"
+#include "backup/servercopydialog.h"
 #include "core/dateformat.h"
+#include "db/dialect.h"
 #include "ui/errorreport.h"
 #include "ui/fonts.h"
 #include "ui/info.h"
@@ -75,6 +77,7 @@ BackupPanel::BackupPanel(const QSqlDatabase &db, const LoginState &login, QWidge
         {"backupToFileButton", QStringLiteral("备份到文件…"), &BackupPanel::backupToChosenFile},
         {"restoreButton", QStringLiteral("恢复数据"), &BackupPanel::restoreSelected},
         {"restoreFromFileButton", QStringLiteral("从文件恢复…"), &BackupPanel::restoreFromChosenFile},
+        {"copyToServerButton", QStringLiteral("复制到服务器…"), &BackupPanel::copyToServer},
     };
     int position = 0;
     for (const auto &a : actions) {
@@ -124,6 +127,15 @@ void BackupPanel::reloadList()
 {
     if (m_locked)
         return;
+    if (isServer(m_db)) {
+        // Copies and restores are of a database file; a server keeps its data with its own backup.
+        for (QPushButton *button : findChildren<QPushButton *>())
+            button->setEnabled(false);
+        m_folder->setText(
+            QStringLiteral("数据保存在数据库服务器上，由服务器自己的备份（如 pg_dump）保存和恢复；"
+                           "这里的备份和恢复只用于数据库文件。"));
+        return;
+    }
     m_folder->setText(QStringLiteral("备份文件夹：") + native(backupFolder(m_db)));
     const QList<BackupSummary> backups = listBackups(m_db);
     m_list->setRowCount(int(backups.size()));
@@ -280,4 +292,10 @@ QString BackupPanel::chooseFile(bool saving)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().constFirst();
+}
+
+void BackupPanel::copyToServer()
+{
+    ServerCopyDialog dialog(m_db, this);
+    dialog.exec();
 }

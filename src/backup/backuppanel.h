@@ -29,6 +29,8 @@ public:
     void backupToChosenFile();
     void restoreSelected();
     void restoreFromChosenFile();
+    // Copies the file into an empty database on a PostgreSQL server.
+    void copyToServer();
 
 signals:
     // The database file was replaced; every page should reload.

@@ -1,5 +1,6 @@
 #include "dashboard/dashboardstore.h"
 
+#include "db/dialect.h"
 #include "db/sql.h"
 
 namespace {
@@ -25,12 +26,17 @@ QList<OccupancyFigures> occupancyByFloor(const QSqlDatabase &db)
 {
     // total() reads NULL as 0, as the list's footer sums do. Numbers in number order (2楼 before 10楼), then
     // names.
-    QSqlQuery query = runSelect(
-        db, QStringLiteral("select coalesce(trim(louhao),'') as lh, coalesce(trim(louceng),'') as lc,\n"
-                           " count(*) as fjs, total(biaopeiren) as bp, total(dangqianren) as dq\n"
-                           "from sgxx group by lh, lc\n"
-                           "order by cast(lh as integer)=0, cast(lh as integer), lh,\n"
-                           " cast(lc as integer)=0, cast(lc as integer), lc"));
+    const SqlEngine e = engineOf(db);
+    const QString lh = leadingNumber(e, QStringLiteral("lh"));
+    const QString lc = leadingNumber(e, QStringLiteral("lc"));
+    QSqlQuery query =
+        runSelect(db, QStringLiteral(
+                          "select * from (select coalesce(trim(louhao),'') as lh, coalesce(trim(louceng),'') "
+                          "as lc,\n count(*) as fjs, %1 as bp, %2 as dq\n"
+                          "from sgxx group by lh, lc) as floors\n"
+                          "order by %3=0, %3, lh,\n %4=0, %4, lc")
+                          .arg(sumOrZero(e, QStringLiteral("biaopeiren")),
+                               sumOrZero(e, QStringLiteral("dangqianren")), lh, lc));
     QList<OccupancyFigures> floors;
     while (query.next()) {
         OccupancyFigures f;
@@ -52,22 +58,33 @@ DashboardActivity dashboardActivity(const QSqlDatabase &db, const QDate &today)
     activity.weekStart = today.addDays(1 - today.dayOfWeek());
     // Both stored date forms begin with yyyy-MM-dd, so a date compares as the start of its day. Readings
     // count as the readings list shows them: joined to a room that still exists.
+    const SqlEngine e = engineOf(db);
+    QStringList sums;
+    for (const char *month : {"1", "0"}) {
+        const QString when = QLatin1String(month) == QLatin1String("1") ? QStringLiteral("a.sfpcrq>=:m1")
+                                                                        : QStringLiteral("a.sfpcrq<:m1");
+        for (const char *column : {"sf", "df", "shuifeijine", "dianfeijine"}) {
+            const QString alias = QLatin1String(column) == QLatin1String("shuifeijine") ? QStringLiteral("sj")
+                                  : QLatin1String(column) == QLatin1String("dianfeijine")
+                                      ? QStringLiteral("dj")
+                                      : QLatin1String(column);
+            sums << QStringLiteral("%1 as %2%3")
+                        .arg(sumOrZero(e, QStringLiteral("case when %1 then a.%2 end")
+                                              .arg(when, QLatin1String(column))),
+                             alias, QLatin1String(month));
+        }
+    }
     QSqlQuery query =
         runSelect(db,
                   QStringLiteral("select * from\n"
-                                 "(select total(case when a.sfpcrq>=:m1 then a.sf end) as sf1,\n"
-                                 " total(case when a.sfpcrq>=:m1 then a.df end) as df1,\n"
-                                 " total(case when a.sfpcrq>=:m1 then a.shuifeijine end) as sj1,\n"
-                                 " total(case when a.sfpcrq>=:m1 then a.dianfeijine end) as dj1,\n"
-                                 " total(case when a.sfpcrq<:m1 then a.sf end) as sf0,\n"
-                                 " total(case when a.sfpcrq<:m1 then a.df end) as df0,\n"
-                                 " total(case when a.sfpcrq<:m1 then a.shuifeijine end) as sj0,\n"
-                                 " total(case when a.sfpcrq<:m1 then a.dianfeijine end) as dj0\n"
+                                 "(select %1\n"
                                  " from shuidianfei as a join fjset as b on a.fj_id=b.id\n"
-                                 " where a.sfpcrq>=:m0 and a.sfpcrq<:m2),\n"
+                                 " where a.sfpcrq>=:m0 and a.sfpcrq<:m2) as readings,\n"
                                  // Both counts in one pass over the residents.
-                                 "(select total(ruzhushijian>=:w0 and ruzhushijian<:w1) as rz,\n"
-                                 " total(tfsj>=:w0 and tfsj<:w1) as tf from ryxx)"),
+                                 "(select %2 as rz,\n %3 as tf from ryxx) as residents")
+                      .arg(sums.join(QStringLiteral(",\n ")),
+                           countWhere(e, QStringLiteral("ruzhushijian>=:w0 and ruzhushijian<:w1")),
+                           countWhere(e, QStringLiteral("tfsj>=:w0 and tfsj<:w1"))),
                   {{QStringLiteral("m0"), dateText(activity.lastMonth)},
                    {QStringLiteral("m1"), dateText(activity.thisMonth)},
                    {QStringLiteral("m2"), dateText(activity.thisMonth.addMonths(1))},

@@ -5,6 +5,7 @@
 #include "db/filefacts.h"
 #include "db/filemessages.h"
 #include "db/schema.h"
+#include "db/serverdatabase.h"
 #include "db/sql.h"
 
 #include <QDir>
@@ -84,6 +85,8 @@ bool mayWrite(const QString &path)
 DatabaseFileState openDatabaseFile(QSqlDatabase &db)
 {
     forgetFileFacts(db);
+    if (db.driverName() == QLatin1String("QPSQL"))
+        return openServerDatabase(db);
     const QString path = db.databaseName();
     const QString name = QDir::toNativeSeparators(path);
     const QFileInfo file(path);

@@ -13,3 +13,8 @@ QString fileInUseText(const QString &filePath)
     return QStringLiteral("数据库文件“%1”正被其他程序使用，请稍后再试。")
         .arg(QDir::toNativeSeparators(filePath));
 }
+
+QString serverBusyText()
+{
+    return QStringLiteral("数据库服务器正忙：其他操作员的修改还没有完成，本次操作没有保存，请稍后再试。");
+}

@@ -7,5 +7,8 @@
 // A write refused because the file, or its folder, may not be written.
 QString readOnlyRefusalText(const QString &filePath);
 
+// Another operator's change held the server's database longer than a connection waits.
+QString serverBusyText();
+
 // Another program held the file longer than the connection waits.
 QString fileInUseText(const QString &filePath);

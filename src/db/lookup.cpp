@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/naturalorder.h"
+#include "db/dialect.h"
 #include "db/sql.h"
 
 #include <QHash>
@@ -37,6 +38,9 @@ QStringList lookupItems(const QSqlDatabase &db, const QString &table, const QStr
         params.append({name, filters[i].value});
     }
     statement += QStringLiteral(" group by %1").arg(column);
+    // A file's engine hands groups out in order; a server is told to.
+    if (isServer(db))
+        statement += QStringLiteral(" order by %1 nulls first").arg(column);
 
     QStringList items;
     QSqlQuery query = runSelect(db, statement, params);

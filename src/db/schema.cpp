@@ -3,6 +3,8 @@
 #include "core/equipment.h"
 #include "core/errors.h"
 #include "db/connection.h"
+#include "db/dialect.h"
+#include "db/serverschema.h"
 #include "db/sql.h"
 #include "db/transaction.h"
 
@@ -54,9 +56,8 @@ SchemaStatus prepareSchema(const QSqlDatabase &db)
     QSet<QString> present;
     int tableCount = 0;
     try {
-        QSqlQuery query = runSelect(db, QStringLiteral("select name from sqlite_master where type='table'"));
-        while (query.next()) {
-            present.insert(query.value(0).toString().toLower());
+        for (const QString &name : tableNames(db)) {
+            present.insert(name);
             ++tableCount;
         }
     } catch (const FileRefusal &) {
@@ -85,6 +86,16 @@ SchemaStatus prepareSchema(const QSqlDatabase &db)
     }
 
     Transaction transaction(db);
+    if (isServer(db)) {
+        for (const QString &statement : serverCreateStatements())
+            runChange(db, statement);
+        runChange(db, QStringLiteral("insert into %1(version) values(:v)").arg(serverVersionTable()),
+                  {{QStringLiteral("v"), schemaVersion}});
+        transaction.commit();
+        status.kind = SchemaStatus::Created;
+        status.missingTables.clear();
+        return status;
+    }
     runChange(db, equipmentTableStatement());
     for (const char *statement : createStatements)
         runChange(db, QString::fromLatin1(statement));
@@ -98,6 +109,13 @@ SchemaStatus prepareSchema(const QSqlDatabase &db)
 
 int storedSchemaVersion(const QSqlDatabase &db)
 {
+    if (isServer(db)) {
+        if (!tableExists(db, serverVersionTable()))
+            return 0;
+        QSqlQuery stamp =
+            runSelect(db, QStringLiteral("select max(version) from %1").arg(serverVersionTable()));
+        return stamp.next() ? stamp.value(0).toInt() : 0;
+    }
     QSqlQuery query = runSelect(db, QStringLiteral("PRAGMA user_version"));
     return query.next() ? query.value(0).toInt() : 0;
 }

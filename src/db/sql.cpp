@@ -3,6 +3,7 @@
 #include "core/dateformat.h"
 #include "core/errors.h"
 #include "core/numbers.h"
+#include "db/dialect.h"
 #include "db/filemessages.h"
 
 #include <QMetaType>
@@ -27,6 +28,12 @@ constexpr int sqliteReadOnly = 8;
 [[noreturn]] void throwEngineError(const QSqlDatabase &db, const QSqlQuery &query)
 {
     const QString engine = engineMessage(query);
+    if (db.driverName() != QLatin1String("QSQLITE")) {
+        // lock_not_available: another operator's write held the office's write lock too long.
+        if (query.lastError().nativeErrorCode() == QLatin1String("55P03"))
+            throw FileRefusal(FileRefusal::InUse, serverBusyText() + QStringLiteral("\n（%1）").arg(engine));
+        throw DatabaseError(engine);
+    }
     bool numeric = false;
     const int code = query.lastError().nativeErrorCode().toInt(&numeric) & 0xff;
     if (numeric && code == sqliteReadOnly)
@@ -43,6 +50,12 @@ QSqlQuery prepared(const QSqlDatabase &db, const QString &statement, const SqlPa
         throw DatabaseError(QStringLiteral("数据库没有打开"));
     QSqlQuery query(db);
     query.setForwardOnly(true);
+    // A server prepares only queries, not definitions or transaction control; those take no values.
+    if (params.isEmpty() && db.driverName() == QLatin1String("QPSQL")) {
+        if (!query.exec(statement))
+            throwEngineError(db, query);
+        return query;
+    }
     if (!query.prepare(statement))
         throwEngineError(db, query);
     for (const auto &[name, value] : params) {
@@ -70,6 +83,9 @@ QVariant sqlParameter(const QVariant &value)
         return formatStoredDateTime(value.toDateTime());
     case QMetaType::QDate:
         return formatStoredDateTime(QDateTime(value.toDate(), QTime(0, 0)));
+    // Stored as the whole number a file's engine makes of it; a server would not take TRUE for a number.
+    case QMetaType::Bool:
+        return value.toBool() ? 1 : 0;
     default:
         return value;
     }
@@ -88,7 +104,9 @@ void runChange(const QSqlDatabase &db, const QString &statement, const SqlParams
 
 qint64 runInsert(const QSqlDatabase &db, const QString &statement, const SqlParams &params)
 {
-    return prepared(db, statement, params).lastInsertId().toLongLong();
+    const QVariant key = prepared(db, statement, params).lastInsertId();
+    // A server's driver knows no key of the row just written; the engine's own counter does.
+    return key.isValid() ? key.toLongLong() : lastInsertedId(db);
 }
 
 int sqlInt(const QVariant &value)

@@ -2,7 +2,8 @@
 
 #include <QSqlDatabase>
 
-// All or nothing: takes the write lock at once, rolls back unless committed.
+// All or nothing: takes the write lock at once (the file's, or the office's on a server, waited for a few
+// seconds), rolls back unless committed.
 class Transaction
 {
 public:

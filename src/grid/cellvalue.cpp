@@ -44,18 +44,12 @@ void appendDigits(QChar *&out, int value, int width)
 
 } // namespace
 
-QString sqlBlankChars()
+QString sqlBlankChars(SqlEngine engine)
 {
-    static const QString chars = [] {
-        QString s = QStringLiteral("char(");
-        for (int c = 1; c <= 0x20; ++c) {
-            if (c > 1)
-                s += QLatin1Char(',');
-            s += QString::number(c);
-        }
-        return s + QLatin1Char(')');
-    }();
-    return chars;
+    QList<int> codes;
+    for (int c = 1; c <= 0x20; ++c)
+        codes << c;
+    return charactersText(engine, codes);
 }
 
 QString realText(double value)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/dialect.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -9,7 +11,7 @@
 namespace CellValue {
 
 // The SQL expression of the characters trimBlanks removes, for the engine's trim(x, ...).
-QString sqlBlankChars();
+QString sqlBlankChars(SqlEngine engine = SqlEngine::SQLite);
 
 // The engine's text of a REAL ("12.5", "13.0", "1.0e+20").
 QString realText(double value);

@@ -324,18 +324,20 @@ void DataGrid::clearFilters()
         applyFilter();
 }
 
-SqlCondition DataGrid::sqlFilter() const
+SqlCondition DataGrid::sqlFilter(SqlEngine engine) const
 {
     const FilterExpression filter = d->filter();
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return filter.toSql([this](const QString &field) {
-        const auto it = d->expressions.constFind(field.toLower());
-        if (it != d->expressions.constEnd())
-            return it.value();
-        if (identifier.match(field).hasMatch())
-            return field;
-        throw AppError(QStringLiteral("列“%1”不能用于筛选条件").arg(field));
-    });
+    return filter.toSql(
+        [this](const QString &field) {
+            const auto it = d->expressions.constFind(field.toLower());
+            if (it != d->expressions.constEnd())
+                return it.value();
+            if (identifier.match(field).hasMatch())
+                return field;
+            throw AppError(QStringLiteral("列“%1”不能用于筛选条件").arg(field));
+        },
+        engine);
 }
 
 void DataGrid::setSortColumns(const QList<QPair<int, Qt::SortOrder>> &keys)

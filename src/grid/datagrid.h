@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/dialect.h"
 #include "db/sqlcondition.h"
 #include "grid/gridcolumn.h"
 
@@ -56,7 +57,7 @@ public:
     QString filterText(int column) const;
     void clearFilters();
     // The filter as SQL over the fixed column names, with bound values; empty when nothing is filtered.
-    SqlCondition sqlFilter() const;
+    SqlCondition sqlFilter(SqlEngine engine = SqlEngine::SQLite) const;
 
     // Sort keys by grid column, most significant first; an empty list restores the loaded order.
     void setSortColumns(const QList<QPair<int, Qt::SortOrder>> &keys);

@@ -39,20 +39,17 @@ QString normalisedDate(const QString &text)
 }
 
 // The text of an expression as the list shows it before formatting: trimmed, NULL as ''.
-QString sqlText(const QString &expression)
+QString sqlText(SqlEngine engine, const QString &expression)
 {
-    return QStringLiteral("coalesce(trim(%1,%2),'')").arg(expression, CellValue::sqlBlankChars());
+    return QStringLiteral("coalesce(%1,'')")
+        .arg(trimmedText(engine, expression, CellValue::sqlBlankChars(engine)));
 }
 
 // The date part as the list reads it: a valid yyyy-MM-dd at the start, else the zero date.
-QString sqlDate(const QString &expression)
+QString sqlDate(SqlEngine engine, const QString &expression)
 {
-    const QString t = QStringLiteral("trim(%1,%2)").arg(expression, CellValue::sqlBlankChars());
-    const QString d = QStringLiteral("substr(%1,1,10)").arg(t);
-    return QStringLiteral(
-               "(case when %1 glob '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' and date(%1,'+0 days')=%1 "
-               "and substr(%1,1,4)<>'0000' then %1 else '1899-12-30' end)")
-        .arg(d);
+    const QString t = trimmedText(engine, expression, CellValue::sqlBlankChars(engine));
+    return validDateOrZero(engine, QStringLiteral("substr(%1,1,10)").arg(t));
 }
 
 } // namespace
@@ -156,7 +153,8 @@ bool FilterExpression::accepts(const MemTable &table, int row) const
     return true;
 }
 
-SqlCondition FilterExpression::toSql(const std::function<QString(const QString &field)> &expressionFor) const
+SqlCondition FilterExpression::toSql(const std::function<QString(const QString &field)> &expressionFor,
+                                     SqlEngine engine) const
 {
     SqlCondition result;
     if (m_conditions.isEmpty())
@@ -173,14 +171,14 @@ SqlCondition FilterExpression::toSql(const std::function<QString(const QString &
     };
     for (const Condition &c : m_conditions) {
         const QString e = QLatin1Char('(') + expressionFor(c.field) + QLatin1Char(')');
-        const QString text = c.dateField ? sqlDate(e) : sqlText(e);
+        const QString text = c.dateField ? sqlDate(engine, e) : sqlText(engine, e);
         if (c.op == Op::Contains) {
-            parts << QStringLiteral("instr(%1,%2)>0").arg(text, bind(c.operand));
+            parts << containsCondition(engine, text, bind(c.operand));
         } else if (!c.dateField && c.number.isValid()) {
             const QString op = sqlOperator(c.op);
-            parts << QStringLiteral(
-                         "(case when typeof(%1) in ('integer','real') then %1%2%3 else %4%2%5 end)")
-                         .arg(e, op, bind(c.number), text, textValue(c.operand));
+            parts << QStringLiteral("(case when %1 then %2%3%4 else %5%3%6 end)")
+                         .arg(isNumberCondition(engine, e), asNumber(engine, e), op, bind(c.number), text,
+                              textValue(c.operand));
         } else {
             parts << text + sqlOperator(c.op) + textValue(c.operand);
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/dialect.h"
 #include "db/sqlcondition.h"
 
 #include <QList>
@@ -58,7 +59,8 @@ public:
     bool accepts(const MemTable &table, int row) const;
 
     // expressionFor gives the SQL expression of a field; it throws when a field has none.
-    SqlCondition toSql(const std::function<QString(const QString &field)> &expressionFor) const;
+    SqlCondition toSql(const std::function<QString(const QString &field)> &expressionFor,
+                       SqlEngine engine = SqlEngine::SQLite) const;
 
 private:
     QList<Condition> m_conditions;

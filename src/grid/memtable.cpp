@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QSqlRecord>
+#include <limits>
 
 namespace {
 
@@ -49,6 +50,22 @@ void makeTyped(QVariant &value)
     case QMetaType::LongLong:
     case QMetaType::Double:
         return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::Short:
+        value = value.toLongLong();
+        return;
+    case QMetaType::ULongLong: {
+        // A server's driver hands counts and sums over as unsigned; the grid sums and sorts one kind of
+        // whole.
+        const qulonglong whole = value.toULongLong();
+        if (whole <= qulonglong(std::numeric_limits<qint64>::max()))
+            value = qint64(whole);
+        else
+            value = double(whole);
+        return;
+    }
     case QMetaType::QString: {
         const QString &text = *static_cast<const QString *>(value.constData());
         if (text.isNull())

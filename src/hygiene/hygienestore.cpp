@@ -2,6 +2,7 @@
 
 #include "core/dateformat.h"
 #include "core/text.h"
+#include "db/dialect.h"
 #include "db/lookup.h"
 #include "db/sql.h"
 #include "db/transaction.h"
@@ -17,8 +18,10 @@ const QString table = QStringLiteral("weisheng");
 void ensureTable(const QSqlDatabase &db)
 {
     // No-ops once present; inside the caller's transaction they vanish with a rollback.
-    runChange(db, QStringLiteral("create table if not exists weisheng(id integer primary key, fj_id integer, "
-                                 "jcrq text, fenshu integer, beizhu text, czy text)"));
+    runChange(db,
+              keyedTable(db, QStringLiteral(
+                                 "create table if not exists weisheng(id integer primary key, fj_id integer, "
+                                 "jcrq text, fenshu integer, beizhu text, czy text)")));
     runChange(db, QStringLiteral("create unique index if not exists weisheng_room on weisheng(fj_id, jcrq)"));
 }
 
@@ -233,4 +236,9 @@ QString inspectionAveragesStatement(bool tableExists)
         "from weisheng as a join fjset as b on a.fj_id=b.id where a.jcrq>=:from and a.jcrq<:to\n"
         "group by b.louhao, b.louceng) as t\n"
         "order by louhao, px, louceng");
+}
+
+void makeInspectionsTable(const QSqlDatabase &db)
+{
+    ensureTable(db);
 }

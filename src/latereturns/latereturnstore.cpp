@@ -2,6 +2,7 @@
 
 #include "core/dateformat.h"
 #include "core/text.h"
+#include "db/dialect.h"
 #include "db/sql.h"
 #include "db/transaction.h"
 #include "oplog/oplogstore.h"
@@ -13,9 +14,11 @@ const QString table = QStringLiteral("wangui");
 
 void ensureTable(const QSqlDatabase &db)
 {
-    runChange(db, QStringLiteral("create table if not exists wangui(id integer primary key, ry_id integer, "
+    runChange(db,
+              keyedTable(db, QStringLiteral(
+                                 "create table if not exists wangui(id integer primary key, ry_id integer, "
                                  "xingming text, sfz text, louhao text, louceng text, fangjianhao text, "
-                                 "wgsj text, yuanyin text, czy text)"));
+                                 "wgsj text, yuanyin text, czy text)")));
 }
 
 QString moment(const QDateTime &value)
@@ -126,4 +129,9 @@ void deleteLateReturn(const QSqlDatabase &db, int id, const QString &account)
     runChange(db, QStringLiteral("delete from wangui where id=:id"), {{QStringLiteral("id"), id}});
     logChange(db, entry);
     transaction.commit();
+}
+
+void makeLateReturnsTable(const QSqlDatabase &db)
+{
+    ensureTable(db);
 }

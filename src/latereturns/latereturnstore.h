@@ -31,3 +31,6 @@ inline constexpr int reason = 100;
 QString addLateReturn(const QSqlDatabase &db, const LateReturnInput &input);
 
 void deleteLateReturn(const QSqlDatabase &db, int id, const QString &account);
+
+// Makes the table `wangui` when it is missing, as its first write does.
+void makeLateReturnsTable(const QSqlDatabase &db);

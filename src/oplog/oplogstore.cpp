@@ -1,5 +1,6 @@
 #include "oplog/oplogstore.h"
 
+#include "db/dialect.h"
 #include "db/sql.h"
 
 QString operationLogTable()
@@ -9,10 +10,7 @@ QString operationLogTable()
 
 bool hasOperationLog(const QSqlDatabase &db)
 {
-    QSqlQuery query =
-        runSelect(db, QStringLiteral("select 1 from sqlite_master where type='table' and name=:name"),
-                  {{QStringLiteral("name"), operationLogTable()}});
-    return query.next();
+    return tableExists(db, operationLogTable());
 }
 
 void logChange(const QSqlDatabase &db, const OperationEntry &entry)

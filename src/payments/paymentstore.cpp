@@ -3,6 +3,7 @@
 #include "core/dateformat.h"
 #include "core/numbers.h"
 #include "core/text.h"
+#include "db/dialect.h"
 #include "db/lookup.h"
 #include "db/sql.h"
 #include "db/transaction.h"
@@ -19,15 +20,19 @@ const QString lodged = QStringLiteral("(tfsj is null or tfsj='')");
 
 void ensureReadingPayments(const QSqlDatabase &db)
 {
-    runChange(db, QStringLiteral("create table if not exists jiaofei(id integer primary key, sdf_id integer, "
-                                 "zt integer, jfrq text, czy text)"));
+    runChange(db,
+              keyedTable(db, QStringLiteral(
+                                 "create table if not exists jiaofei(id integer primary key, sdf_id integer, "
+                                 "zt integer, jfrq text, czy text)")));
     runChange(db, QStringLiteral("create unique index if not exists jiaofei_reading on jiaofei(sdf_id)"));
 }
 
 void ensureFees(const QSqlDatabase &db)
 {
-    runChange(db, QStringLiteral("create table if not exists zhusufei(id integer primary key, ry_id integer, "
-                                 "xueqi text, jine numeric, zt integer, jfrq text, czy text)"));
+    runChange(db,
+              keyedTable(db, QStringLiteral(
+                                 "create table if not exists zhusufei(id integer primary key, ry_id integer, "
+                                 "xueqi text, jine numeric, zt integer, jfrq text, czy text)")));
     runChange(db, QStringLiteral("create index if not exists zhusufei_resident on zhusufei(ry_id)"));
 }
 
@@ -329,4 +334,14 @@ QList<ReceiptItem> receiptItems(const QSqlDatabase &db, const QList<PaymentKey> 
         if (const std::optional<ReceiptItem> item = storedItem(db, key))
             items << *item;
     return items;
+}
+
+void makeReadingPaymentsTable(const QSqlDatabase &db)
+{
+    ensureReadingPayments(db);
+}
+
+void makeFeesTable(const QSqlDatabase &db)
+{
+    ensureFees(db);
 }

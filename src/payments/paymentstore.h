@@ -94,3 +94,9 @@ struct ReceiptItem
 
 // The receipt's lines, in the order of the keys; a key no longer stored gives no line.
 QList<ReceiptItem> receiptItems(const QSqlDatabase &db, const QList<PaymentKey> &keys);
+
+// Makes the table `jiaofei` when it is missing, as its first write does.
+void makeReadingPaymentsTable(const QSqlDatabase &db);
+
+// Makes the table `zhusufei` when it is missing, as its first write does.
+void makeFeesTable(const QSqlDatabase &db);

@@ -5,6 +5,7 @@
 #include "core/naturalorder.h"
 #include "core/numbers.h"
 #include "core/text.h"
+#include "db/dialect.h"
 #include "db/lookup.h"
 #include "db/sql.h"
 #include "db/transaction.h"
@@ -19,9 +20,11 @@ const QString table = QStringLiteral("baoxiu");
 
 void ensureTable(const QSqlDatabase &db)
 {
-    runChange(db, QStringLiteral("create table if not exists baoxiu(id integer primary key, fj_id integer, "
+    runChange(db,
+              keyedTable(db, QStringLiteral(
+                                 "create table if not exists baoxiu(id integer primary key, fj_id integer, "
                                  "louhao text, louceng text, fangjianhao text, shebei text, baoxiuren text, "
-                                 "bxrq text, neirong text, zt text, wxrq text, feiyong numeric, czy text)"));
+                                 "bxrq text, neirong text, zt text, wxrq text, feiyong numeric, czy text)")));
 }
 
 // The stored request as the log names it.
@@ -238,4 +241,9 @@ QList<OpenRepairCount> openRepairsByBuilding(const QSqlDatabase &db)
         return compareNatural(a.louhao, b.louhao) < 0;
     });
     return counts;
+}
+
+void makeRepairsTable(const QSqlDatabase &db)
+{
+    ensureTable(db);
 }

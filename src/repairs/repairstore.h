@@ -59,3 +59,6 @@ struct OpenRepairCount
     int count = 0;
 };
 QList<OpenRepairCount> openRepairsByBuilding(const QSqlDatabase &db);
+
+// Makes the table `baoxiu` when it is missing, as its first write does.
+void makeRepairsTable(const QSqlDatabase &db);

@@ -2,6 +2,7 @@
 
 #include "core/dateformat.h"
 #include "core/text.h"
+#include "db/dialect.h"
 #include "db/lookup.h"
 #include "db/sql.h"
 #include "db/transaction.h"
@@ -12,17 +13,11 @@
 
 namespace {
 
-// The ids as one bound JSON array, read back with json_each: any number of rows, one parameter.
-QString idArray(const QList<int> &ids)
+// The ids as one bound JSON array: any number of rows, one parameter.
+QString chosenIds(const QSqlDatabase &db)
 {
-    QStringList texts;
-    texts.reserve(ids.size());
-    for (int id : ids)
-        texts << QString::number(id);
-    return QLatin1Char('[') + texts.join(QLatin1Char(',')) + QLatin1Char(']');
+    return idListCondition(engineOf(db), QStringLiteral("id"), QStringLiteral("ids"));
 }
-
-const QString chosenIds = QStringLiteral("id in (select value from json_each(:ids))");
 
 // The log row of one resident of a chosen set, from a row holding its key texts.
 OperationEntry chosenEntry(const QSqlQuery &row, const QString &account, const QString &action)
@@ -48,7 +43,7 @@ CheckOutResult checkOutResidents(const QSqlDatabase &db, const QList<int> &ids, 
         runSelect(db,
                   QStringLiteral("select id,xingming,louhao,louceng,fangjianhao,ruzhushijian,tfsj "
                                  "from ryxx where ") +
-                      chosenIds + QStringLiteral(" order by id"),
+                      chosenIds(db) + QStringLiteral(" order by id"),
                   {{QStringLiteral("ids"), idArray(ids)}});
     QSet<int> found;
     QList<OperationEntry> entries;
@@ -77,7 +72,7 @@ CheckOutResult checkOutResidents(const QSqlDatabase &db, const QList<int> &ids, 
     }
     OccupancyChange occupancy(db);
     occupancy.addResidents(result.checkedOut);
-    runChange(db, QStringLiteral("update ryxx set tfsj=:tfsj where ") + chosenIds,
+    runChange(db, QStringLiteral("update ryxx set tfsj=:tfsj where ") + chosenIds(db),
               {{QStringLiteral("tfsj"), when}, {QStringLiteral("ids"), idArray(result.checkedOut)}});
     occupancy.apply();
     for (const OperationEntry &entry : std::as_const(entries))
@@ -93,7 +88,7 @@ void deleteResidents(const QSqlDatabase &db, const QList<int> &ids, const QStrin
     QSqlQuery rows = runSelect(db,
                                QStringLiteral("select xingming,louhao,louceng,fangjianhao,ruzhushijian,tfsj "
                                               "from ryxx where ") +
-                                   chosenIds + QStringLiteral(" order by id"),
+                                   chosenIds(db) + QStringLiteral(" order by id"),
                                {{QStringLiteral("ids"), idArray(ids)}});
     while (rows.next()) {
         entries << chosenEntry(rows, account, QStringLiteral("删除"));
@@ -106,7 +101,7 @@ void deleteResidents(const QSqlDatabase &db, const QList<int> &ids, const QStrin
     rows.finish();
     OccupancyChange occupancy(db);
     occupancy.addResidents(ids);
-    runChange(db, QStringLiteral("delete from ryxx where ") + chosenIds,
+    runChange(db, QStringLiteral("delete from ryxx where ") + chosenIds(db),
               {{QStringLiteral("ids"), idArray(ids)}});
     occupancy.apply();
     for (const OperationEntry &entry : std::as_const(entries))

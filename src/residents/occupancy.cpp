@@ -1,5 +1,6 @@
 #include "residents/occupancy.h"
 
+#include "db/dialect.h"
 #include "db/filefacts.h"
 #include "db/sql.h"
 #include "db/transaction.h"
@@ -10,12 +11,12 @@
 namespace {
 
 // The blanks QString::trimmed() removes, so texts group here as they are compared when read one by one.
-const QString blanks = QStringLiteral("char(32,9,10,11,12,13,133,160,5760,8192,8193,8194,8195,8196,8197,8198,"
-                                      "8199,8200,8201,8202,8232,8233,8239,8287,12288)");
+const QList<int> blankCodes = {32,   9,    10,   11,   12,   13,   133,  160,  5760, 8192, 8193, 8194, 8195,
+                               8196, 8197, 8198, 8199, 8200, 8201, 8202, 8232, 8233, 8239, 8287, 12288};
 
-QString trimmed(const QString &column)
+QString trimmed(SqlEngine engine, const QString &column)
 {
-    return QStringLiteral("trim(coalesce(%1,''),%2)").arg(column, blanks);
+    return trimmedText(engine, nonNullText(engine, column), charactersText(engine, blankCodes));
 }
 
 // One row per room of lodged residents, in the order of each room's first resident. A resident whose
@@ -23,36 +24,38 @@ QString trimmed(const QString &column)
 // joined in identity-number order by two blanks; an empty name adds nothing, except as the last one,
 // which leaves the two blanks, or when all before it were empty ("  name"). `lodgedFilter` narrows the
 // residents read (their stored texts, so an index serves it).
-QString groupRowsStatement(const QString &lodgedFilter)
+QString groupRowsStatement(SqlEngine e, const QString &lodgedFilter)
 {
     return QStringLiteral(
                "with lodged as materialized (\n"
                " select id, louhao, louceng, fangjianhao, chuanghao, %1 as lh, %2 as lc, %3 as fh, %4 as nm\n"
-               " from ryxx where (tfsj is null or tfsj='')%6),\n"
+               " from ryxx where (tfsj is null or tfsj='')%10),\n"
                // Running over each room's residents in order: a room's last row holds them all.
                "running as (\n"
                " select lh, lc, fh, nm, case when lh='' or lc='' or fh='' then id end as alone,\n"
                "  row_number() over room as rn, first_value(id) over room as firstid,\n"
-               "  group_concat(nullif(nm,''),'  ') over room as names, count(nullif(nm,'')) over room as "
-               "named\n"
+               "  %6 as names, count(nullif(nm,'')) over room as named\n"
                " from lodged window room as (partition by lh,lc,fh,case when lh='' or lc='' or fh='' then id "
                "end\n"
-               "  order by louhao,louceng,fangjianhao,chuanghao,id rows between unbounded preceding and "
-               "current "
-               "row)),\n"
+               "  order by %8 rows between unbounded preceding and current row)),\n"
                // The other columns come from the row of max(rn), the room's last resident.
-               "rooms as (\n"
-               " select max(rn) as n, lh, lc, fh, nm, names, named, firstid from running group by "
-               "lh,lc,fh,alone)\n"
+               "rooms as (%7)\n"
                "insert into sgxx(fj_id,louhao,louceng,fangjianhao,dangqianren,peop)\n"
-               "select nullif(%5,''), nullif(lh,''), nullif(lc,''), nullif(fh,''), n,\n"
+               "select %5, nullif(lh,''), nullif(lc,''), nullif(fh,''), n,\n"
                " case when n=1 then nullif(nm,'') when nm='' then coalesce(names,'')||'  '\n"
                "  when named=1 then '  '||nm else names end\n"
                "from rooms join ryxx as r on r.id=rooms.firstid\n"
-               "order by r.louhao,r.louceng,r.fangjianhao,r.chuanghao,r.id")
-        .arg(trimmed(QStringLiteral("louhao")), trimmed(QStringLiteral("louceng")),
-             trimmed(QStringLiteral("fangjianhao")), trimmed(QStringLiteral("xingming")),
-             trimmed(QStringLiteral("r.fj_id")), lodgedFilter);
+               "order by %9")
+        .arg(trimmed(e, QStringLiteral("louhao")), trimmed(e, QStringLiteral("louceng")),
+             trimmed(e, QStringLiteral("fangjianhao")), trimmed(e, QStringLiteral("xingming")),
+             asKey(e, QStringLiteral("nullif(%1,'')").arg(trimmed(e, QStringLiteral("r.fj_id")))),
+             joinedOver(e, QStringLiteral("nullif(nm,'')"), QStringLiteral("'  '"), QStringLiteral("room")),
+             lastRowOfEachGroup(e, QStringLiteral("running"), QStringLiteral("lh,lc,fh,alone"),
+                                QStringLiteral("rn"), QStringLiteral("n"),
+                                QStringLiteral("lh, lc, fh, nm, names, named, firstid")),
+             nullsFirst(e, QStringLiteral("louhao,louceng,fangjianhao,chuanghao,id")),
+             nullsFirst(e, QStringLiteral("r.louhao,r.louceng,r.fangjianhao,r.chuanghao,r.id")))
+        .arg(lodgedFilter);
 }
 
 const QString keysTrimmedFact = QStringLiteral("occupancy keys trimmed");
@@ -68,9 +71,10 @@ bool occupancyKeysTrimmed(const QSqlDatabase &db)
 {
     if (const std::optional<bool> known = rememberedFact(db, keysTrimmedFact))
         return *known;
-    const auto differs = [](const char *column) {
+    const SqlEngine e = engineOf(db);
+    const auto differs = [e](const char *column) {
         const QString name = QString::fromLatin1(column);
-        return QStringLiteral("%1<>trim(%1,%2)").arg(name, blanks);
+        return QStringLiteral("%1<>%2").arg(name, trimmedText(e, name, charactersText(e, blankCodes)));
     };
     const QString untrimmed =
         QStringLiteral("(%1 or %2 or %3)").arg(differs("louhao"), differs("louceng"), differs("fangjianhao"));
@@ -109,8 +113,9 @@ void addClaims(const QSqlDatabase &db, const OccupancyPlace &place, QSet<qint64>
 
 void shujuhengli(const QSqlDatabase &db)
 {
+    const SqlEngine e = engineOf(db);
     runChange(db, QStringLiteral("delete from sgxx"));
-    runChange(db, groupRowsStatement(QString()));
+    runChange(db, groupRowsStatement(e, QString()));
     // Keys that are NULL are left out: one NULL would make "not in" unknown for every room.
     runChange(db, QStringLiteral("insert into sgxx(louhao,louceng,fangjianhao,dangqianren,biaopeiren,fj_id)\n"
                                  "select louhao,louceng,fangjianhao,0,biaopei,id from fjset\n"
@@ -124,12 +129,14 @@ void shujuhengli(const QSqlDatabase &db)
 
 void bzry(const QSqlDatabase &db)
 {
+    const SqlEngine e = engineOf(db);
     // The capacity of the first room with the same (trimmed) texts, 0 when there is none.
-    runChange(db, QStringLiteral("update sgxx set biaopeiren=coalesce((select f.biaopei from fjset as f\n"
-                                 " where f.louhao=nullif(%1,'') and f.louceng=nullif(%2,'')\n"
-                                 " and f.fangjianhao=nullif(%3,'') order by f.id limit 1),0)")
-                      .arg(trimmed(QStringLiteral("sgxx.louhao")), trimmed(QStringLiteral("sgxx.louceng")),
-                           trimmed(QStringLiteral("sgxx.fangjianhao"))));
+    runChange(db,
+              QStringLiteral("update sgxx set biaopeiren=coalesce((select f.biaopei from fjset as f\n"
+                             " where f.louhao=nullif(%1,'') and f.louceng=nullif(%2,'')\n"
+                             " and f.fangjianhao=nullif(%3,'') order by f.id limit 1),0)")
+                  .arg(trimmed(e, QStringLiteral("sgxx.louhao")), trimmed(e, QStringLiteral("sgxx.louceng")),
+                       trimmed(e, QStringLiteral("sgxx.fangjianhao"))));
 }
 
 void rebuildOccupancy(const QSqlDatabase &db)
@@ -160,14 +167,14 @@ void OccupancyChange::addResidents(const QList<int> &ids)
     for (int id : ids) {
         if (m_whole)
             return;
-        QSqlQuery query =
-            runSelect(m_db,
-                      QStringLiteral("select %1 as lh, %2 as lc, %3 as fh,\n"
-                                     " louhao=%1 and louceng=%2 and fangjianhao=%3 as clean\n"
-                                     "from ryxx where id=:id and (tfsj is null or tfsj='')")
-                          .arg(trimmed(QStringLiteral("louhao")), trimmed(QStringLiteral("louceng")),
-                               trimmed(QStringLiteral("fangjianhao"))),
-                      {{QStringLiteral("id"), id}});
+        QSqlQuery query = runSelect(m_db,
+                                    QStringLiteral("select %1 as lh, %2 as lc, %3 as fh,\n"
+                                                   " louhao=%1 and louceng=%2 and fangjianhao=%3 as clean\n"
+                                                   "from ryxx where id=:id and (tfsj is null or tfsj='')")
+                                        .arg(trimmed(engineOf(m_db), QStringLiteral("louhao")),
+                                             trimmed(engineOf(m_db), QStringLiteral("louceng")),
+                                             trimmed(engineOf(m_db), QStringLiteral("fangjianhao"))),
+                                    {{QStringLiteral("id"), id}});
         // Only lodged residents have a row in the occupancy.
         if (!query.next())
             continue;
@@ -213,7 +220,8 @@ void OccupancyChange::apply()
                                  "and dangqianren>0"),
                   params);
         runChange(m_db,
-                  groupRowsStatement(QStringLiteral(" and louhao=:lh and louceng=:lc and fangjianhao=:fh")),
+                  groupRowsStatement(engineOf(m_db),
+                                     QStringLiteral(" and louhao=:lh and louceng=:lc and fangjianhao=:fh")),
                   params);
         addClaims(m_db, place, claims);
         // The capacity of the first room with these texts, as bzry() gives it.

@@ -1,6 +1,7 @@
 #include "residents/occupancypage.h"
 
 #include "db/connection.h"
+#include "db/dialect.h"
 #include "grid/datagrid.h"
 #include "grid/gridexporter.h"
 #include "grid/memtable.h"
@@ -58,5 +59,6 @@ void OccupancyPage::Button2Click()
     if (!m_db.isOpen())
         return;
     m_grid->setFooterText(m_grid->columnOf(QStringLiteral("kcl")),
-                          QStringLiteral("空床人数:") + freeBedsText(m_db, m_grid->sqlFilter()));
+                          QStringLiteral("空床人数:") +
+                              freeBedsText(m_db, m_grid->sqlFilter(engineOf(m_db))));
 }

@@ -4,6 +4,7 @@
 #include "core/text.h"
 #include "core/textlimits.h"
 #include "db/connection.h"
+#include "db/dialect.h"
 #include "grid/datagrid.h"
 #include "grid/gridexporter.h"
 #include "grid/memtable.h"
@@ -509,7 +510,7 @@ QString ResidentsPage::DBGridEh1DrawColumnCell(int sourceRow, int column, const 
 
 void ResidentsPage::Button1Click()
 {
-    const int count = checkedOutCount(m_db, m_grid->sqlFilter());
+    const int count = checkedOutCount(m_db, m_grid->sqlFilter(engineOf(m_db)));
     m_grid->setFooterText(checkOutColumn, QStringLiteral("退房人数:") + QString::number(count));
 }
 

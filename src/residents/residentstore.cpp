@@ -294,7 +294,8 @@ int checkedOutCount(const QSqlDatabase &db, const SqlCondition &filter)
 
 QString residentsListStatement()
 {
-    return QStringLiteral("select * from ryxx");
+    // In key order on either engine (a server keeps no row order of its own).
+    return QStringLiteral("select * from ryxx order by id");
 }
 
 QString residentRowStatement()

@@ -2,6 +2,7 @@
 
 #include "backup/backupflow.h"
 #include "db/connection.h"
+#include "db/dialect.h"
 #include "db/sql.h"
 #include "grid/datagrid.h"
 #include "grid/gridexporter.h"
@@ -159,6 +160,12 @@ void RoomListPanel::RzBitBtn11Click()
                        {QStringLiteral("请确认要删除全部数据，重新初始化设置！？"),
                         QStringLiteral("请再次确认确认要删除全部数据，重新初始化设置！？")}))
         return;
+    if (isServer(m_db)) {
+        deleteAllData(m_db, m_login.account);
+        emit allDataDeleted();
+        info(QStringLiteral("全部数据已删除。数据库服务器上的数据由服务器自己的备份保存。"), this);
+        return;
+    }
     const AutomaticBackup backup = makeAutomaticBackup(m_db, this);
     if (!goOnAfterFailedBackup(backup, QStringLiteral("仍要删除全部数据吗？删除前的数据将没有备份。"), this))
         return;

@@ -1,6 +1,7 @@
 #include "rooms/roomstore.h"
 
 #include "core/equipment.h"
+#include "db/dialect.h"
 #include "db/lookup.h"
 #include "db/sql.h"
 #include "db/transaction.h"
@@ -216,6 +217,7 @@ QStringList lodgedNames(const QSqlDatabase &db, int id)
 // The initial reading is updated where it is; only a changed day or amount records the new operator.
 void updateInitialReading(const QSqlDatabase &db, int id, const RoomDetails &details)
 {
+    const SqlEngine e = engineOf(db);
     const SqlParams room = {{QStringLiteral("fj_id"), id}};
     QSqlQuery existing = runSelect(
         db, QStringLiteral("select count(*) from shuidianfei where fj_id=:fj_id and csbz='初始'"), room);
@@ -226,16 +228,17 @@ void updateInitialReading(const QSqlDatabase &db, int id, const RoomDetails &det
             details.operatorName);
         return;
     }
-    runChange(
-        db,
-        QStringLiteral("update shuidianfei set sfpcrq=:sfpcrq,sf=:sf,df=:df,czy=:czy\n"
-                       "where fj_id=:fj_id and csbz='初始' and (substr(coalesce(sfpcrq,''),1,10) is not "
-                       ":day or sf is not :sf or df is not :df)"),
-        room + SqlParams{{QStringLiteral("sfpcrq"), details.readingDate},
-                         {QStringLiteral("day"), details.readingDate.date().toString(Qt::ISODate)},
-                         {QStringLiteral("sf"), details.sf},
-                         {QStringLiteral("df"), details.df},
-                         {QStringLiteral("czy"), details.operatorName}});
+    runChange(db,
+              QStringLiteral("update shuidianfei set sfpcrq=:sfpcrq,sf=:sf,df=:df,czy=:czy\n"
+                             "where fj_id=:fj_id and csbz='初始' and (%1 or %2 or %3)")
+                  .arg(differs(e, QStringLiteral("substr(coalesce(sfpcrq,''),1,10)"), QStringLiteral(":day")),
+                       differs(e, QStringLiteral("sf"), QStringLiteral(":sf")),
+                       differs(e, QStringLiteral("df"), QStringLiteral(":df"))),
+              room + SqlParams{{QStringLiteral("sfpcrq"), details.readingDate},
+                               {QStringLiteral("day"), details.readingDate.date().toString(Qt::ISODate)},
+                               {QStringLiteral("sf"), details.sf},
+                               {QStringLiteral("df"), details.df},
+                               {QStringLiteral("czy"), details.operatorName}});
 }
 
 void updateEquipment(const QSqlDatabase &db, int id, const RoomDetails &details)
@@ -383,7 +386,7 @@ QString roomsListStatement()
 QString equipmentListStatement()
 {
     return QStringLiteral("select %1,b.louhao,b.louceng,b.fangjianhao\n"
-                          "from fangjianshebei as a ,fjset  as b \n on a.fj_id=b.id")
+                          "from fangjianshebei as a join fjset as b\n on a.fj_id=b.id")
         .arg(equipmentFields().join(QLatin1Char(',')));
 }
 

@@ -1,5 +1,6 @@
 #include "utilities/meterstore.h"
 
+#include "db/dialect.h"
 #include "db/sql.h"
 
 #include <QSet>
@@ -8,11 +9,8 @@ namespace {
 
 QSet<QString> readingColumns(const QSqlDatabase &db)
 {
-    QSet<QString> columns;
-    QSqlQuery query = runSelect(db, QStringLiteral("select name from pragma_table_info('shuidianfei')"));
-    while (query.next())
-        columns.insert(query.value(0).toString().toLower());
-    return columns;
+    const QStringList columns = tableColumns(db, QStringLiteral("shuidianfei"));
+    return QSet<QString>(columns.begin(), columns.end());
 }
 
 // Readings of the room that come before the reading :before (all of them when :before is 0). Both stored
@@ -29,7 +27,8 @@ QString latestMeter(const QSqlDatabase &db, const QString &column, const SqlPara
     QSqlQuery query =
         runSelect(db,
                   QStringLiteral("select %1 from shuidianfei where ").arg(column) + earlier +
-                      QStringLiteral(" and trim(coalesce(%1,''))<>''").arg(column) + latestFirst,
+                      // A file may hold blanks where a server's number column holds NULL; the cast reads both.
+                      QStringLiteral(" and trim(cast(%1 as text))<>''").arg(column) + latestFirst,
                   params);
     return query.next() ? readText(query, column) : QString();
 }

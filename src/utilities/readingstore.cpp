@@ -16,8 +16,8 @@ QString readingsListStatement(bool withMeters)
            (withMeters ? QStringLiteral("a.sbds,a.dbds,\n") : QString()) +
            QStringLiteral("shuifeijine,dianfeijine,\n"
                           "b.louceng,b.fangjianhao,b.louhao\n"
-                          "from shuidianfei as a ,fjset  as b\n"
-                          " on a.fj_id=b.id");
+                          "from shuidianfei as a join fjset as b\n"
+                          " on a.fj_id=b.id order by a.id");
 }
 
 QString missingRoomPart(const QString &louhao, const QString &louceng, const QString &fangjianhao)

@@ -2,6 +2,7 @@
 
 #include "core/numbers.h"
 #include "core/text.h"
+#include "db/dialect.h"
 #include "db/sql.h"
 #include "db/transaction.h"
 
@@ -14,9 +15,7 @@ const QString electricityKey = QStringLiteral("dianjia");
 
 bool hasSettingsTable(const QSqlDatabase &db)
 {
-    QSqlQuery query =
-        runSelect(db, QStringLiteral("select 1 from sqlite_master where type='table' and name='shezhi'"));
-    return query.next();
+    return tableExists(db, QStringLiteral("shezhi"));
 }
 
 } // namespace
@@ -45,7 +44,9 @@ void writeSettings(const QSqlDatabase &db, const QList<QPair<QString, QString>> 
             runChange(db, QStringLiteral("delete from shezhi where xiang=:xiang"),
                       {{QStringLiteral("xiang"), key}});
         else
-            runChange(db, QStringLiteral("insert or replace into shezhi(xiang, zhi) values(:xiang, :zhi)"),
+            runChange(db,
+                      upsertStatement(engineOf(db), QStringLiteral("shezhi"), QStringLiteral("xiang"),
+                                      QStringLiteral("zhi")),
                       {{QStringLiteral("xiang"), key}, {QStringLiteral("zhi"), value}});
     }
     logChange(db, entry);

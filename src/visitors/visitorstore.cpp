@@ -2,6 +2,7 @@
 
 #include "core/dateformat.h"
 #include "core/text.h"
+#include "db/dialect.h"
 #include "db/sql.h"
 #include "db/transaction.h"
 #include "oplog/oplogstore.h"
@@ -15,10 +16,11 @@ const QString table = QStringLiteral("fangke");
 
 void ensureTable(const QSqlDatabase &db)
 {
-    runChange(db,
-              QStringLiteral("create table if not exists fangke(id integer primary key, xingming text, "
-                             "sfz text, dianhua text, ry_id integer, bfr text, louhao text, louceng text, "
-                             "fangjianhao text, lfsj text, lksj text, czy text)"));
+    runChange(
+        db, keyedTable(db, QStringLiteral(
+                               "create table if not exists fangke(id integer primary key, xingming text, "
+                               "sfz text, dianhua text, ry_id integer, bfr text, louhao text, louceng text, "
+                               "fangjianhao text, lfsj text, lksj text, czy text)")));
 }
 
 QString shortTime(const QDateTime &value)
@@ -167,4 +169,9 @@ void deleteVisitor(const QSqlDatabase &db, int id, const QString &account)
     runChange(db, QStringLiteral("delete from fangke where id=:id"), {{QStringLiteral("id"), id}});
     logChange(db, stored.entry);
     transaction.commit();
+}
+
+void makeVisitorsTable(const QSqlDatabase &db)
+{
+    ensureTable(db);
 }

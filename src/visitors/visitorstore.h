@@ -38,3 +38,6 @@ QString addVisitor(const QSqlDatabase &db, const VisitorInput &input);
 QString stampLeaving(const QSqlDatabase &db, int id, const QDateTime &lksj, const QString &account);
 
 void deleteVisitor(const QSqlDatabase &db, int id, const QString &account);
+
+// Makes the table `fangke` when it is missing, as its first write does.
+void makeVisitorsTable(const QSqlDatabase &db);

@@ -27,8 +27,9 @@ LedgerWindow openLedger(TestFolder &folder, const QString &pageName, const QStri
 
 QStringList tableNamesOf(const QSqlDatabase &db)
 {
-    QStringList names = selectTexts(
-        db, QStringLiteral("select name from sqlite_master where type='table' and name not like 'sqlite%'"));
+    // The driver's own list, so that a file and a server answer alike; the engine's bookkeeping is left out.
+    QStringList names = db.tables();
+    names.removeIf([](const QString &name) { return name.startsWith(QLatin1String("sqlite")); });
     names.sort();
     return names;
 }
@@ -36,10 +37,9 @@ QStringList tableNamesOf(const QSqlDatabase &db)
 QStringList columnNamesOf(const QSqlDatabase &db, const QString &table)
 {
     QStringList names;
-    QSqlQuery query = runSelect(db, QStringLiteral("select name from pragma_table_info(:t) order by cid"),
-                                {{QStringLiteral("t"), table}});
-    while (query.next())
-        names << query.value(0).toString();
+    const QSqlRecord columns = db.record(table);
+    for (int i = 0; i < columns.count(); ++i)
+        names << columns.fieldName(i);
     return names;
 }
 

@@ -1,5 +1,6 @@
 #include "rowbyrowoccupancy.h"
 
+#include "db/dialect.h"
 #include "db/sql.h"
 
 void rowByRowBzry(const QSqlDatabase &db)
@@ -27,8 +28,9 @@ void rowByRowBzry(const QSqlDatabase &db)
 void rowByRowShujuhengli(const QSqlDatabase &db)
 {
     runChange(db, QStringLiteral("delete from sgxx"));
-    QSqlQuery residents = runSelect(db, QStringLiteral("select * from ryxx where tfsj is null or tfsj='' "
-                                                       "order by louhao,louceng,fangjianhao,chuanghao,id"));
+    QSqlQuery residents = runSelect(
+        db, QStringLiteral("select * from ryxx where tfsj is null or tfsj='' order by %1")
+                .arg(nullsFirst(engineOf(db), QStringLiteral("louhao,louceng,fangjianhao,chuanghao,id"))));
     // Read whole first: the per-row statements commit one by one while this select would hold a read lock.
     QList<QStringList> lodged;
     while (residents.next())

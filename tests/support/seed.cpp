@@ -1,5 +1,6 @@
 #include "seed.h"
 
+#include "db/dialect.h"
 #include "db/sql.h"
 #include "rooms/roomtexts.h"
 #include "testsupport.h"
@@ -8,7 +9,7 @@ namespace {
 
 int lastKey(const QSqlDatabase &db)
 {
-    return scalar(db, QStringLiteral("select last_insert_rowid()")).toInt();
+    return lastInsertedId(db);
 }
 
 } // namespace

@@ -3,13 +3,16 @@
 #include "accounts/accountstore.h"
 #include "app/adaptivewindow.h"
 #include "app/mainwindow.h"
+#include "core/errors.h"
 #include "db/connection.h"
 #include "db/schema.h"
 #include "db/sql.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QSqlError>
 
 std::shared_ptr<ModalSeen> scheduleLogin(const QString &account, const QString &password, CallPlace where)
 {
@@ -30,13 +33,62 @@ namespace {
 int folderNumber = 0;
 }
 
-TestFolder::TestFolder() : m_connection(QStringLiteral("test-folder-%1").arg(++folderNumber))
+std::optional<ServerAddress> testServer()
+{
+    const QStringList parts = qEnvironmentVariable("QUORVEL_TEST_PG").split(QLatin1Char('/'));
+    if (!qEnvironmentVariableIsSet("QUORVEL_TEST_ON_SERVER") || parts.size() != 3)
+        return std::nullopt;
+    ServerAddress server;
+    server.host = parts[0];
+    server.port = parts[1].toInt();
+    server.user = parts[2];
+    server.database = QStringLiteral("postgres");
+    return server;
+}
+
+QSqlDatabase testServerAdmin()
+{
+    const QString name = QStringLiteral("test-server-admin");
+    if (QSqlDatabase::contains(name))
+        return QSqlDatabase::database(name);
+    QSqlDatabase db = createServerConnection(*testServer(), name);
+    if (!db.open())
+        qFatal("test server: %s", qPrintable(db.lastError().text()));
+    return db;
+}
+
+TestFolder::TestFolder(Engine engine) : m_connection(QStringLiteral("test-folder-%1").arg(++folderNumber))
 {
     // The offscreen screen is 800 × 600; windows under test keep their designed size.
     if (!TfmForm::screenSizeOverridden())
         TfmForm::setScreenSizeOverride(QSize(1024, 768));
+    std::optional<ServerAddress> server = engine == Engine::File ? std::nullopt : testServer();
+    if (server) {
+        m_serverDatabase =
+            QStringLiteral("test_%1_%2").arg(QCoreApplication::applicationPid()).arg(folderNumber);
+        runChange(testServerAdmin(), QStringLiteral("create database %1").arg(m_serverDatabase));
+        server->database = m_serverDatabase;
+        writeServerSettings(path(), *server);
+        QSqlDatabase connection = createServerConnection(*server, m_connection);
+        if (!connection.open())
+            qFatal("test database: %s", qPrintable(connection.lastError().text()));
+        prepareSchema(connection);
+        return;
+    }
     QSqlDatabase connection = openDatabase(databasePath(), m_connection);
     prepareSchema(connection);
+}
+
+TestFolder::~TestFolder()
+{
+    if (m_serverDatabase.isEmpty())
+        return;
+    QSqlDatabase::database(m_connection, false).close();
+    try {
+        runChange(testServerAdmin(), QStringLiteral("drop database %1 with (force)").arg(m_serverDatabase));
+    } catch (const AppError &e) {
+        qWarning("test database %s left: %s", qPrintable(m_serverDatabase), qPrintable(e.text()));
+    }
 }
 
 QString TestFolder::databasePath() const

@@ -92,8 +92,8 @@ void seedDemonstration(TestFolder &folder)
     seedMonthlyReadings(db);
     saveUnitPrices(db, {QStringLiteral("3.5"), QStringLiteral("0.6")}, QStringLiteral("admin"));
     rebuildOccupancy(db);
-    // Copies of earlier days, as the backup panel lists them.
-    for (int daysAgo : {1, 2, 35})
+    // Copies of earlier days, as the backup panel lists them; a server keeps its own backups.
+    for (int daysAgo : folder.onServer() ? QList<int>{} : QList<int>{1, 2, 35})
         backupIntoFolder(db, QDateTime::currentDateTime().addDays(-daysAgo).addSecs(-3600 * daysAgo));
 }
 
@@ -349,6 +349,24 @@ int main(int argc, char *argv[])
     setAccountRights(db, clerk, true, false, QStringLiteral("admin"));
     window->findChild<QToolButton *>(QStringLiteral("RzMenuButton3"))->click();
     QApplication::processEvents();
+    // The copy to a server, as a holder of 帐号管理 opens it from the backup panel of a file.
+    if (!folder.onServer()) {
+        QTimer::singleShot(100, [out] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            dialog->findChild<QLineEdit *>(QStringLiteral("serverHost"))
+                ->setText(QStringLiteral("db.campus.example"));
+            dialog->findChild<QLineEdit *>(QStringLiteral("serverDatabase"))
+                ->setText(QStringLiteral("quorvel"));
+            dialog->findChild<QLineEdit *>(QStringLiteral("serverUser"))
+                ->setText(QStringLiteral("dorm_office"));
+            QApplication::processEvents();
+            dialog->grab().save(QDir(out).filePath(QStringLiteral("server-copy-dialog.png")));
+            dialog->reject();
+        });
+        window->findChild<QPushButton *>(QStringLiteral("copyToServerButton"))->click();
+    }
     window->findChild<QWidget *>(QStringLiteral("suiPanel1"))
         ->grab()
         .save(QDir(out).filePath(QStringLiteral("accounts-rights.png")));
