@@ -89,11 +89,14 @@ void runWalkBenchmarks(QTextStream &out)
     page.show();
     QList<Line> lines;
 
-    // Opening: the list read into memory and shown, beside Qt's own forward-only copy of the same rows.
-    const Timing open = medianTiming(runs, [&] {
+    // Opening: the list read into memory and shown, beside Qt's own forward-only copy of the same rows. The
+    // first time has no earlier read to size the list by; it is timed on its own.
+    const auto openPage = [&] {
         page.open();
         QCoreApplication::processEvents();
-    });
+    };
+    const Timing firstOpen = medianTiming(1, openPage);
+    const Timing open = medianTiming(runs, openPage);
     const Timing copy = medianTiming(runs, [&] {
         QSqlQuery query = runSelect(file.db, residentsListStatement());
         const int columns = query.record().count();
@@ -102,6 +105,7 @@ void runWalkBenchmarks(QTextStream &out)
             for (int c = 0; c < columns; ++c)
                 cells.append(query.value(c));
     });
+    lines << Line{QStringLiteral("first open of the page (100,000)"), firstOpen, copy};
     lines << Line{QStringLiteral("open the residents page (100,000)"), open, copy};
     const double openMb = residentMegabytes();
 

@@ -1,7 +1,8 @@
-#include "db/connection.h"
 #include "core/dateformat.h"
 #include "core/errors.h"
 #include "core/numbers.h"
+#include "db/connection.h"
+#include "db/enginerows.h"
 #include "db/lookup.h"
 #include "db/schema.h"
 #include "db/sql.h"
@@ -30,6 +31,11 @@ private slots:
     void busyFileIsReportedAfterWaiting();
     void lookupItems();
     void lookupFiltersAreBound();
+    void engineRowsReadAsTheDriver_data();
+    void engineRowsReadAsTheDriver();
+    void engineRowsPastTheSharedTexts();
+    void engineRowsOfStatements_data();
+    void engineRowsOfStatements();
 };
 
 void TestDb::parameterRule()
@@ -281,6 +287,120 @@ void TestDb::lookupFiltersAreBound()
     QVERIFY(::lookupItems(db, QStringLiteral("fjset"), QStringLiteral("louceng"),
                           {{QStringLiteral("louhao"), {}}})
                 .isEmpty());
+}
+
+namespace {
+
+// Each value of the column as the engine reader gives it, beside what Qt's own driver reads.
+void compareWithDriver(const QSqlDatabase &db, const QString &statement, const SqlParams &params = {})
+{
+    const EngineRows rows = readEngineRows(db, statement, params);
+    QSqlQuery query = runSelect(db, statement, params);
+    qsizetype i = 0;
+    while (query.next()) {
+        QVERIFY2(i < rows.cells.size(), "fewer rows than the driver reads");
+        const QVariant &ours = rows.cells.at(i++);
+        const QVariant theirs = query.value(0);
+        QCOMPARE(ours.isNull(), theirs.isNull());
+        if (theirs.isNull())
+            continue;
+        QCOMPARE(ours.typeId(), theirs.typeId());
+        QCOMPARE(ours, theirs);
+        // An empty text is not NULL.
+        if (theirs.typeId() == QMetaType::QString)
+            QCOMPARE(ours.toString().isNull(), theirs.toString().isNull());
+    }
+    QCOMPARE(i, rows.cells.size());
+}
+
+} // namespace
+
+void TestDb::engineRowsReadAsTheDriver_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    const QVariant nullText(QMetaType::fromType<QString>());
+    QTest::newRow("null") << nullText;
+    QTest::newRow("empty text") << QVariant(QString(u""_qs));
+    QTest::newRow("ascii") << QVariant(u"A-3"_qs);
+    QTest::newRow("chinese") << QVariant(u"计算机系"_qs);
+    QTest::newRow("16 characters of chinese") << QVariant(u"一二三四五六七八九十一二三四五六"_qs);
+    QTest::newRow("17 characters of chinese") << QVariant(u"一二三四五六七八九十一二三四五六七"_qs);
+    QTest::newRow("outside the basic plane") << QVariant(u"𠀀宿舍😀"_qs);
+    QTest::newRow("blanks around") << QVariant(u" 张三 "_qs);
+    QTest::newRow("zero inside") << QVariant(u"a\0b"_qs);
+    QTest::newRow("long") << QVariant(u"x"_qs.repeated(500));
+    QTest::newRow("integer") << QVariant(qlonglong(12));
+    QTest::newRow("real") << QVariant(12.5);
+    QTest::newRow("bytes") << QVariant(QByteArray("\x01\x00\xff", 3));
+}
+
+void TestDb::engineRowsReadAsTheDriver()
+{
+    QFETCH(QVariant, stored);
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    runChange(db, u"create table t(v)"_qs);
+    // A repeated short text is shared from its second row on.
+    for (int copy = 0; copy < 3; ++copy) {
+        QSqlQuery insert(db);
+        QVERIFY(insert.prepare(u"insert into t(v) values(?)"_qs));
+        insert.addBindValue(stored);
+        QVERIFY(insert.exec());
+    }
+    compareWithDriver(db, u"select v from t order by rowid"_qs);
+    if (QTest::currentTestFailed())
+        return;
+    const EngineRows rows = readEngineRows(db, u"select v from t order by rowid"_qs);
+    QCOMPARE(rows.fields, QStringList{u"v"_qs});
+    QCOMPARE(rows.cells.size(), 3);
+}
+
+void TestDb::engineRowsPastTheSharedTexts()
+{
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    runChange(db, u"create table t(v)"_qs);
+    // More distinct short texts than are kept for sharing, then each of them again.
+    runChange(db, u"with recursive n(i) as (select 0 union all select i + 1 from n where i < 4999) "
+                  "insert into t(v) select '楼' || (i % 5000) from n"_qs);
+    runChange(db, u"insert into t(v) select v from t order by rowid"_qs);
+    compareWithDriver(db, u"select v from t order by rowid"_qs);
+    if (QTest::currentTestFailed())
+        return;
+    const EngineRows rows = readEngineRows(db, u"select v from t order by rowid"_qs);
+    QCOMPARE(rows.cells.size(), 10000);
+    QCOMPARE(rows.cells.at(4999).toString(), u"楼4999"_qs);
+    QCOMPARE(rows.cells.at(9999).toString(), u"楼4999"_qs);
+}
+
+void TestDb::engineRowsOfStatements_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<SqlParams>("params");
+    QTest::addColumn<int>("rowCount");
+    QTest::newRow("all") << u"select v from t order by rowid"_qs << SqlParams() << 300;
+    QTest::newRow("bound") << u"select v from t where v >= :from order by rowid"_qs
+                           << SqlParams{{u"from"_qs, 250}} << 50;
+    QTest::newRow("none") << u"select v from t where v < 0"_qs << SqlParams() << 0;
+    QTest::newRow("grouped") << u"select v % 7 from t group by v % 7 order by 1"_qs << SqlParams() << 7;
+    QTest::newRow("ends in a comment") << u"select v from t order by rowid -- all"_qs << SqlParams() << 300;
+    QTest::newRow("ends in a semicolon") << u"select v from t order by rowid;"_qs << SqlParams() << 300;
+}
+
+void TestDb::engineRowsOfStatements()
+{
+    QFETCH(QString, statement);
+    QFETCH(SqlParams, params);
+    QFETCH(int, rowCount);
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    runChange(db, u"create table t(v)"_qs);
+    runChange(db, u"with recursive n(i) as (select 0 union all select i + 1 from n where i < 299) "
+                  "insert into t(v) select i from n"_qs);
+    compareWithDriver(db, statement, params);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(readEngineRows(db, statement, params).cells.size(), rowCount);
 }
 
 QTEST_MAIN(TestDb)

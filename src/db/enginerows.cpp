@@ -1,37 +1,67 @@
 #include "db/enginerows.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QSqlDriver>
 #include <QSqlRecord>
-#include <QStringView>
+#include <algorithm>
 #include <sqlite3.h>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
 
 namespace {
 
 // Shares the copies of short texts that repeat in a column (sex, department, building, floor); a column
-// whose texts keep being new (names, identity numbers) stops being looked up.
+// whose texts keep being new (names, identity numbers) stops being looked up. Texts are taken as the engine
+// stores them, in UTF-8, so a repeated text is found without being converted again.
 class TextPool
 {
 public:
-    QString text(const QChar *data, qsizetype size)
+    QString text(const char *data, qsizetype size)
     {
-        if (size > 16 || m_full)
-            return QString(data, size);
-        const QStringView view(data, size);
-        const auto it = m_seen.constFind(view);
+        // An empty text stays a text, apart from NULL.
+        static const QString empty = QStringLiteral("");
+        if (size == 0)
+            return empty;
+        // Sixteen characters of Chinese.
+        if (size > 48 || m_full)
+            return QString::fromUtf8(data, size);
+        const auto it = m_seen.constFind(QByteArrayView(data, size));
         if (it != m_seen.constEnd())
             return *it;
-        QString copy(data, size);
-        // The key views the stored copy's own characters, which never move.
-        m_seen.insert(QStringView(copy), copy);
+        const QByteArray key(data, size);
+        const QString copy = QString::fromUtf8(key);
+        // The key views the kept bytes, which never move.
+        m_seen.insert(QByteArrayView(key), copy);
+        m_keys.append(key);
         m_full = m_seen.size() >= 4096;
         return copy;
     }
 
 private:
-    QHash<QStringView, QString> m_seen;
+    QHash<QByteArrayView, QString> m_seen;
+    QList<QByteArray> m_keys;
     bool m_full = false;
 };
+
+// The cells of a long list fill tens of megabytes of fresh memory; faulting it in one small page at a
+// time costs more than reading the rows. The part not yet written is asked to come in huge pages.
+void adviseHugePages(const QVector<QVariant> &cells)
+{
+#ifdef Q_OS_LINUX
+    constexpr quintptr huge = 2 * 1024 * 1024;
+    const auto unwritten = quintptr(cells.constData() + cells.size());
+    const auto end = quintptr(cells.constData() + cells.capacity());
+    const quintptr from = (unwritten + huge - 1) & ~(huge - 1);
+    const quintptr to = end & ~(huge - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(cells);
+#endif
+}
 
 sqlite3 *engineHandle(const QSqlDatabase &db)
 {
@@ -79,6 +109,20 @@ bool bind(sqlite3_stmt *statement, const SqlParams &params)
     return true;
 }
 
+// The number of rows the statement gives, or -1 when the engine cannot say.
+qsizetype countRows(sqlite3 *handle, const QString &text, const SqlParams &params)
+{
+    const QString counting = QStringLiteral("select count(*) from (%1\n)").arg(text);
+    sqlite3_stmt *statement = nullptr;
+    qsizetype count = -1;
+    if (sqlite3_prepare16_v2(handle, counting.utf16(), int(counting.size() * 2), &statement, nullptr) ==
+            SQLITE_OK &&
+        bind(statement, params) && sqlite3_step(statement) == SQLITE_ROW)
+        count = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return count;
+}
+
 // False when the engine refused: the caller then goes the usual way, which reports the error.
 bool readDirect(sqlite3 *handle, const QString &text, const SqlParams &params, EngineRows &rows)
 {
@@ -97,8 +141,17 @@ bool readDirect(sqlite3 *handle, const QString &text, const SqlParams &params, E
     const int columns = sqlite3_column_count(statement);
     for (int c = 0; c < columns; ++c)
         rows.fields << QString::fromUtf8(sqlite3_column_name(statement, c));
+    // Without a guess from an earlier read the rows are counted first: growing the cells row by row would
+    // copy them over and over.
+    if (rows.cells.capacity() == 0)
+        rows.cells.reserve(std::max<qsizetype>(countRows(handle, text, params), 0) * columns);
     QVector<TextPool> pools(columns);
+    qsizetype advised = -1;
     for (;;) {
+        if (rows.cells.capacity() != advised) {
+            advised = rows.cells.capacity();
+            adviseHugePages(rows.cells);
+        }
         const int rc = sqlite3_step(statement);
         if (rc == SQLITE_DONE)
             return true;
@@ -121,8 +174,8 @@ bool readDirect(sqlite3 *handle, const QString &text, const SqlParams &params, E
                 break;
             }
             default: {
-                const auto *data = static_cast<const QChar *>(sqlite3_column_text16(statement, c));
-                const qsizetype size = sqlite3_column_bytes16(statement, c) / 2;
+                const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(statement, c));
+                const qsizetype size = sqlite3_column_bytes(statement, c);
                 rows.cells.append(QVariant(pools[c].text(data, size)));
                 break;
             }

@@ -14,6 +14,6 @@ struct EngineRows
     QVector<QVariant> cells; // row-major
 };
 
-// `expectedCells` reserves room for about that many cells at once.
+// `expectedCells` reserves room for about that many cells at once; without it the rows are counted first.
 EngineRows readEngineRows(const QSqlDatabase &db, const QString &statement, const SqlParams &params = {},
                           qsizetype expectedCells = 0);
