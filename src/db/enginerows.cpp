@@ -143,8 +143,11 @@ bool readDirect(sqlite3 *handle, const QString &text, const SqlParams &params, E
         rows.fields << QString::fromUtf8(sqlite3_column_name(statement, c));
     // Without a guess from an earlier read the rows are counted first: growing the cells row by row would
     // copy them over and over.
-    if (rows.cells.capacity() == 0)
-        rows.cells.reserve(std::max<qsizetype>(countRows(handle, text, params), 0) * columns);
+    if (rows.cells.capacity() == 0) {
+        // Room for the rows a front desk adds afterwards, so that one added row does not copy them all.
+        const qsizetype counted = std::max<qsizetype>(countRows(handle, text, params), 0);
+        rows.cells.reserve((counted + counted / 16) * columns);
+    }
     QVector<TextPool> pools(columns);
     qsizetype advised = -1;
     for (;;) {
