@@ -435,8 +435,11 @@ void DataGrid::recalcFooters()
         QList<int> fields;
         for (int c : sumColumns)
             fields << d->model->fieldIndex(c);
+        // With every row shown the sums do not depend on the order: read the table in its own order
+        // and spare a proxy mapping per row.
+        const bool allRows = rows == d->model->rowCount();
         for (int r = 0; r < rows; ++r) {
-            const int source = d->proxy->mapToSource(d->proxy->index(r, 0)).row();
+            const int source = allRows ? r : d->proxy->mapToSource(d->proxy->index(r, 0)).row();
             for (int i = 0; i < sumColumns.size(); ++i) {
                 if (fields.at(i) < 0)
                     continue;
