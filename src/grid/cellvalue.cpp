@@ -70,11 +70,11 @@ QString realText(double value)
 
 bool isNumber(const QVariant &value)
 {
-    switch (value.typeId()) {
+    switch (typeOf(value)) {
     case QMetaType::LongLong:
     case QMetaType::Int:
     case QMetaType::Double:
-        return !value.isNull();
+        return !isNull(value);
     default:
         return false;
     }
@@ -82,8 +82,8 @@ bool isNumber(const QVariant &value)
 
 int compareNumbers(const QVariant &a, const QVariant &b)
 {
-    const bool aReal = a.typeId() == QMetaType::Double;
-    const bool bReal = b.typeId() == QMetaType::Double;
+    const bool aReal = typeOf(a) == QMetaType::Double;
+    const bool bReal = typeOf(b) == QMetaType::Double;
     if (!aReal && !bReal) {
         const qint64 x = a.toLongLong();
         const qint64 y = b.toLongLong();
@@ -146,9 +146,9 @@ qint64 dateTimeKey(const QDateTime &value)
 
 QString displayText(const QVariant &value)
 {
-    if (value.isNull())
+    if (isNull(value))
         return QString();
-    switch (value.typeId()) {
+    switch (typeOf(value)) {
     case QMetaType::QString:
         return *static_cast<const QString *>(value.constData());
     case QMetaType::Double:

@@ -16,6 +16,17 @@ QString sqlBlankChars(SqlEngine engine = SqlEngine::SQLite);
 // The engine's text of a REAL ("12.5", "13.0", "1.0e+20").
 QString realText(double value);
 
+// A cell's type and nullness read inline: QVariant's own typeId() and isNull() call out of line, and a
+// filter or sort asks them of every row. Cells never hold pointers, so these agree with QVariant's.
+inline int typeOf(const QVariant &value)
+{
+    return value.data_ptr().typeId();
+}
+inline bool isNull(const QVariant &value)
+{
+    return value.data_ptr().is_null || !value.data_ptr().typeInterface();
+}
+
 bool isNumber(const QVariant &value); // an integer or a real (never a text)
 // Integers and reals compared exactly, as the engine does; both must be numbers.
 int compareNumbers(const QVariant &a, const QVariant &b);

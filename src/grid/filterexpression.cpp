@@ -1,5 +1,6 @@
 #include "grid/filterexpression.h"
 
+#include "core/dateformat.h"
 #include "core/text.h"
 #include "grid/cellvalue.h"
 #include "grid/memtable.h"
@@ -36,6 +37,19 @@ QString normalisedDate(const QString &text)
     if (!date.isValid() || date.year() < 1 || date.year() > 9999)
         return QString();
     return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// The day number of a date-time cell, when its date text (yyyy-MM-dd, the zero date for an invalid one)
+// orders as the day does: years 1 to 9999. Other cells go the way of their text.
+bool dayOf(const QVariant &value, qint64 zeroDay, qint64 *day)
+{
+    static const qint64 first = QDate(1, 1, 1).toJulianDay();
+    static const qint64 last = QDate(9999, 12, 31).toJulianDay();
+    if (CellValue::typeOf(value) != QMetaType::QDateTime)
+        return false;
+    const QDateTime &dateTime = *static_cast<const QDateTime *>(value.constData());
+    *day = dateTime.isValid() ? dateTime.date().toJulianDay() : zeroDay;
+    return *day >= first && *day <= last;
 }
 
 // The text of an expression as the list shows it before formatting: trimmed, NULL as ''.
@@ -116,12 +130,16 @@ void FilterExpression::resolve(const MemTable &table)
         c.dateField = table.isDateTimeField(c.field); // known before the first load too
         c.operand = c.typed;
         c.number = QVariant();
+        c.byDay = false;
         if (c.op == Op::Contains)
             continue;
         if (c.dateField) {
             const QString date = normalisedDate(c.typed);
-            if (!date.isEmpty())
+            if (!date.isEmpty()) {
                 c.operand = date;
+                c.byDay = true;
+                c.day = QDate::fromString(date, QStringLiteral("yyyy-MM-dd")).toJulianDay();
+            }
         } else {
             CellValue::parseNumber(c.typed, &c.number);
         }
@@ -131,9 +149,18 @@ void FilterExpression::resolve(const MemTable &table)
 bool FilterExpression::accepts(const MemTable &table, int row) const
 {
     static const QVariant null;
+    static const qint64 zeroDay = zeroDateTime().date().toJulianDay();
+    const int columns = table.columnCount();
     for (const Condition &c : m_conditions) {
-        const QVariant &value =
-            c.column >= 0 && c.column < table.columnCount() ? table.cell(row, c.column) : null;
+        const QVariant &value = c.column >= 0 && c.column < columns ? table.cell(row, c.column) : null;
+        qint64 day = 0;
+        if (c.byDay && dayOf(value, zeroDay, &day)) {
+            if (!holds(c.op, day < c.day ? -1 : (day > c.day ? 1 : 0)))
+                return false;
+            continue;
+        }
+        // A text cell is read in place; a NULL one holds the empty text it shows.
+        const bool inPlace = !c.dateField && CellValue::typeOf(value) == QMetaType::QString;
         QString text;
         if (c.dateField)
             text = CellValue::dateText(value.toDateTime());
@@ -141,12 +168,13 @@ bool FilterExpression::accepts(const MemTable &table, int row) const
             if (!holds(c.op, CellValue::compareNumbers(value, c.number)))
                 return false;
             continue;
-        } else
+        } else if (!inPlace)
             text = CellValue::displayText(value);
+        const QString &shown = inPlace ? *static_cast<const QString *>(value.constData()) : text;
         if (c.op == Op::Contains) {
-            if (!text.contains(c.operand, Qt::CaseSensitive))
+            if (!shown.contains(c.operand, Qt::CaseSensitive))
                 return false;
-        } else if (!holds(c.op, CellValue::compareText(text, c.operand))) {
+        } else if (!holds(c.op, CellValue::compareText(shown, c.operand))) {
             return false;
         }
     }

@@ -41,6 +41,9 @@ public:
         bool dateField = false;
         QString operand; // the typed operand, or the date as yyyy-MM-dd
         QVariant number; // set when the operand reads as a number (not for date fields)
+        // A date field compared with a valid date: both sides as day numbers, no text per row.
+        bool byDay = false;
+        qint64 day = 0;
     };
 
     // Splits a cell's text into its operator and operand; false when the cell is no condition.

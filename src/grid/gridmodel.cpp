@@ -151,7 +151,7 @@ QModelIndex GridModel::index(int row, int column, const QModelIndex &parent) con
     if (row < 0 || column < 0 || column >= m_shown.size() || parent.isValid())
         return QModelIndex();
     const MemTable *table = m_table.data();
-    if (!table || row >= table->MemTable::rowCount())
+    if (!table || row >= table->rows())
         return QModelIndex();
     return createIndex(row, column);
 }

@@ -61,9 +61,9 @@ GridProxy::SortKey GridProxy::keyOf(int sourceRow, int field, QString *text) con
     if (field < 0)
         return k;
     const QVariant &v = m_model->table()->cell(sourceRow, field);
-    if (v.isNull())
+    if (CellValue::isNull(v))
         return k;
-    switch (v.typeId()) {
+    switch (CellValue::typeOf(v)) {
     case QMetaType::LongLong:
     case QMetaType::Int:
         k.rank = 1;

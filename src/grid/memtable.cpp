@@ -114,6 +114,7 @@ void MemTable::load(const QSqlDatabase &db, const QString &statement, const SqlP
     m_cells = std::move(rows.cells);
     m_statement = statement;
     m_params = params;
+    countRows();
     endResetModel();
     emit reloaded();
 }
@@ -166,6 +167,7 @@ void MemTable::refreshRows(const QSqlDatabase &db, const QString &keyField, cons
             if (row >= 0) {
                 beginRemoveRows(QModelIndex(), row, row);
                 m_cells.remove(qsizetype(row) * columns, columns);
+                countRows();
                 endRemoveRows();
             }
             continue;
@@ -180,6 +182,7 @@ void MemTable::refreshRows(const QSqlDatabase &db, const QString &keyField, cons
             const int end = rowCount();
             beginInsertRows(QModelIndex(), end, end);
             m_cells.append(std::move(cells));
+            countRows();
             endInsertRows();
         }
     }
@@ -189,6 +192,7 @@ void MemTable::clear()
 {
     beginResetModel();
     m_cells.clear();
+    countRows();
     endResetModel();
     emit reloaded();
 }
@@ -199,6 +203,7 @@ void MemTable::setRows(const QStringList &fields, QVector<QVariant> cells)
     m_fields = fields;
     m_isDateTime = QVector<bool>(fields.size(), false);
     m_cells = std::move(cells);
+    countRows();
     endResetModel();
     emit reloaded();
 }
@@ -236,9 +241,7 @@ QString MemTable::text(int row, const QString &field) const
 
 int MemTable::rowCount(const QModelIndex &parent) const
 {
-    if (parent.isValid() || m_fields.isEmpty())
-        return 0;
-    return int(m_cells.size() / m_fields.size());
+    return parent.isValid() ? 0 : m_rows;
 }
 
 int MemTable::columnCount(const QModelIndex &parent) const

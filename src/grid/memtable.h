@@ -48,6 +48,8 @@ public:
     bool isDateTimeField(const QString &field) const { return m_dateTimeFields.contains(field.toLower()); }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    // The row count without a virtual call or a division: a sort asks for it twice per comparison.
+    int rows() const { return m_rows; }
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
@@ -58,6 +60,8 @@ signals:
 private:
     int rowOfKey(int keyColumn, qint64 key) const;
     void appendRow(const QSqlQuery &query, QVector<QVariant> &cells) const;
+    // After every change of the cells, before the model's end signal.
+    void countRows() { m_rows = m_fields.isEmpty() ? 0 : int(m_cells.size() / m_fields.size()); }
 
     QStringList m_fields;
     QString m_statement;
@@ -65,4 +69,5 @@ private:
     QSet<QString> m_dateTimeFields;
     QVector<QVariant> m_cells;  // row-major
     QVector<bool> m_isDateTime; // by field index
+    int m_rows = 0;
 };
