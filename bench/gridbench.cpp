@@ -6,6 +6,8 @@
 #include "db/sql.h"
 #include "db/transaction.h"
 #include "grid/datagrid.h"
+#include "grid/filterexpression.h"
+#include "grid/gridproxy.h"
 #include "grid/memtable.h"
 
 #include <QCoreApplication>
@@ -21,6 +23,17 @@
 namespace {
 
 constexpr int runs = 5;
+
+// Qt's row-by-row refilter, reached through a member pointer: it is protected in the proxy.
+struct RowsFilter : QSortFilterProxyModel
+{
+    using QSortFilterProxyModel::invalidateRowsFilter;
+};
+void invalidateRowsOnly(QSortFilterProxyModel *proxy)
+{
+    void (QSortFilterProxyModel::*refilter)() = &RowsFilter::invalidateRowsFilter;
+    (proxy->*refilter)();
+}
 
 // Median of several runs, in milliseconds; prepare() runs untimed before each.
 double medianMs(const std::function<void()> &work, const std::function<void()> &prepare = {})
@@ -214,7 +227,23 @@ void runGridBenchmarks(QTextStream &out, int rows)
                       QStringLiteral("setFilterFixedString"), naiveFilter};
         const QString half = QStringLiteral(">=%1").arg(rows / 8);
         const double filterNumber = medianMs([&] { grid.setFilterText(gridRoomKey, half); }, clearFilters);
-        lines << Line{QStringLiteral("filter: room key >= number"), filterNumber, QString(), 0};
+        // The same keystroke on the same shown, sorted grid through Qt's invalidateRowsFilter().
+        auto *proxy = qobject_cast<GridProxy *>(grid.view()->model());
+        FilterExpression roomKeyFilter;
+        roomKeyFilter.add(QStringLiteral("fj_id"), half);
+        const double filterRowsOnly = medianMs(
+            [&] {
+                proxy->setFilter(roomKeyFilter);
+                invalidateRowsOnly(proxy);
+            },
+            [&] {
+                proxy->setFilter(FilterExpression());
+                proxy->invalidate();
+            });
+        proxy->setFilter(FilterExpression());
+        proxy->invalidate();
+        lines << Line{QStringLiteral("filter: room key >= number"), filterNumber,
+                      QStringLiteral("invalidateRowsFilter"), filterRowsOnly};
         const double filterDate =
             medianMs([&] { grid.setFilterText(gridCheckIn, QStringLiteral(">2015-06-01")); }, clearFilters);
         const double filterTwo = medianMs(
