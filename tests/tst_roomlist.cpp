@@ -3,6 +3,7 @@
 #include "db/sql.h"
 #include "grid/datagrid.h"
 #include "grid/memtable.h"
+#include "gridcells.h"
 #include "residents/occupancy.h"
 #include "roomdriver.h"
 #include "rooms/roomdialog.h"
@@ -187,10 +188,11 @@ void TestRoomList::equipmentPage()
 {
     TestFolder folder;
     QSqlDatabase db = folder.db();
-    addRoomBlock(db, QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1-2"));
+    // Building 2 made before building 1: the list still comes in the rooms' order.
     RoomDetails details = roomDetails(QStringLiteral("2"), 0);
     details.counts = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     createRooms(db, details, batchRooms(parseRange(QStringLiteral("1")), parseRange(QStringLiteral("1-2"))));
+    addRoomBlock(db, QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1-2"));
     runChange(db, QStringLiteral("delete from fjset where louhao='2' and fangjianhao='102'"));
     auto window = startMainWindow(folder);
     QVERIFY(window);
@@ -200,6 +202,11 @@ void TestRoomList::equipmentPage()
     QCOMPARE(grid->table()->objectName(), QStringLiteral("MemTableEh4"));
     // The deleted room's equipment row is no longer listed; rooms without equipment still are.
     QCOMPARE(grid->shownRowCount(), 3);
+    QStringList rooms;
+    for (int row = 0; row < grid->shownRowCount(); ++row)
+        rooms << cellOf(grid, row, QStringLiteral("louhao")) + QLatin1Char('/') +
+                     cellOf(grid, row, QStringLiteral("fangjianhao"));
+    QCOMPARE(rooms, (QStringList{QStringLiteral("1/101"), QStringLiteral("1/102"), QStringLiteral("2/101")}));
     QCOMPARE(grid->columns().size(), 15);
     // The room's texts, then the twelve kinds in the room dialog's order.
     const QStringList fields =

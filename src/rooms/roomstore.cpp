@@ -386,7 +386,9 @@ QString roomsListStatement()
 QString equipmentListStatement()
 {
     return QStringLiteral("select %1,b.louhao,b.louceng,b.fangjianhao\n"
-                          "from fangjianshebei as a join fjset as b\n on a.fj_id=b.id")
+                          "from fangjianshebei as a join fjset as b\n on a.fj_id=b.id\n"
+                          // In the rooms' order on either engine, not in whatever order a join reads.
+                          "order by b.louhao,b.louceng,b.fangjianhao,b.id")
         .arg(equipmentFields().join(QLatin1Char(',')));
 }
 
