@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <functional>
 
 // Walks through the main window that check residents in and reload the other pages.
 class TestResidentWalks : public QObject
@@ -20,6 +21,7 @@ class TestResidentWalks : public QObject
     Q_OBJECT
 private slots:
     void checkInEndToEnd();
+    void departmentsFollowWrites();
 };
 
 // The walk of a check-in through the main window, from the menu button to both lists reloaded.
@@ -80,6 +82,73 @@ void TestResidentWalks::checkInEndToEnd()
     QCOMPARE(s.name()->text(), QString());
     QCOMPARE(s.department()->count(), 2);
     QCOMPARE(s.department()->itemText(1), QStringLiteral("财务部"));
+}
+
+namespace {
+QStringList itemsOf(const QComboBox *box)
+{
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+} // namespace
+
+// The departments drop-down after each write equals a fresh read of the file, though a write that
+// neither brings a new department nor leaves one keeps the list without reading it.
+void TestResidentWalks::departmentsFollowWrites()
+{
+    ResidentsSession s;
+    addRoom(s.db(), QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("101"), 4);
+    s.start();
+    const auto fresh = [&s] {
+        QStringList items;
+        QSqlQuery query =
+            runSelect(s.db(), QStringLiteral("select bumen from ryxx group by bumen order by bumen"));
+        while (query.next())
+            items << query.value(0).toString();
+        return items;
+    };
+    const auto checkIn = [&s](const QString &name, const QString &department) {
+        s.fill(name, QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("101"));
+        s.department()->setEditText(department);
+        s.click("RzBitBtn3");
+    };
+    const auto correct = [&s](const QString &name, const QString &department) {
+        s.doubleClickRow(s.shownRowOf(name));
+        s.department()->setEditText(department);
+        s.click("RzBitBtn6");
+    };
+    const struct
+    {
+        const char *step;
+        std::function<void()> write;
+        QStringList listed;
+    } steps[] = {
+        {"a new department",
+         [&] { checkIn(QStringLiteral("张三"), QStringLiteral("机械学院")); },
+         {QStringLiteral("机械学院")}},
+        {"a listed one, typed with blanks",
+         [&] { checkIn(QStringLiteral("李四"), QStringLiteral(" 机械学院 ")); },
+         {QStringLiteral("机械学院")}},
+        {"a correction to another",
+         [&] { correct(QStringLiteral("张三"), QStringLiteral("信息学院")); },
+         {QStringLiteral("信息学院"), QStringLiteral("机械学院")}},
+        {"a correction keeping it",
+         [&] { correct(QStringLiteral("张三"), QStringLiteral("信息学院")); },
+         {QStringLiteral("信息学院"), QStringLiteral("机械学院")}},
+        {"the last one leaves",
+         [&] { correct(QStringLiteral("李四"), QStringLiteral("信息学院")); },
+         {QStringLiteral("信息学院")}},
+    };
+    for (const auto &step : steps) {
+        step.write();
+        QCOMPARE(fresh(), step.listed);
+        QVERIFY2(itemsOf(s.department()) == step.listed,
+                 qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(step.step),
+                                                         itemsOf(s.department()).join(u','))));
+        QCOMPARE(s.department()->currentText(), QString());
+    }
 }
 
 QTEST_MAIN(TestResidentWalks)

@@ -254,15 +254,31 @@ void ResidentsPage::qikong()
     m_loadedId = 0;
 }
 
-void ResidentsPage::refillBuildingsAndDepartments(bool emptyDepartmentsFirst)
+void ResidentsPage::refillBuildingsAndDepartments(bool emptyDepartmentsFirst, Refill refill)
 {
+    if (refill == Refill::None)
+        return;
+    m_picker->refillBuildings();
+    if (refill == Refill::Buildings) {
+        // The same items again, so the drop-down ends as a refill leaves it.
+        QStringList items;
+        for (int i = 0; i < m_department->count(); ++i)
+            items << m_department->itemText(i);
+        xlk_info(items, m_department);
+        return;
+    }
     if (emptyDepartmentsFirst) {
         const QString text = m_department->currentText();
         m_department->clear();
         m_department->setEditText(text);
     }
-    m_picker->refillBuildings();
     xlk_info(m_db, QStringLiteral("ryxx"), QStringLiteral("bumen"), {}, m_department);
+}
+
+ResidentsPage::Refill ResidentsPage::refillAfterWrite(const QString &before, const QString &after) const
+{
+    const bool listed = m_department->findText(after, Qt::MatchFixedString | Qt::MatchCaseSensitive) >= 0;
+    return before == after && listed ? Refill::Buildings : Refill::BuildingsAndDepartments;
 }
 
 void ResidentsPage::RzBitBtn13Click()
@@ -293,16 +309,16 @@ ResidentInput ResidentsPage::panelInput() const
 void ResidentsPage::openImport()
 {
     ImportDialog dialog(residentImportKind(m_db, m_login.account), this);
-    connect(&dialog, &ImportDialog::imported, this, reported([this] { afterChange(true, false, {}); }));
+    connect(&dialog, &ImportDialog::imported, this,
+            reported([this] { afterChange(Refill::BuildingsAndDepartments, false, {}); }));
     dialog.exec();
 }
 
-void ResidentsPage::afterChange(bool refillDropDowns, bool emptyDepartmentsFirst,
-                                const QList<int> &changedIds, const QList<int> &keptIds)
+void ResidentsPage::afterChange(Refill refill, bool emptyDepartmentsFirst, const QList<int> &changedIds,
+                                const QList<int> &keptIds)
 {
     qikong();
-    if (refillDropDowns)
-        refillBuildingsAndDepartments(emptyDepartmentsFirst);
+    refillBuildingsAndDepartments(emptyDepartmentsFirst, refill);
     m_checkOut->reset();
     // The free beds shown in the room list changed.
     m_picker->refillRooms();
@@ -356,7 +372,9 @@ void ResidentsPage::RzBitBtn3Click()
         [&](ResidentConsent consent) { return saveResident(m_db, input, m_login.account, consent); });
     if (id == 0)
         return;
-    afterChange(true, true, {id});
+    // Departments are stored trimmed.
+    const QString department = input.trimmed().bumen;
+    afterChange(refillAfterWrite(department, department), true, {id});
 }
 
 void ResidentsPage::RzBitBtn6Click()
@@ -372,7 +390,7 @@ void ResidentsPage::RzBitBtn6Click()
         }))
         return;
     const int id = m_loadedId;
-    afterChange(true, false, {id}, {id});
+    afterChange(refillAfterWrite(m_loadedDepartment, input.trimmed().bumen), false, {id}, {id});
 }
 
 void ResidentsPage::RzBitBtn4Click()
@@ -388,7 +406,7 @@ void ResidentsPage::RzBitBtn4Click()
         return;
     const QList<int> ids = selectedIds();
     deleteResidents(m_db, ids, m_login.account);
-    afterChange(false, false, ids);
+    afterChange(Refill::None, false, ids);
 }
 
 QList<int> ResidentsPage::selectedIds() const
@@ -435,7 +453,7 @@ void ResidentsPage::checkOutClick()
         info(QStringLiteral("所选人员都已退房：%1").arg(namesPreview(result.alreadyOut)), this);
         return;
     }
-    afterChange(false, false, ids, ids);
+    afterChange(Refill::None, false, ids, ids);
 }
 
 void ResidentsPage::transferClick()
@@ -468,7 +486,8 @@ void ResidentsPage::transferClick()
     dialog = &transfer;
     if (transfer.exec() != QDialog::Accepted)
         return;
-    afterChange(true, false, {id}, {id});
+    // A move keeps the resident's department.
+    afterChange(Refill::Buildings, false, {id}, {id});
 }
 
 void ResidentsPage::DBGridEh1DblClick()
@@ -494,6 +513,7 @@ void ResidentsPage::DBGridEh1DblClick()
         m_checkOut->reset();
     }
     m_loadedId = m_list->value(row, QStringLiteral("id")).toInt();
+    m_loadedDepartment = m_list->value(row, QStringLiteral("bumen")).toString();
     m_picker->refillBuildings();
     RzComboBox1Change();
     RzComboBox3Change();

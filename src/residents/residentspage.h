@@ -54,10 +54,20 @@ private:
     QWidget *buildPanel();
     void buildGrid();
     ResidentInput panelInput() const;
-    void refillBuildingsAndDepartments(bool emptyDepartmentsFirst);
-    // After a write: the panel emptied, the drop-downs refilled when asked, the rows of `changedIds` brought
+    enum class Refill
+    {
+        None,
+        Buildings,               // the departments kept as they are
+        BuildingsAndDepartments, // the departments read again: a pass over every resident
+    };
+    void refillBuildingsAndDepartments(bool emptyDepartmentsFirst,
+                                       Refill refill = Refill::BuildingsAndDepartments);
+    // Whether a write of one resident from department `before` to `after` may change the departments list:
+    // only when it brings one not listed yet, or leaves another.
+    Refill refillAfterWrite(const QString &before, const QString &after) const;
+    // After a write: the panel emptied, the drop-downs refilled as asked, the rows of `changedIds` brought
     // up to date in the list (the whole list when none are named), `keptIds` chosen.
-    void afterChange(bool refillDropDowns, bool emptyDepartmentsFirst, const QList<int> &changedIds,
+    void afterChange(Refill refill, bool emptyDepartmentsFirst, const QList<int> &changedIds,
                      const QList<int> &keptIds = {});
     // The selected rows' ids and names, in shown order.
     QList<int> selectedIds() const;
@@ -71,6 +81,7 @@ private:
     const LoginState &m_login;
     QString m_templateFolder;
     int m_loadedId = 0; // the row loaded into the panel by a double-click; 0 when none
+    QString m_loadedDepartment;
 
     QLineEdit *m_name = nullptr;
     QComboBox *m_sex = nullptr;
