@@ -120,14 +120,6 @@ QStringList itemLabels(const QComboBox *box)
     return labels;
 }
 
-QStringList itemTexts(const QComboBox *box)
-{
-    QStringList texts;
-    for (int i = 0; i < box->count(); ++i)
-        texts << box->itemText(i);
-    return texts;
-}
-
 } // namespace
 
 void TestFrontDesk::checkOut_data()

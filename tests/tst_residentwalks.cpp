@@ -84,16 +84,6 @@ void TestResidentWalks::checkInEndToEnd()
     QCOMPARE(s.department()->itemText(1), QStringLiteral("财务部"));
 }
 
-namespace {
-QStringList itemsOf(const QComboBox *box)
-{
-    QStringList items;
-    for (int i = 0; i < box->count(); ++i)
-        items << box->itemText(i);
-    return items;
-}
-} // namespace
-
 // The departments drop-down after each write equals a fresh read of the file, though a write that
 // neither brings a new department nor leaves one keeps the list without reading it.
 void TestResidentWalks::departmentsFollowWrites()
@@ -144,9 +134,9 @@ void TestResidentWalks::departmentsFollowWrites()
     for (const auto &step : steps) {
         step.write();
         QCOMPARE(fresh(), step.listed);
-        QVERIFY2(itemsOf(s.department()) == step.listed,
+        QVERIFY2(itemTexts(s.department()) == step.listed,
                  qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(step.step),
-                                                         itemsOf(s.department()).join(u','))));
+                                                         itemTexts(s.department()).join(u','))));
         QCOMPARE(s.department()->currentText(), QString());
     }
 }

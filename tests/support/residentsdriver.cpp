@@ -156,3 +156,11 @@ QStringList ResidentsSession::shownNames()
         names << table()->text(grid()->sourceRow(i), QStringLiteral("xingming"));
     return names;
 }
+
+QStringList itemTexts(const QComboBox *box)
+{
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        texts << box->itemText(i);
+    return texts;
+}

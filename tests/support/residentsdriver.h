@@ -23,6 +23,9 @@ QString residentDump(const QSqlDatabase &db);
 // Every sgxx row as building/floor/room:lodged/beds:names, ordered by room.
 QString occupancyDump(const QSqlDatabase &db);
 
+// A drop-down's items, in order.
+QStringList itemTexts(const QComboBox *box);
+
 // The main window over a temporary database, logged in, with the residents page opened by its menu button.
 struct ResidentsSession
 {
