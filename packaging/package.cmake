@@ -50,11 +50,32 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The libraries the executable links are found by dpkg-shlibdeps; what it loads at run time is named here:
-# Qt's SQLite driver and a font with Chinese glyphs. Other plug-ins the program comes to load belong here
-# too (libqt6sql6-psql for a PostgreSQL server, libqt6svg6 for SVG pictures loaded through QIcon).
+# The libraries the executable links are found by dpkg-shlibdeps; what it loads at run time (Qt's SQL
+# drivers, a font with Chinese glyphs) and what it recommends are the "run" and "recommends" lines of
+# scripts/packages.list, the list the install scripts read too.
+function(quorvel_package_list purpose out)
+    file(STRINGS ${CMAKE_SOURCE_DIR}/scripts/packages.list lines)
+    set(current "")
+    set(names "")
+    foreach(line IN LISTS lines)
+        if(line MATCHES "^[ \t]*(#|$)")
+            continue()
+        endif()
+        if(line MATCHES "^([a-z]+):(.*)$")
+            set(current ${CMAKE_MATCH_1})
+            set(line ${CMAKE_MATCH_2})
+        endif()
+        if(current STREQUAL purpose)
+            string(STRIP "${line}" line)
+            string(REGEX REPLACE "[ \t]+" ";" words "${line}")
+            list(APPEND names ${words})
+        endif()
+    endforeach()
+    list(TRANSFORM names REPLACE "[|]" " | ")
+    list(JOIN names ", " joined)
+    set(${out} "${joined}" PARENT_SCOPE)
+endfunction()
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-psql, fonts-wqy-microhei | fonts-noto-cjk")
-# Qt's own dialog buttons in Chinese.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+quorvel_package_list(run CPACK_DEBIAN_PACKAGE_DEPENDS)
+quorvel_package_list(recommends CPACK_DEBIAN_PACKAGE_RECOMMENDS)
 include(CPack)

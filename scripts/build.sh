@@ -8,5 +8,7 @@ werror=OFF
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+# Room for both builds (the ordinary one and the sanitizers'), so that neither pushes the other out.
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-12G}"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_WERROR=$werror "${launcher[@]}" >/dev/null
 cmake --build build ${1:+--target "$@"}

@@ -4,7 +4,7 @@
 # and an error fails the script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh run recommends build package
 bash scripts/build.sh quorvel quorvel_packaging_files
 cd build
 cpack -G DEB

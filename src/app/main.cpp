@@ -1,3 +1,4 @@
+#include "app/commandline.h"
 #include "app/copycommand.h"
 #include "app/datafolders.h"
 #include "app/mainwindow.h"
@@ -11,13 +12,20 @@
 
 int main(int argc, char *argv[])
 {
+    if (const std::optional<int> status = answerTerminalOptions(argc, argv))
+        return *status;
     if (copyCommandRequested(argc, argv)) {
         QCoreApplication app(argc, argv);
         return runCopyCommand(chooseDataFolders(executableFolder(), userDataFolder()).data);
     }
     // The main window scales itself to the screen; Qt's own scaling would do it a second time.
     TfmForm::turnOffToolkitScaling();
+    allowMissingDisplay();
     ReportingApplication app(argc, argv);
+    if (displayMissing()) {
+        reportMissingDisplay();
+        return 1;
+    }
     QApplication::setApplicationName(QStringLiteral("Quorvel宿舍管理系统"));
     QApplication::setWindowIcon(svgIcon(QStringLiteral(":/quorvel.svg")));
     loadChineseTranslations(app);
