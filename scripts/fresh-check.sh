@@ -13,7 +13,6 @@
 # CI step: run it whenever scripts/packages.list changes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/phase.sh
 repo=$PWD
 ccache_dir=""
 keep=0
@@ -42,7 +41,15 @@ trap cleanup EXIT
 bindmount() { mkdir -p "$2"; mount --bind "$1" "$2"; mounted+=("$2"); }
 
 mirror=http://deb.debian.org/debian
-phase debootstrap debootstrap --variant=minbase bookworm "$root" "$mirror" >"$out/debootstrap.log" 2>&1
+# Here a phase's output goes to OUTPUT_FOLDER/NAME.log and only its time to the terminal.
+phase() {
+    local name=$1 start=$SECONDS status=0
+    shift
+    "$@" >"$out/$name.log" 2>&1 || status=$?
+    printf '== phase %-16s %5d s%s\n' "$name" $((SECONDS - start)) "$([ $status -eq 0 ] || echo " (failed: $status, see $out/$name.log)")"
+    return $status
+}
+phase debootstrap debootstrap --variant=minbase bookworm "$root" "$mirror"
 # The sources of an installed Debian 12: the release, its updates and the security archive.
 cat >"$root/etc/apt/sources.list" <<SOURCES
 deb $mirror bookworm main
@@ -56,24 +63,24 @@ bindmount /dev "$root/dev"
 bindmount /dev/pts "$root/dev/pts"
 mount -t tmpfs tmpfs "$root/dev/shm"; mounted+=("$root/dev/shm")
 [ -n "$ccache_dir" ] && bindmount "$ccache_dir" "$root/var/cache/quorvel-ccache"
-phase clone git clone -q --no-local "$repo" "$root/root/quorvel"
+phase clone git clone --no-local "$repo" "$root/root/quorvel"
 
 # A clean environment, as a new user's root shell has.
 inside() {
     local envs=(HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 TERM=dumb)
     [ -n "$ccache_dir" ] && envs+=(CCACHE_DIR=/var/cache/quorvel-ccache)
-    chroot "$root" env -i "${envs[@]}" bash -c "cd /root/quorvel && $1"
+    chroot "$root" env -i "${envs[@]}" bash -c "cd /root/quorvel || exit 2; $1"
 }
 installed() { inside "dpkg-query -W -f='\${Package} \${Status}\n' 2>/dev/null | awk '/install ok installed/ {print \$1}'"; }
 
 # The screenshot's own tools come first, so that what run.sh installs is seen on its own.
-phase screen-tools inside "apt-get update -q >/dev/null && bash scripts/install-deps.sh screens" >"$out/screen-tools.log" 2>&1
+phase screen-tools inside "apt-get update -q >/dev/null && bash scripts/install-deps.sh screens"
 installed | sort >"$out/before-run.txt"
 
 # run.sh builds and starts the program; the first window it shows is photographed, then it is ended.
 run_phase() {
     inside "Xvfb :55 -screen 0 1366x768x24 -nolisten tcp >/dev/null 2>&1 & xvfb=\$!
-        DISPLAY=:55 bash scripts/run.sh >/root/run.log 2>&1 & program=\$!
+        DISPLAY=:55 bash scripts/run.sh & program=\$!
         shown=0
         for i in \$(seq 1 2400); do
             kill -0 \$program 2>/dev/null || break
@@ -87,7 +94,6 @@ run_phase() {
 }
 status=0
 phase run.sh run_phase || status=1
-cp "$root/root/run.log" "$out/run.log" 2>/dev/null || true
 cp "$root/root/first-window.png" "$out/first-window.png" 2>/dev/null || true
 installed | sort >"$out/after-run.txt"
 comm -13 "$out/before-run.txt" "$out/after-run.txt" >"$out/installed-by-run.txt"
@@ -96,10 +102,10 @@ if grep -E '^(clang|llvm|postgresql)' "$out/installed-by-run.txt"; then
     echo "FAIL: run.sh installed the packages above, which only the tests need"
     status=1
 fi
-[ -f "$out/first-window.png" ] || { echo "FAIL: no window appeared (see $out/run.log)"; status=1; }
+[ -f "$out/first-window.png" ] || { echo "FAIL: no window appeared (see $out/run.sh.log)"; status=1; }
 
-phase test.sh inside "bash scripts/test.sh" >"$out/test.log" 2>&1 || status=1
-grep -E '^== phase|tests passed|tests failed' "$out/test.log" || true
+phase test.sh inside "bash scripts/test.sh" || status=1
+grep -E '^== phase|tests passed|tests failed' "$out/test.sh.log" || true
 clusters=$(inside "pg_lsclusters -h 2>/dev/null" || true)
 if [ -n "$clusters" ]; then
     echo "FAIL: a PostgreSQL cluster exists after test.sh: $clusters"
