@@ -10,5 +10,7 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 # Room for both builds (the ordinary one and the sanitizers'), so that neither pushes the other out.
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-12G}"
+# Objects made in another clone of the repository serve this one: the folder is left out of the hash.
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_WERROR=$werror "${launcher[@]}" >/dev/null
 cmake --build build ${1:+--target "$@"}

@@ -12,6 +12,8 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 # Room for both builds (the ordinary one and the sanitizers'), so that neither pushes the other out.
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-12G}"
+# Objects made in another clone of the repository serve this one: the folder is left out of the hash.
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
 sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 # -O1 without full debug information: a quicker build; line tables keep the reports readable.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ \
