@@ -1,5 +1,6 @@
 #include "backupbench.h"
 
+#include "backup/backupcheckstore.h"
 #include "backup/backupstore.h"
 #include "benchdata.h"
 
@@ -62,18 +63,20 @@ void runBackupBenchmarks(QTextStream &out)
     const QString kept = backupIntoFolder(file.db, QDateTime::currentDateTime().addDays(-1));
     BackupSummary checked;
     const double check = medianMs(runs, [&] { checked = checkBackup(kept); });
-    row(out, QStringLiteral("check of a backup (integrity, tables, counts)"), check, fileCopy, runs);
+    row(out, QStringLiteral("check of a backup (working copy, integrity, objects, counts)"), check, fileCopy,
+        runs);
 
     QSqlDatabase program = file.db;
-    const double restore = medianMs(runs, [&] { restoreBackup(program, checked); });
-    row(out, QStringLiteral("restore (copy beside the file, rename, reopen)"), restore, fileCopy, runs);
+    const double restore = medianMs(runs, [&] { restoreBackup(program, checked, QStringLiteral("bench")); });
+    row(out, QStringLiteral("restore (copy beside the file, judged again, logged, rename, reopen)"), restore,
+        fileCopy, runs);
 
     const double whole = medianMs(
         runs,
         [&] {
             const BackupSummary again = checkBackup(kept);
             made = backupIntoFolder(program, QDateTime::currentDateTime());
-            restoreBackup(program, again);
+            restoreBackup(program, again, QStringLiteral("bench"));
         },
         [&made] { QFile::remove(made); });
     row(out, QStringLiteral("restore as the panel does it (check, copy, restore)"), whole, fileCopy, runs);

@@ -1,7 +1,10 @@
 #include "app/mainwindow.h"
+#include "backup/backupcheckstore.h"
 #include "backup/backuppanel.h"
 #include "backup/backupstore.h"
 #include "db/connection.h"
+#include "db/databasefile.h"
+#include "db/dialect.h"
 #include "db/schema.h"
 #include "db/sql.h"
 #include "db/transaction.h"
@@ -9,7 +12,9 @@
 #include "residents/occupancy.h"
 #include "testsupport.h"
 #include "ui/errorreport.h"
+#include "utilities/settingstore.h"
 
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -65,6 +70,31 @@ void fillSample(const QSqlDatabase &db, int residents, int pictureBytes = 64)
     }
     transaction.commit();
     rebuildOccupancy(db);
+}
+
+// What each hostile copy adds to a good copy of the program's file.
+QMap<QString, QStringList> hostileStatements()
+{
+    // Once an operator checks anyone in, the copy's trigger makes an account with the administrator's
+    // hash and gives every account both rights.
+    const QString trigger = QStringLiteral(
+        "create trigger ryxx_after after insert on ryxx begin "
+        "insert into zhanghao(zhanghao,mima,del,rygl) select 'intruder',mima,1,1 from zhanghao order by id "
+        "limit 1; update zhanghao set del=1, rygl=1; end");
+    QStringList many;
+    for (int i = 0; i < 12; ++i)
+        many << QStringLiteral("create trigger t%1 after delete on fjset begin select 1; end")
+                    .arg(i, 2, 10, QLatin1Char('0'));
+    return {
+        {QStringLiteral("trigger"), {trigger}},
+        {QStringLiteral("view"), {QStringLiteral("create view all_accounts as select * from zhanghao")}},
+        {QStringLiteral("unknown table"),
+         {QStringLiteral("create table notes(x)"), QStringLiteral("create index notes_x on notes(x)")}},
+        {QStringLiteral("unknown index"), {QStringLiteral("create index ryxx_extra on ryxx(sex)")}},
+        {QStringLiteral("many triggers"), many},
+        {QStringLiteral("version 99"), {QStringLiteral("PRAGMA user_version = 99")}},
+        {QStringLiteral("version -1"), {QStringLiteral("PRAGMA user_version = -1")}},
+    };
 }
 
 // Every row of every table in a form that tells NULL, numbers, texts and bytes apart.
@@ -231,6 +261,47 @@ QString namedCopy(const QString &message)
     return message.section(QLatin1Char('\n'), -1);
 }
 
+// The login dialog's answer in a chain of answers.
+ModalStep loginStep(const QString &account = QStringLiteral("admin"),
+                    const QString &password = QStringLiteral("secret"))
+{
+    return {QStringLiteral("登 录"), [account, password](QWidget *dialog) {
+                auto *accounts = dialog->findChild<QComboBox *>(QStringLiteral("RzComboBox2"));
+                auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("RzEdit28"));
+                if (accounts)
+                    accounts->setCurrentIndex(accounts->findText(account));
+                if (edit)
+                    edit->setText(password);
+            }};
+}
+
+// Zeroes the page that holds the root of the table (its first page).
+void zeroRootPage(const QString &path, const QString &table)
+{
+    int root = 0, pageSize = 0;
+    {
+        QSqlDatabase db = openDatabase(path, QStringLiteral("zero-root"));
+        root = scalar(db, QStringLiteral("select rootpage from sqlite_master where name='%1'").arg(table))
+                   .toInt();
+        pageSize = scalar(db, QStringLiteral("PRAGMA page_size")).toInt();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("zero-root"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return;
+    file.seek(qint64(root - 1) * pageSize);
+    file.write(QByteArray(pageSize, '\0'));
+}
+
+QByteArray headerVersions(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.read(20).mid(18, 2);
+}
+
 // Stages of a restore at which the child process stops to be killed.
 const QString stageBackup = QStringLiteral("backup"); // copying the current file
 const QString stageCopy = QStringLiteral("copy");     // copying the backup beside the file
@@ -252,7 +323,7 @@ int restoreChild(const QString &databasePath, const QString &backupPath, const Q
     };
     backupIntoFolder(db, QDateTime::currentDateTime(),
                      [&](qint64 done, qint64 total) { stopAt(stageBackup, done < total); });
-    restoreBackup(db, checked, [&](qint64 done, qint64 total) {
+    restoreBackup(db, checked, QStringLiteral("admin"), [&](qint64 done, qint64 total) {
         stopAt(stageCopy, done < total);
         stopAt(stageCopied, done == total);
     });
@@ -288,6 +359,16 @@ private slots:
     void panelChosenFiles();
     void restoreInReadOnlySession_data();
     void restoreInReadOnlySession();
+    void walCopyConverted();
+    void copyChangedAfterCheck();
+    void questionNamesAccounts();
+    void restoreKeepsLaterLog();
+    void fileReplacedUnderWindow_data();
+    void fileReplacedUnderWindow();
+    void damagedAccountsAtStart_data();
+    void damagedAccountsAtStart();
+    void backupTargetsRefused_data();
+    void backupTargetsRefused();
 };
 
 void TestBackup::namesOfBackups_data()
@@ -472,7 +553,8 @@ void TestBackup::restoreRoundTrip()
 
     QSqlDatabase program = openDatabase(folder.databasePath(), QStringLiteral("program"));
     QList<qint64> steps;
-    restoreBackup(program, checkBackup(copy), [&steps](qint64 done, qint64) { steps << done; });
+    restoreBackup(program, checkBackup(copy), QStringLiteral("admin"),
+                  [&steps](qint64 done, qint64) { steps << done; });
     QVERIFY(program.isOpen());
     QCOMPARE(snapshot(program), original);
     QCOMPARE(snapshot(reopened(folder)), original);
@@ -498,6 +580,22 @@ void TestBackup::refusedFiles_data()
         << QStringLiteral("five") << QStringLiteral("缺少数据表：zhanghao");
     QTest::newRow("damaged pages") << QStringLiteral("damaged") << QStringLiteral("已损坏");
     QTest::newRow("cut short") << QStringLiteral("truncated") << QStringLiteral("无法作为数据文件读取");
+    // Copies of this program's own file with something added that the program never makes: each is named.
+    QTest::newRow("trigger adding an administrator after a check-in")
+        << QStringLiteral("trigger") << QStringLiteral("含有本系统不会建立的对象：触发器“ryxx_after”");
+    QTest::newRow("view") << QStringLiteral("view") << QStringLiteral("视图“all_accounts”");
+    QTest::newRow("unknown table and index")
+        << QStringLiteral("unknown table") << QStringLiteral("数据表“notes”、索引“notes_x”");
+    QTest::newRow("unknown index on a table of the program")
+        << QStringLiteral("unknown index") << QStringLiteral("索引“ryxx_extra”");
+    QTest::newRow("many objects, the first named")
+        << QStringLiteral("many triggers") << QStringLiteral("等共 12 个");
+    QTest::newRow("newer layout") << QStringLiteral("version 99")
+                                  << QStringLiteral("的文件版本是99，本程序只认识版本0到");
+    QTest::newRow("negative layout stamp")
+        << QStringLiteral("version -1") << QStringLiteral("的文件版本是-1");
+    QTest::newRow("header of an unknown format")
+        << QStringLiteral("format 3") << QStringLiteral("文件格式未知（版本 3/3）");
 }
 
 void TestBackup::refusedFiles()
@@ -533,6 +631,15 @@ void TestBackup::refusedFiles()
             QSqlDatabase other = openDatabase(bad, QStringLiteral("five"));
             runChange(other, QStringLiteral("drop table zhanghao"));
             other.close();
+        } else if (hostileStatements().contains(kind)) {
+            file.close();
+            QSqlDatabase other = openDatabase(bad, QStringLiteral("hostile"));
+            for (const QString &statement : hostileStatements().value(kind))
+                runChange(other, statement);
+            other.close();
+        } else if (kind == QStringLiteral("format 3")) {
+            file.seek(18);
+            file.write("\x03\x03");
         } else if (kind == QStringLiteral("damaged")) {
             // Garbage over the middle of each of several pages past the first.
             for (qint64 page = 3; page * 4096 < file.size(); page += 7) {
@@ -611,7 +718,7 @@ void TestBackup::restoreKilled()
     for (const BackupSummary &b : listBackups(db))
         QVERIFY2(b.readable, qPrintable(b.path));
     QSqlDatabase program = openDatabase(folder.databasePath(), QStringLiteral("after-kill"));
-    restoreBackup(program, checkBackup(copy));
+    restoreBackup(program, checkBackup(copy), QStringLiteral("admin"));
     QCOMPARE(count(program, QStringLiteral("ryxx")), 1500);
     program.close();
 }
@@ -884,10 +991,13 @@ void TestBackup::restoreInReadOnlySession()
     }
     const QByteArray before = fileHash(folder.databasePath());
 
-    auto atStart = answerInfo(QStringLiteral("确定"));
+    // The damaged file's message offers the backup at once; declined here, the panel restores it later.
+    auto atStart =
+        answerInfo(kind == QStringLiteral("damaged") ? QStringLiteral("取消") : QStringLiteral("确定"));
     Settings settings(folder);
     QVERIFY(settings.window);
     QVERIFY(atStart->answered);
+    QCOMPARE(atStart->text.contains(QStringLiteral("最新的完好备份")), kind == QStringLiteral("damaged"));
     QVERIFY(settings.window->windowTitle().endsWith(QStringLiteral("（只读）")));
     // Nothing is copied at the start of a session that cannot change the file.
     QCOMPARE(backupFolderEntries(folder), QStringList{QFileInfo(copy).fileName()});
@@ -913,6 +1023,321 @@ void TestBackup::restoreInReadOnlySession()
     runChange(settings.window->database(), QStringLiteral("insert into fjset(louhao) values('3')"));
     QCOMPARE(count(reopened(folder), QStringLiteral("fjset")), 4);
     QCOMPARE(backupFolderEntries(folder).size(), 2);
+}
+
+// A copy in WAL mode is accepted, converted on the way; the live file never turns to WAL, and nothing is
+// written beside the offered copy.
+void TestBackup::walCopyConverted()
+{
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    fillSample(db, 5);
+    const QMap<QString, QStringList> original = snapshot(db);
+    const QString copy = backupIntoFolder(db, QDateTime::currentDateTime().addDays(-1));
+    {
+        QSqlDatabase wal = openDatabase(copy, QStringLiteral("to-wal"));
+        QCOMPARE(scalar(wal, QStringLiteral("PRAGMA journal_mode=WAL")).toString(), QStringLiteral("wal"));
+        wal.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("to-wal"));
+    QCOMPARE(headerVersions(copy), QByteArray("\x02\x02"));
+    const QByteArray offered = fileHash(copy);
+    runChange(db, QStringLiteral("delete from ryxx"));
+
+    const BackupSummary checked = checkBackup(copy);
+    QCOMPARE(checked.residents, 5);
+    QCOMPARE(fileHash(copy), offered);
+    QCOMPARE(QDir(backupFolder(db)).entryList(QDir::Files), QStringList{QFileInfo(copy).fileName()});
+
+    QSqlDatabase program = openDatabase(folder.databasePath(), QStringLiteral("wal-program"));
+    restoreBackup(program, checked, QStringLiteral("admin"));
+    QCOMPARE(scalar(program, QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
+    program.close();
+    QCOMPARE(headerVersions(folder.databasePath()), QByteArray("\x01\x01"));
+    QCOMPARE(snapshot(reopened(folder)), original);
+    for (const char *side : {"-wal", "-shm", ".restoring"})
+        QVERIFY(!QFile::exists(folder.databasePath() + QString::fromLatin1(side)));
+}
+
+// The file put in place is the one judged at the restore: a copy swapped after the check, or a summary
+// that was never a check's, changes nothing.
+void TestBackup::copyChangedAfterCheck()
+{
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    folder.addAccount(QStringLiteral("admin"), QStringLiteral("secret"), 1, 1);
+    fillSample(db, 4);
+    const QString copy = backupIntoFolder(db, QDateTime::currentDateTime().addDays(-1));
+    const BackupSummary checked = checkBackup(copy);
+    {
+        QSqlDatabase hostile = openDatabase(copy, QStringLiteral("swap"));
+        runChange(hostile, hostileStatements().value(QStringLiteral("trigger")).first());
+        hostile.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("swap"));
+    const QByteArray before = fileHash(folder.databasePath());
+    QSqlDatabase program = openDatabase(folder.databasePath(), QStringLiteral("swap-program"));
+    try {
+        restoreBackup(program, checked, QStringLiteral("admin"));
+        QFAIL("a copy with a trigger was put in place");
+    } catch (const BackupError &e) {
+        QVERIFY2(e.text().contains(QStringLiteral("触发器“ryxx_after”")), qPrintable(e.text()));
+    }
+    // Swapped for a good copy of other data: refused as changed since the question.
+    backupToFile(db, copy + QStringLiteral(".other"));
+    {
+        QSqlDatabase other = openDatabase(copy + QStringLiteral(".other"), QStringLiteral("swap-other"));
+        runChange(other, QStringLiteral("delete from ryxx"));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("swap-other"));
+    QFile::remove(copy);
+    QVERIFY(QFile::rename(copy + QStringLiteral(".other"), copy));
+    try {
+        restoreBackup(program, checked, QStringLiteral("admin"));
+        QFAIL("a copy changed since its check was put in place");
+    } catch (const BackupError &e) {
+        QVERIFY2(e.text().contains(QStringLiteral("在检查之后被改动过")), qPrintable(e.text()));
+    }
+    QVERIFY(program.isOpen());
+    QCOMPARE(count(program, QStringLiteral("ryxx")), 4);
+    program.close();
+    QCOMPARE(fileHash(folder.databasePath()), before);
+    QVERIFY(!QFile::exists(folder.databasePath() + QStringLiteral(".restoring")));
+}
+
+// The question says that the accounts and passwords become the copy's, naming the accounts that come
+// back, vanish or take their old password; the restore then does exactly that.
+void TestBackup::questionNamesAccounts()
+{
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    folder.addAccount(QStringLiteral("admin"), QStringLiteral("secret"), 1, 1);
+    folder.addAccount(QStringLiteral("老张"), QStringLiteral("old-pw"), 1, 0);
+    folder.addAccount(QStringLiteral("same"), QStringLiteral("same-pw"), 0, 0);
+    fillSample(db, 3);
+    const QString copy = backupIntoFolder(db, QDateTime::currentDateTime().addDays(-1));
+    // Since the copy: 老张 deleted, 小李 added, the administrator's password changed.
+    runChange(db, QStringLiteral("delete from zhanghao where zhanghao='老张'"));
+    folder.addAccount(QStringLiteral("小李"), QStringLiteral("new-pw"), 0, 0);
+    runChange(db, QStringLiteral("update zhanghao set mima=(select mima from zhanghao where zhanghao='小李') "
+                                 "where zhanghao='admin'"));
+
+    Settings settings(folder, QStringLiteral("admin"), QStringLiteral("new-pw"));
+    QVERIFY(settings.panel);
+    settings.list()->selectRow(settings.rowOf(copy));
+    QList<std::shared_ptr<ModalSeen>> seen;
+    answerModals(QStringList{QStringLiteral("确定"), QStringLiteral("确定")}, &seen);
+    settings.click("restoreButton");
+    QVERIFY(seen.last()->answered);
+    const QString question = seen.first()->text;
+    for (const QString &part :
+         {QStringLiteral("房间 3 间、人员 3 人"), QStringLiteral("帐号和密码也将恢复为备份中的"),
+          QStringLiteral("重新出现的帐号：“老张”"), QStringLiteral("将消失的帐号：“小李”"),
+          QStringLiteral("密码将变回备份时密码的帐号：“admin”")})
+        QVERIFY2(question.contains(part), qPrintable(question));
+    QVERIFY2(!question.contains(QStringLiteral("same")), qPrintable(question));
+    QSqlDatabase restored = reopened(folder);
+    QCOMPARE(selectTexts(restored, QStringLiteral("select zhanghao from zhanghao order by id")),
+             (QStringList{QStringLiteral("admin"), QStringLiteral("老张"), QStringLiteral("same")}));
+}
+
+// A wipe logged after the copy was made stays in the log of the restored file, before the restore's row.
+void TestBackup::restoreKeepsLaterLog()
+{
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    fillSample(db, 3);
+    QCOMPARE(saveUnitPrices(db, {QStringLiteral("3.5"), QString()}, QStringLiteral("admin")), QString());
+    const QString copy = backupIntoFolder(db, QDateTime::currentDateTime().addDays(-1));
+    QTest::qWait(5);
+    QCOMPARE(saveUnitPrices(db, {QStringLiteral("4"), QString()}, QStringLiteral("clerk")), QString());
+    runChange(db, QStringLiteral("delete from ryxx"));
+    const QStringList later =
+        selectTexts(db, QStringLiteral("select sj || zhanghao || neirong from caozuorizhi "
+                                       "order by id"));
+    QSqlDatabase program = openDatabase(folder.databasePath(), QStringLiteral("later-log"));
+    restoreBackup(program, checkBackup(copy), QStringLiteral("admin"));
+    const QStringList log =
+        selectTexts(program, QStringLiteral("select sj || zhanghao || neirong from caozuorizhi "
+                                            "order by id"));
+    QCOMPARE(log.mid(0, later.size()), later);
+    QCOMPARE(log.size(), later.size() + 1);
+    QVERIFY2(log.last().contains(QStringLiteral("保留了备份之后的日志 1 条")), qPrintable(log.last()));
+    QCOMPARE(count(program, QStringLiteral("ryxx")), 3);
+    program.close();
+}
+
+void TestBackup::fileReplacedUnderWindow_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("found by 刷新") << QStringLiteral("refresh");
+    QTest::newRow("found by the next write") << QStringLiteral("write");
+    QTest::newRow("found within seconds, replaced by another process") << QStringLiteral("process");
+}
+
+// Another copy of the program restores a backup while this one is open: this one says so, reopens, asks
+// for the login again (the accounts are the copy's) and shows the restored data; no write of it lands in
+// the old file.
+void TestBackup::fileReplacedUnderWindow()
+{
+    QFETCH(QString, how);
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    folder.addAccount(QStringLiteral("admin"), QStringLiteral("secret"), 1, 1);
+    fillSample(db, 6);
+    const QString copy = backupIntoFolder(db, QDateTime::currentDateTime().addDays(-1));
+    runChange(db, QStringLiteral("delete from ryxx where id > 2"));
+    auto window = startMainWindow(folder);
+    QVERIFY(window);
+    auto *residents = window->findChild<DataGrid *>(QStringLiteral("DBGridEh1"));
+    QTest::mouseClick(window->findChild<QToolButton *>(QStringLiteral("RzMenuButton2")), Qt::LeftButton);
+    QCOMPARE(residents->shownRowCount(), 2);
+
+    if (how == QStringLiteral("process")) {
+        QProcess other;
+        other.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--restore-child"), folder.databasePath(), copy, QStringLiteral("none")});
+        QVERIFY(other.waitForFinished(30000));
+        QCOMPARE(other.exitCode(), 0);
+    } else {
+        QSqlDatabase other = openDatabase(folder.databasePath(), QStringLiteral("other-copy"));
+        restoreBackup(other, checkBackup(copy), QStringLiteral("admin"));
+        other.close();
+    }
+    QList<std::shared_ptr<ModalSeen>> seen;
+    answerModals({ModalStep{QStringLiteral("确定"), {}}, loginStep()}, &seen);
+    if (how == QStringLiteral("refresh")) {
+        QTest::mouseClick(window->findChild<QToolButton *>(QStringLiteral("refreshButton")), Qt::LeftButton);
+    } else if (how == QStringLiteral("write")) {
+        runReported([&] {
+            saveUnitPrices(window->database(), {QStringLiteral("3.5"), QString()}, QStringLiteral("admin"));
+        });
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(seen.last()->answered, 10000);
+    }
+    QVERIFY(seen.last()->answered);
+    QCOMPARE(seen.first()->text, QStringLiteral("数据已被恢复或替换，请重新打开"));
+    QCOMPARE(seen.last()->objectName, QStringLiteral("TForm2"));
+    // Nothing stale: the window reads the restored file, and writes go to it.
+    QVERIFY(!fileReplacedSinceOpen(window->database()));
+    QCOMPARE(count(window->database(), QStringLiteral("ryxx")), 6);
+    QTest::mouseClick(window->findChild<QToolButton *>(QStringLiteral("RzMenuButton2")), Qt::LeftButton);
+    QCOMPARE(residents->shownRowCount(), 6);
+    QSqlDatabase restored = reopened(folder);
+    QVERIFY(!tableExists(restored, QStringLiteral("shezhi")));
+    QCOMPARE(saveUnitPrices(window->database(), {QStringLiteral("3.5"), QString()}, QStringLiteral("admin")),
+             QString());
+    QVERIFY(tableExists(reopened(folder), QStringLiteral("shezhi")));
+}
+
+void TestBackup::damagedAccountsAtStart_data()
+{
+    QTest::addColumn<QString>("backups");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("the newest good backup restored") << QStringLiteral("good") << QStringLiteral("确定");
+    QTest::newRow("the restore declined") << QStringLiteral("good") << QStringLiteral("取消");
+    QTest::newRow("no good backup") << QStringLiteral("damaged only") << QString();
+}
+
+// The account table's root page zeroed: no one can log in, yet the restore is reached at start, and no
+// login shows the engine's English words.
+void TestBackup::damagedAccountsAtStart()
+{
+    QFETCH(QString, backups);
+    QFETCH(QString, answer);
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    folder.addAccount(QStringLiteral("admin"), QStringLiteral("secret"), 1, 1);
+    fillSample(db, 7);
+    const QMap<QString, QStringList> original = snapshot(db);
+    const QString older = backupIntoFolder(db, QDateTime::currentDateTime().addDays(-2));
+    const QString newer = backupIntoFolder(db, QDateTime::currentDateTime().addDays(-1));
+    // The newest copy is damaged too, so the one offered is the older; or both are.
+    zeroRootPage(newer, QStringLiteral("zhanghao"));
+    if (backups == QStringLiteral("damaged only"))
+        zeroRootPage(older, QStringLiteral("zhanghao"));
+    db.close();
+    zeroRootPage(folder.databasePath(), QStringLiteral("zhanghao"));
+
+    auto window = std::make_unique<TForm1>(folder.path());
+    QList<std::shared_ptr<ModalSeen>> seen;
+    if (answer == QStringLiteral("确定")) {
+        answerModals({ModalStep{answer, {}}, ModalStep{QStringLiteral("确定"), {}},
+                      ModalStep{QStringLiteral("确定"), {}}, loginStep()},
+                     &seen);
+        QVERIFY(window->FormCreate());
+        QVERIFY(seen.last()->answered);
+        const QString offer = seen.at(0)->text;
+        QVERIFY2(offer.contains(QStringLiteral("已损坏")) &&
+                     offer.contains(QStringLiteral("最新的完好备份是 %1 的备份（房间 3 间、人员 7 人）")
+                                        .arg(listBackups(window->database())
+                                                 .last()
+                                                 .made.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))),
+                 qPrintable(offer));
+        QVERIFY2(seen.at(1)->text.contains(QStringLiteral("帐号和密码也将恢复为备份中的")),
+                 qPrintable(seen.at(1)->text));
+        QVERIFY2(seen.at(2)->text.startsWith(QStringLiteral("数据已恢复为 ")), qPrintable(seen.at(2)->text));
+        QCOMPARE(window->loginState().account, QStringLiteral("admin"));
+        QVERIFY(!isReadOnly(window->database()));
+        QCOMPARE(snapshot(window->database()), original);
+        QCOMPARE(
+            selectTexts(window->database(),
+                        QStringLiteral("select dongzuo || ':' || coalesce(zhanghao, '') from caozuorizhi "
+                                       "order by id desc limit 1")),
+            QStringList{QStringLiteral("恢复数据:")});
+        return;
+    }
+    // Declined, or nothing to offer: the login says in Chinese why no one gets in, and is given up.
+    QList<ModalStep> steps;
+    if (!answer.isEmpty())
+        steps << ModalStep{answer, {}};
+    else
+        steps << ModalStep{QStringLiteral("确定"), {}};
+    steps << loginStep() << ModalStep{QStringLiteral("确定"), {}} << ModalStep{QStringLiteral("取 消"), {}};
+    answerModals(steps, &seen);
+    QVERIFY(!window->FormCreate());
+    QVERIFY(seen.last()->answered);
+    if (answer.isEmpty())
+        QVERIFY2(seen.first()->text.contains(QStringLiteral("没有通过检查的备份")),
+                 qPrintable(seen.first()->text));
+    const QString refusal = seen.at(2)->text;
+    QVERIFY2(refusal.contains(QStringLiteral("读不出帐号")) && !refusal.contains(QStringLiteral("malformed")),
+             qPrintable(refusal));
+}
+
+void TestBackup::backupTargetsRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("fault");
+    for (const char *side : {"-journal", "-wal", "-shm", "-JOURNAL"})
+        QTest::newRow(side) << QStringLiteral("copy.s3db") + QString::fromLatin1(side)
+                            << QStringLiteral("不能以“%1”结尾").arg(QString::fromLatin1(side).toLower());
+    QTest::newRow("missing folder") << QStringLiteral("no such folder/copy.s3db")
+                                    << QStringLiteral("无法打开文件");
+    QTest::newRow("over-long name") << QStringLiteral("x").repeated(300) + QStringLiteral(".s3db")
+                                    << QStringLiteral("无法打开文件");
+}
+
+// A target the engine cannot open or would delete as its own side file is refused in Chinese, nothing is
+// left behind, and the engine's handle is closed (LeakSanitizer watches the failed open).
+void TestBackup::backupTargetsRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, fault);
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    fillSample(db, 2);
+    QTemporaryDir target;
+    try {
+        backupToFile(db, QDir(target.path()).filePath(name));
+        QFAIL("the copy was written");
+    } catch (const BackupError &e) {
+        QVERIFY2(e.text().contains(fault, Qt::CaseInsensitive), qPrintable(e.text()));
+        QVERIFY2(!e.text().contains(QStringLiteral("unable")), qPrintable(e.text()));
+    }
+    QCOMPARE(QDir(target.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
 }
 
 int main(int argc, char *argv[])

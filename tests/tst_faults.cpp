@@ -1,3 +1,4 @@
+#include "backup/backupstore.h"
 #include "core/errors.h"
 #include "db/connection.h"
 #include "db/databasefile.h"
@@ -10,6 +11,7 @@
 #include "samplewrites.h"
 #include "testsupport.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -145,6 +147,7 @@ private slots:
     void twoProcessesCheckInTheSameResident();
     void killedInsideWrite_data();
     void killedInsideWrite();
+    void killedInsideRestore();
 
 private:
     QTemporaryDir m_dir;
@@ -412,6 +415,100 @@ void TestFaults::killedInsideWrite()
           "(%d found as before, %d as after)",
           qPrintable(write), double(span) / 1e6, tally.tried, tally.inside, tally.survived, tally.foundBefore,
           tally.foundAfter);
+}
+
+// The restore of a copy over a file whose data were wiped since, killed at moments spread over its run:
+// after the clean-up of the next start the file is the wiped one or the copy's with the whole log (the wipe
+// and the restore's own row), and nothing else is left in the folder.
+void TestFaults::killedInsideRestore()
+{
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("copy.s3db"));
+    const QString wiped = dir.filePath(QStringLiteral("wiped.s3db"));
+    const QString path = dir.filePath(QStringLiteral("trial.s3db"));
+    QVERIFY(QFile::copy(m_bigSample, copy));
+    QVERIFY(QFile::copy(m_bigSample, wiped));
+    QStringList before, copied;
+    {
+        QSqlDatabase db = openFile(copy);
+        copied = tableDigests(db);
+        db.close();
+        db = openFile(wiped);
+        findWrite(QStringLiteral("delete all")).run(db);
+        before = tableDigests(db);
+        db.close();
+    }
+    QVERIFY(before != copied);
+    const QStringList arguments = {QStringLiteral("restore"), copy, path};
+    const QStringList folderBefore = {QStringLiteral("copy.s3db"), QStringLiteral("trial.s3db"),
+                                      QStringLiteral("wiped.s3db")};
+
+    // A run to the end gives its length.
+    QVERIFY(QFile::copy(wiped, path));
+    QElapsedTimer clock;
+    clock.start();
+    QProcess child;
+    child.start(QStringLiteral(QUORVEL_FAULTCHILD), arguments);
+    QVERIFY(child.waitForFinished(60000));
+    const qint64 span = clock.nsecsElapsed();
+    QCOMPARE(child.exitCode(), 0);
+
+    const double moments[] = {0.5, 0.3, 0.95, 0.7, 0.85, 0.6, 0.9, 0.4, 0.98, 0.2, 0.8, 0.75, 1.0, 0.65, 1.2};
+    const qsizetype momentCount = sizeof moments / sizeof *moments;
+    bool given = false;
+    const int allowedSeconds = qEnvironmentVariableIntValue("QUORVEL_KILL_SECONDS", &given);
+    const qint64 allowedMs = (given ? allowedSeconds : 10) * 1000LL;
+    QElapsedTimer budget;
+    budget.start();
+    KillTally tally;
+    for (qsizetype next = 0; tally.tried < momentCount || budget.elapsed() < allowedMs; ++next) {
+        const double moment = moments[next % momentCount];
+        if (next > 0) {
+            QFile::remove(path);
+            QVERIFY(QFile::copy(wiped, path));
+            QProcess victim;
+            QElapsedTimer wait;
+            wait.start();
+            victim.start(QStringLiteral(QUORVEL_FAULTCHILD), arguments);
+            QVERIFY(victim.waitForStarted());
+            while (wait.nsecsElapsed() < qint64(moment * double(span)) && !victim.waitForFinished(0))
+                QThread::usleep(50);
+            ::kill(pid_t(victim.processId()), SIGKILL);
+            victim.waitForFinished(10000);
+        }
+        ++tally.tried;
+
+        // What the next start does before it opens the file.
+        removeUnfinishedRestore(path);
+        QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        QCOMPARE(left, folderBefore);
+        const QString connection = QStringLiteral("faults-%1").arg(++connectionNumber);
+        {
+            QSqlDatabase db = openDatabase(path, connection);
+            QCOMPARE(integrity(db), QStringLiteral("ok"));
+            const QStringList found = tableDigests(db);
+            QVERIFY2(found == before || found == copied,
+                     qPrintable(QStringLiteral("killed at %1 of the restore").arg(moment)));
+            const QStringList log =
+                selectTexts(db, QStringLiteral("select dongzuo from caozuorizhi order by id"));
+            if (found == copied) {
+                // The wipe logged after the copy was made stays, and the restore is the last row.
+                QVERIFY(log.size() >= 2);
+                QCOMPARE(log.last(), QStringLiteral("恢复数据"));
+                QCOMPARE(log.at(log.size() - 2), QStringLiteral("删除全部数据"));
+                ++tally.foundAfter;
+            } else {
+                QVERIFY(!log.contains(QStringLiteral("恢复数据")));
+                ++tally.foundBefore;
+            }
+            ++tally.survived;
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+    }
+    qInfo("restore: %.1f ms a run; %d kills, %d survived (%d found as before, %d as after)",
+          double(span) / 1e6, tally.tried, tally.survived, tally.foundBefore, tally.foundAfter);
+    QVERIFY(tally.foundBefore > 0);
 }
 
 QTEST_MAIN(TestFaults)

@@ -1,5 +1,6 @@
 #include "accounts/accountchangestore.h"
 #include "app/mainwindow.h"
+#include "backup/backupcheckstore.h"
 #include "backup/backupstore.h"
 #include "core/errors.h"
 #include "db/connection.h"
@@ -271,7 +272,8 @@ void TestOpLog::unitPricesLogged()
                      QStringLiteral("clerk:修改单价:水价 3.5 → 4")}));
 }
 
-// The restored file holds the log as it was in the copy, and then the restore itself.
+// The restored file holds the log as it was in the copy, the rows written since the copy, and then the
+// restore itself.
 void TestOpLog::restoreLoggedInRestoredFile()
 {
     TestFolder folder;
@@ -281,11 +283,11 @@ void TestOpLog::restoreLoggedInRestoredFile()
     findWrite(QStringLiteral("check-in")).run(db);
     QCOMPARE(logRows(db), 2);
     const BackupSummary checked = checkBackup(copy);
-    restoreBackup(db, checked);
-    logRestore(db, QStringLiteral("clerk"), checked);
+    restoreBackup(db, checked, QStringLiteral("clerk"));
     QCOMPARE(
         selectTexts(db, QStringLiteral("select zhanghao || ':' || dongzuo from caozuorizhi order by id")),
-        (QStringList{QStringLiteral("admin:批量添加房间"), QStringLiteral("clerk:恢复数据")}));
+        (QStringList{QStringLiteral("admin:批量添加房间"), QStringLiteral("admin:入住"),
+                     QStringLiteral("clerk:恢复数据")}));
 }
 
 QTEST_MAIN(TestOpLog)

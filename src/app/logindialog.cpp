@@ -1,6 +1,7 @@
 #include "app/logindialog.h"
 
 #include "accounts/accountstore.h"
+#include "core/errors.h"
 #include "ui/errorreport.h"
 #include "ui/fonts.h"
 #include "ui/info.h"
@@ -85,7 +86,20 @@ void TForm2::FormShow()
 
 void TForm2::suiButton1Click()
 {
-    const std::optional<LoginState> state = checkLogin(m_db, m_accounts->currentText(), m_password->text());
+    std::optional<LoginState> state;
+    try {
+        state = checkLogin(m_db, m_accounts->currentText(), m_password->text());
+    } catch (const FileRefusal &) {
+        throw;
+    } catch (const DatabaseError &e) {
+        // The engine's words ("database disk image is malformed") mean nothing to an operator.
+        qWarning("login: %s", e.what());
+        info(QStringLiteral(
+                 "读不出帐号，数据库文件可能已损坏，无法登录。\n请重新启动程序，选择用备份恢复数据。"),
+             this);
+        m_password->clear();
+        return;
+    }
     if (!state) {
         info(QStringLiteral("密码输入错误，请重新输入！"), this);
         m_password->clear();

@@ -10,6 +10,8 @@
 #include "app/serverpassword.h"
 #include "backup/backupflow.h"
 #include "backup/backuppanel.h"
+#include "backup/backupstore.h"
+#include "backup/restoreflow.h"
 #include "core/dateformat.h"
 #include "core/errors.h"
 #include "dashboard/dashboardpage.h"
@@ -17,6 +19,7 @@
 #include "db/connection.h"
 #include "db/databasefile.h"
 #include "db/dialect.h"
+#include "db/filemessages.h"
 #include "db/officesettings.h"
 #include "db/schema.h"
 #include "db/serverdatabase.h"
@@ -148,6 +151,13 @@ TForm1::TForm1(const DataFolders &folders, QWidget *parent) : TfmForm(parent), m
     m_noticePause->setInterval(300);
     connect(m_notices, &ChangeNotices::changedElsewhere, m_noticePause, qOverload<>(&QTimer::start));
     connect(m_noticePause, &QTimer::timeout, this, reported([this] { refreshLists(); }));
+    // A file replaced by another copy's restore is found within seconds, not at the next write.
+    m_replacedWatch = new QTimer(this);
+    m_replacedWatch->setInterval(3000);
+    connect(m_replacedWatch, &QTimer::timeout, this, reported([this] {
+                if (!QApplication::activeModalWidget())
+                    noticeReplacedFile();
+            }));
 
     connect(m_pages->tabBar(), &QTabBar::tabBarClicked, this,
             [this](int index) { runReported([&] { RzPageControl1TabClick(index); }); });
@@ -181,6 +191,7 @@ void TForm1::fitHeaderTexts()
 
 TForm1::~TForm1()
 {
+    clearFileReplacedHandler(this);
     m_db.close();
 }
 
@@ -358,9 +369,17 @@ bool TForm1::FormCreate()
     }
     if (isServer(m_db) && !connectWithPassword(m_db, this))
         return false;
-    const DatabaseFileState file = openDatabaseFile(m_db);
-    if (!file.message.isEmpty())
+    // A restore cut short (the program killed before its rename) leaves its copy beside the file.
+    if (!isServer(m_db))
+        removeUnfinishedRestore(m_db.databaseName());
+    DatabaseFileState file = openDatabaseFile(m_db);
+    if (file.damaged && !isServer(m_db)) {
+        // A damaged file may not even let anyone log in: the restore is offered before the login.
+        if (offerRestoreOfDamagedFile(m_db, file.message, this))
+            file = {isReadOnly(m_db) ? DatabaseFileState::ReadOnly : DatabaseFileState::Writable, {}};
+    } else if (!file.message.isEmpty()) {
         info(file.message, this);
+    }
     if (file.kind == DatabaseFileState::Refused)
         return false;
     m_notices->listen(m_db);
@@ -372,7 +391,13 @@ bool TForm1::FormCreate()
     try {
         accounts = accountCount(m_db);
     } catch (const AppError &e) {
-        info(QStringLiteral("数据库文件“%1”无法使用：%2\n程序将退出。").arg(name, e.text()), this);
+        // The engine's own words stay out of the message; a damaged file says what to do instead.
+        info(file.damaged
+                 ? QStringLiteral("数据库文件“%1”已损坏，读不出帐号，无法登录。下次启动时可以选择用备份恢复。"
+                                  "\n程序将退出。")
+                       .arg(name)
+                 : QStringLiteral("数据库文件“%1”无法使用：%2\n程序将退出。").arg(name, e.text()),
+             this);
         return false;
     }
     if (accounts == 0 && file.kind == DatabaseFileState::ReadOnly) {
@@ -398,6 +423,9 @@ bool TForm1::FormCreate()
     }
     rememberAccount(m_folder, m_login.account);
     applyLogin();
+    setFileReplacedHandler(this, [this] { reopenReplacedFile(); });
+    if (!isServer(m_db))
+        m_replacedWatch->start();
     // A file this program may not change needs no copy against its changes.
     if (file.kind == DatabaseFileState::Writable && !isServer(m_db))
         backupAtFirstStartOfDay(m_db, this);
@@ -529,7 +557,47 @@ void TForm1::refreshLists()
     // Before the login there is nothing shown to read again.
     if (m_login.account.isEmpty())
         return;
+    if (fileReplacedSinceOpen(m_db)) {
+        noticeReplacedFile();
+        return;
+    }
     reloadAllLists();
+}
+
+void TForm1::noticeReplacedFile()
+{
+    if (m_login.account.isEmpty() || !fileReplacedSinceOpen(m_db))
+        return;
+    info(replacedFileText(), this);
+    reopenReplacedFile();
+}
+
+void TForm1::reopenReplacedFile()
+{
+    m_replacedWatch->stop();
+    const DatabaseFileState file = reopenDatabaseFile(m_db);
+    if (!file.message.isEmpty())
+        info(file.message, this);
+    if (file.kind == DatabaseFileState::Refused) {
+        m_login.clear();
+        close();
+        return;
+    }
+    showFileStateInTitle();
+    TForm2 login(m_db, this);
+    login.setPreferredAccount(m_login.account);
+    if (login.exec() != QDialog::Accepted) {
+        m_login.clear();
+        close();
+        return;
+    }
+    m_login = login.loginState();
+    rememberAccount(m_folder, m_login.account);
+    applyLogin();
+    m_pages->setCurrentIndex(int(Page::Home));
+    hidePageTabs(Page::Occupancy, Page::Settings);
+    reloadAllLists();
+    m_replacedWatch->start();
 }
 
 void TForm1::reloadAllLists()

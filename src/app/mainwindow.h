@@ -90,12 +90,19 @@ private:
     void applyLogin();
     // "（只读）" in the title while the file is open read-only.
     void showFileStateInTitle();
+    // Another copy of the program put another file in place of ours (a restore): it is opened again, the
+    // operator logs in again (the accounts and passwords are the new file's) and every list is read again.
+    // The login given up ends the program.
+    void reopenReplacedFile();
+    // Says so and reopens when the file was replaced while nothing was written.
+    void noticeReplacedFile();
 
     QString m_folder;
     QSqlDatabase m_db;
     LoginState m_login;
     ChangeNotices *m_notices = nullptr;
     QTimer *m_noticePause = nullptr;
+    QTimer *m_replacedWatch = nullptr;
     QTabWidget *m_pages = nullptr;
     QLabel *m_accountLabel = nullptr;
     QLabel *m_dateLabel = nullptr;

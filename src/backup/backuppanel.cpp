@@ -2,6 +2,7 @@
 
 #include "backup/backupflow.h"
 #include "backup/backupstore.h"
+#include "backup/restoreflow.h"
 #include "backup/servercopydialog.h"
 #include "core/dateformat.h"
 #include "db/dialect.h"
@@ -221,51 +222,10 @@ void BackupPanel::restoreFromChosenFile()
 
 void BackupPanel::restore(const QString &path)
 {
-    try {
-        checkReplaceable(m_db);
-    } catch (const BackupError &e) {
-        info(QStringLiteral("不能恢复数据：") + e.text(), this);
+    if (!restoreFromFile(m_db, path, m_login.account, this))
         return;
-    }
-    BackupSummary checked;
-    try {
-        CopyProgressDialog progress(QStringLiteral("正在检查备份……"), this);
-        checked = checkBackup(path, progress.busyCallback());
-    } catch (const BackupError &e) {
-        info(QStringLiteral("不能用这个文件恢复数据：") + e.text(), this);
-        return;
-    }
-    const QString question = QStringLiteral("确定要用 %1 的备份恢复数据吗？\n"
-                                            "备份中有房间 %2 间、人员 %3 人。\n"
-                                            "当前数据会先备份，然后被这个备份替换。")
-                                 .arg(dateTimeText(checked.made))
-                                 .arg(checked.rooms)
-                                 .arg(checked.residents);
-    // Restoring replaces the data: Enter alone never does it.
-    if (info(question, this, InfoAnswer::Cancel) != InfoAnswer::Ok)
-        return;
-
-    const AutomaticBackup before = makeAutomaticBackup(m_db, this);
-    if (!goOnAfterFailedBackup(before, QStringLiteral("仍要恢复数据吗？当前数据将没有备份。"), this))
-        return;
-    QString fileState;
-    try {
-        CopyProgressDialog progress(QStringLiteral("正在恢复数据……"), this);
-        fileState = restoreBackup(m_db, checked, progress.callback());
-    } catch (const BackupError &e) {
-        info(QStringLiteral("恢复没有完成，数据库文件没有改动：") + e.text(), this);
-        return;
-    }
-    logRestore(m_db, m_login.account, checked);
-    removeOldBackups(m_db, QDate::currentDate());
     reloadList();
     emit restored();
-    QString done = QStringLiteral("数据已恢复为 %1 的备份。").arg(dateTimeText(checked.made));
-    if (!fileState.isEmpty())
-        done += QLatin1Char('\n') + fileState;
-    if (!before.path.isEmpty())
-        done += QStringLiteral("\n恢复前的数据已备份到：\n") + native(before.path);
-    info(done, this);
 }
 
 QString BackupPanel::chooseFile(bool saving)

@@ -1,5 +1,6 @@
 #include "backup/backupstore.h"
 
+#include "backup/backupcheckstore.h"
 #include "db/connection.h"
 #include "db/databasefile.h"
 #include "db/lockwait.h"
@@ -30,8 +31,6 @@ namespace {
 
 // Pages per step of a copy: about half a megabyte, so progress moves and the window keeps painting.
 constexpr int pagesPerStep = 128;
-// Engine steps between two calls of a caller's function during a long statement.
-constexpr int engineStepsPerCall = 20000;
 constexpr int dailyDaysKept = 30;
 constexpr int monthsKept = 12;
 
@@ -55,22 +54,56 @@ sqlite3 *handleOf(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
+// Why the engine failed, in words an operator reads; its own English words go to the program's log.
+QString engineReason(sqlite3 *handle)
+{
+    if (!handle)
+        return QStringLiteral("内存不足");
+    qWarning("backup: %s", sqlite3_errmsg(handle));
+    switch (sqlite3_errcode(handle) & 0xff) {
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("文件夹不存在、文件名过长或不能写入");
+    case SQLITE_FULL:
+        return QStringLiteral("磁盘已满");
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return QStringLiteral("不能写入");
+    case SQLITE_IOERR:
+        return QStringLiteral("读写文件出错");
+    case SQLITE_NOMEM:
+        return QStringLiteral("内存不足");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("文件正被其他程序使用");
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return QStringLiteral("文件已损坏");
+    default:
+        return QStringLiteral("数据库引擎出错（代码 %1）").arg(sqlite3_errcode(handle));
+    }
+}
+
 // An engine connection opened here and closed when the scope ends.
 class EngineFile
 {
 public:
     EngineFile(const QString &path, int flags)
     {
+        // The engine hands out a handle even when the open fails; it is closed here, not leaked.
         const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_handle, flags, nullptr);
-        if (rc != SQLITE_OK)
-            throw BackupError(QStringLiteral("无法打开文件%1：%2").arg(quoted(path), message()));
+        if (rc != SQLITE_OK) {
+            const QString reason = engineReason(m_handle);
+            sqlite3_close(m_handle);
+            m_handle = nullptr;
+            throw BackupError(QStringLiteral("无法打开文件%1：%2").arg(quoted(path), reason));
+        }
     }
     ~EngineFile() { sqlite3_close(m_handle); }
     EngineFile(const EngineFile &) = delete;
     EngineFile &operator=(const EngineFile &) = delete;
 
     sqlite3 *handle() const { return m_handle; }
-    QString message() const { return QString::fromUtf8(sqlite3_errmsg(m_handle)); }
+    QString message() const { return engineReason(m_handle); }
 
 private:
     sqlite3 *m_handle = nullptr;
@@ -140,8 +173,8 @@ void replaceFile(const QString &finished, const QString &target)
                             QFileInfo(target).filesystemAbsoluteFilePath(), error);
     if (error) {
         removeWithJournal(finished);
-        throw BackupError(QStringLiteral("无法替换文件%1：%2")
-                              .arg(quoted(target), QString::fromLocal8Bit(error.message().c_str())));
+        qWarning("backup: rename: %s", error.message().c_str());
+        throw BackupError(QStringLiteral("无法替换文件%1：文件或所在的文件夹不能写入").arg(quoted(target)));
     }
     syncFolder(QFileInfo(target).absolutePath());
 }
@@ -152,12 +185,6 @@ bool samePath(const QString &a, const QString &b)
     const QFileInfo right(b);
     return left.exists() && right.exists() ? left.canonicalFilePath() == right.canonicalFilePath()
                                            : left.absoluteFilePath() == right.absoluteFilePath();
-}
-
-int callWhileChecking(void *function)
-{
-    (*static_cast<std::function<void()> *>(function))();
-    return 0;
 }
 
 int checkConnectionNumber = 0;
@@ -282,6 +309,11 @@ void backupToFile(const QSqlDatabase &db, const QString &target, const CopyProgr
 {
     if (samePath(target, databasePath(db)))
         throw BackupError(QStringLiteral("不能备份到正在使用的数据库文件%1").arg(quoted(target)));
+    for (const char *side : {"-journal", "-wal", "-shm"})
+        if (target.endsWith(QLatin1String(side), Qt::CaseInsensitive))
+            throw BackupError(QStringLiteral("备份文件名%1不能以“%2”结尾：数据库程序会把这样的文件当作自己的"
+                                             "临时文件删除。请换一个文件名。")
+                                  .arg(quoted(target), QString::fromLatin1(side)));
     const QString part = target + QStringLiteral(".part");
     copyPages(handleOf(db), part, progress);
     replaceFile(part, target);
@@ -328,48 +360,6 @@ QList<BackupSummary> listBackups(const QSqlDatabase &db)
     return backups;
 }
 
-BackupSummary checkBackup(const QString &path, const std::function<void()> &whileChecking)
-{
-    const QFileInfo file(path);
-    if (!file.isFile())
-        throw BackupError(QStringLiteral("文件%1不存在").arg(quoted(path)));
-    BackupSummary summary = summaryOf(file);
-    QString fault;
-    try {
-        fault = readFile(summary.path, [&summary, &whileChecking](const QSqlDatabase &copy) {
-            if (whileChecking)
-                sqlite3_progress_handler(handleOf(copy), engineStepsPerCall, callWhileChecking,
-                                         const_cast<std::function<void()> *>(&whileChecking));
-            QStringList problems;
-            QSqlQuery check = runSelect(copy, QStringLiteral("PRAGMA integrity_check"));
-            while (check.next() && problems.size() < 3) {
-                const QString line = check.value(0).toString();
-                if (line != QStringLiteral("ok"))
-                    problems << line;
-            }
-            check.finish();
-            if (!problems.isEmpty())
-                return QStringLiteral("文件已损坏（%1）").arg(problems.join(QStringLiteral("；")));
-            QStringList missing = requiredTables();
-            QSqlQuery tables =
-                runSelect(copy, QStringLiteral("select name from sqlite_master where type='table'"));
-            while (tables.next())
-                missing.removeAll(tables.value(0).toString().toLower());
-            tables.finish();
-            if (!missing.isEmpty())
-                return QStringLiteral("不是本系统的数据文件，缺少数据表：%1")
-                    .arg(missing.join(QStringLiteral("、")));
-            readCounts(copy, summary);
-            return QString();
-        });
-    } catch (const DatabaseError &e) {
-        fault = QStringLiteral("无法作为数据文件读取（%1）").arg(e.text());
-    }
-    if (!fault.isEmpty())
-        throw BackupError(QStringLiteral("文件%1%2").arg(quoted(path), fault));
-    return summary;
-}
-
 void checkReplaceable(const QSqlDatabase &db)
 {
     const QString target = databasePath(db);
@@ -379,56 +369,155 @@ void checkReplaceable(const QSqlDatabase &db)
             QStringLiteral("数据库文件%1或所在的文件夹是只读的，不能用备份替换。").arg(quoted(target)));
 }
 
-QString restoreBackup(QSqlDatabase &db, const BackupSummary &checked, const CopyProgress &progress)
+namespace {
+
+const QString restoringSuffix = QStringLiteral(".restoring");
+// Bytes per step of a restore's copy: progress moves and the window keeps painting.
+constexpr qint64 bytesPerStep = 512 * 1024;
+
+void removeWithSideFiles(const QString &path)
+{
+    for (const char *side : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(path + QString::fromLatin1(side));
+}
+
+// The file's bytes as they are: the backup's own pages only, never a journal that lies beside it.
+void copyBytes(const QString &from, const QString &to, const CopyProgress &progress)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        throw BackupError(QStringLiteral("无法读取文件%1：%2").arg(quoted(from), in.errorString()));
+    QFile out(to);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw BackupError(QStringLiteral("无法写入文件%1：%2").arg(quoted(to), out.errorString()));
+    const qint64 total = in.size();
+    qint64 done = 0;
+    for (;;) {
+        const QByteArray chunk = in.read(bytesPerStep);
+        if (chunk.isEmpty())
+            break;
+        if (out.write(chunk) != chunk.size())
+            throw BackupError(QStringLiteral("无法写入文件%1：%2").arg(quoted(to), out.errorString()));
+        done += chunk.size();
+        if (progress)
+            progress(std::min(done, total), total);
+    }
+    if (in.error() != QFileDevice::NoError)
+        throw BackupError(QStringLiteral("无法读取文件%1：%2").arg(quoted(from), in.errorString()));
+    if (!out.flush())
+        throw BackupError(QStringLiteral("无法写入文件%1：%2").arg(quoted(to), out.errorString()));
+#ifdef Q_OS_UNIX
+    ::fsync(out.handle());
+#endif
+    if (progress && total == 0)
+        progress(0, 0);
+}
+
+int restoreConnectionNumber = 0;
+
+// Writes into the copy, in one transaction, the current file's log rows that are later than the copy's
+// last row, and the restore's own row after them. The current file may be damaged: its log is then
+// left behind, and the restore's row says so.
+void logIntoCopy(const QString &copyPath, const QSqlDatabase &current, const OperationEntry &restore)
+{
+    const QString name = QStringLiteral("quorvel-restore-%1").arg(++restoreConnectionNumber);
+    struct Removal
+    {
+        QString name;
+        ~Removal() { QSqlDatabase::removeDatabase(name); }
+    } removal{name};
+    QSqlDatabase copy = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    copy.setDatabaseName(copyPath);
+    copy.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!copy.open())
+        throw BackupError(
+            QStringLiteral("无法写入文件%1：%2").arg(quoted(copyPath), copy.lastError().text()));
+    struct Closing
+    {
+        QSqlDatabase &db;
+        ~Closing() { db.close(); }
+    } closing{copy};
+
+    Transaction transaction(copy);
+    OperationEntry entry = restore;
+    try {
+        const QList<StoredLogRow> since = logRowsAfter(current, lastLogTime(copy));
+        appendLogRows(copy, since);
+        if (!since.isEmpty())
+            entry.neirong += QStringLiteral("；保留了备份之后的日志 %1 条").arg(since.size());
+    } catch (const FileRefusal &) {
+        throw;
+    } catch (const DatabaseError &e) {
+        // Only the current file's reading failed; the copy's own statements are not in this try.
+        entry.neirong += QStringLiteral("；当前文件的日志无法读取（%1），没有保留").arg(e.text());
+    }
+    logChange(copy, entry);
+    transaction.commit();
+}
+
+bool sameContent(const BackupSummary &a, const BackupSummary &b)
+{
+    return a.rooms == b.rooms && a.residents == b.residents && a.accounts == b.accounts;
+}
+
+} // namespace
+
+void removeUnfinishedRestore(const QString &databasePath)
+{
+    removeWithSideFiles(QFileInfo(databasePath).absoluteFilePath() + restoringSuffix);
+}
+
+QString restoreBackup(QSqlDatabase &db, const BackupSummary &checked, const QString &account,
+                      const CopyProgress &progress)
 {
     checkReplaceable(db);
     const QString target = databasePath(db);
-    const QString part = target + QStringLiteral(".restoring");
-    {
-        const EngineFile source(checked.path, SQLITE_OPEN_READONLY);
-        copyPages(source.handle(), part, progress);
+    const QString part = target + restoringSuffix;
+    removeWithSideFiles(part);
+    try {
+        copyBytes(checked.path, part, progress);
+        // The file put in place is the one judged here, whatever became of the backup since it was checked.
+        const BackupSummary copied = judgeWorkingCopy(part, checked.path);
+        if (!sameContent(copied, checked))
+            throw BackupError(
+                QStringLiteral("备份文件%1在检查之后被改动过，请重新选择。").arg(quoted(checked.path)));
+        logIntoCopy(
+            part, db,
+            {account,
+             QStringLiteral("恢复数据"),
+             {},
+             {},
+             {},
+             {},
+             QStringLiteral("恢复为 %1 的备份（房间 %2 间，人员 %3 人）%4")
+                 .arg(checked.made.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
+                 .arg(checked.rooms)
+                 .arg(checked.residents)
+                 .arg(account.isEmpty() ? QStringLiteral("；启动时恢复，没有登录的帐号") : QString())});
+    } catch (const AppError &) {
+        removeWithSideFiles(part);
+        throw;
     }
     db.close();
     try {
         // A journal beside the file belongs to a write of another program and would be played into the copy.
         for (const char *journal : {"-journal", "-wal"}) {
             if (QFile::exists(target + QString::fromLatin1(journal))) {
-                removeWithJournal(part);
                 throw BackupError(QStringLiteral("数据库文件%1正被其他程序写入，请关闭其他程序后再恢复")
                                       .arg(quoted(target)));
             }
         }
         replaceFile(part, target);
     } catch (const AppError &) {
-        db.open();
+        removeWithSideFiles(part);
+        ensureOpen(db);
         throw;
     }
     // The file that was opened read-only (damaged, say) is gone: the new one is opened as at start.
-    QStringList options = db.connectOptions().split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    options.removeAll(QStringLiteral("QSQLITE_OPEN_READONLY"));
-    db.setConnectOptions(options.join(QLatin1Char(';')));
-    const DatabaseFileState state = openDatabaseFile(db);
+    const DatabaseFileState state = reopenDatabaseFile(db);
     // The copy was checked, so only another program taking the file in this moment refuses it.
     if (state.kind == DatabaseFileState::Refused)
         throw DatabaseError(QStringLiteral("备份已放回，但数据库文件打不开：%1")
                                 .arg(state.message.section(QLatin1Char('\n'), 0, 0)));
     return state.message;
-}
-
-void logRestore(const QSqlDatabase &db, const QString &account, const BackupSummary &restored)
-{
-    if (isReadOnly(db))
-        return;
-    Transaction transaction(db);
-    logChange(db, {account,
-                   QStringLiteral("恢复数据"),
-                   {},
-                   {},
-                   {},
-                   {},
-                   QStringLiteral("恢复为 %1 的备份（房间 %2 间，人员 %3 人）")
-                       .arg(restored.made.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
-                       .arg(restored.rooms)
-                       .arg(restored.residents)});
-    transaction.commit();
 }

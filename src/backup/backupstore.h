@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,7 @@ struct BackupSummary
     int rooms = 0;     // rows of fjset
     int residents = 0; // rows of ryxx
     bool readable = true;
+    QMap<QString, QString> accounts; // name → a digest of the stored password (filled by the check)
 };
 
 // "<folder of the database>/备份".
@@ -48,7 +50,9 @@ QStringList backupsToRemove(const QStringList &fileNames, const QDate &today);
 void removeOldBackups(const QSqlDatabase &db, const QDate &today);
 
 // A consistent copy of the open database into the file, written under a temporary name and renamed over
-// the target when complete. Throws BackupError.
+// the target when complete. A name the engine keeps for a database's own side files ("-journal", "-wal",
+// "-shm" at its end) is refused: the engine would take such a file for its own and delete it. Throws
+// BackupError.
 void backupToFile(const QSqlDatabase &db, const QString &target, const CopyProgress &progress = {});
 
 // A copy into the backup folder named with the moment. Returns the copy's path; throws BackupError.
@@ -60,21 +64,20 @@ bool hasBackupOn(const QSqlDatabase &db, const QDate &day);
 // The data files in the backup folder, newest first, each with its date, size and counts.
 QList<BackupSummary> listBackups(const QSqlDatabase &db);
 
-// Checks a file offered as a backup: an SQLite file that passes the integrity check and holds the six
-// tables. Returns its date and counts; throws BackupError saying what is wrong. The check calls
-// whileChecking every few thousand steps of the engine, so a window can keep painting.
-BackupSummary checkBackup(const QString &path, const std::function<void()> &whileChecking = {});
-
 // Throws BackupError when the connection's file, or its folder, may not be written, so that no backup can
 // take its place.
 void checkReplaceable(const QSqlDatabase &db);
 
-// Replaces the connection's file by a copy of the checked backup: the copy is written beside the file and
-// renamed over it last, then the connection is reopened as at start. On any failure before the rename the
-// file is left as it was; a file or folder that may not be written is refused. Returns what the operator
-// must know of the restored file (opened read-only, and why), empty when it is ready for work.
-QString restoreBackup(QSqlDatabase &db, const BackupSummary &checked, const CopyProgress &progress = {});
+// Replaces the connection's file by the checked backup: the backup is copied beside the file, judged again
+// there (it must still be the file the operator was asked about), receives the log rows the current file
+// holds from after the copy's last row and the restore's own row (logged for account), all in one
+// transaction, and is renamed over the file last; then the connection is reopened as at start. On any
+// failure before the rename the file is left as it was; a file or folder that may not be written is
+// refused. Returns what the operator must know of the restored file (opened read-only, and why), empty
+// when it is ready for work.
+QString restoreBackup(QSqlDatabase &db, const BackupSummary &checked, const QString &account,
+                      const CopyProgress &progress = {});
 
-// Logs a restore into the restored file, in its own transaction once the file is in place; a file opened
-// read-only gets no row.
-void logRestore(const QSqlDatabase &db, const QString &account, const BackupSummary &restored);
+// Removes what a restore that was cut short (the program killed, the machine off) left beside the
+// database file. Called at start, before the file is opened.
+void removeUnfinishedRestore(const QString &databasePath);

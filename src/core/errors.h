@@ -33,6 +33,7 @@ public:
     {
         ReadOnly,
         InUse,
+        Replaced, // another program put another file in its place (a restore): the connection must reopen
     };
     FileRefusal(Reason reason, QString text) : DatabaseError(std::move(text)), m_reason(reason) {}
     Reason reason() const noexcept { return m_reason; }

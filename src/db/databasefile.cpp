@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDriver>
+#include <sqlite3.h>
 
 namespace {
 
@@ -55,7 +57,8 @@ DatabaseFileState openChecked(QSqlDatabase &db, const QString &name, bool readOn
         return {DatabaseFileState::ReadOnly,
                 QStringLiteral("数据库文件“%1”已损坏（%2），已按只读方式打开：可以查看，修改不能保存。"
                                "请用备份恢复。")
-                    .arg(name, damaged)};
+                    .arg(name, damaged),
+                true};
     }
     const int version = storedSchemaVersion(db);
     if (version > schemaVersion) {
@@ -74,6 +77,29 @@ DatabaseFileState openChecked(QSqlDatabase &db, const QString &name, bool readOn
 }
 
 } // namespace
+
+DatabaseFileState reopenDatabaseFile(QSqlDatabase &db)
+{
+    db.close();
+    QStringList options = db.connectOptions().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    options.removeAll(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    db.setConnectOptions(options.join(QLatin1Char(';')));
+    return openDatabaseFile(db);
+}
+
+bool fileReplacedSinceOpen(const QSqlDatabase &db)
+{
+    if (db.driverName() != QLatin1String("QSQLITE") || !db.isOpen())
+        return false;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3 *engine = *static_cast<sqlite3 *const *>(handle.constData());
+    int moved = 0;
+    if (sqlite3_file_control(engine, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK)
+        return false;
+    return moved != 0;
+}
 
 bool mayWrite(const QString &path)
 {

@@ -8,6 +8,11 @@ QString readOnlyRefusalText(const QString &filePath)
         .arg(QDir::toNativeSeparators(filePath));
 }
 
+QString replacedFileText()
+{
+    return QStringLiteral("数据已被恢复或替换，请重新打开");
+}
+
 QString fileInUseText(const QString &filePath)
 {
     return QStringLiteral("数据库文件“%1”正被其他程序使用，请稍后再试。")

@@ -10,5 +10,8 @@ QString readOnlyRefusalText(const QString &filePath);
 // Another operator's change held the server's database longer than a connection waits.
 QString serverBusyText();
 
+// The file was replaced under the connection (another copy of the program restored a backup).
+QString replacedFileText();
+
 // Another program held the file longer than the connection waits.
 QString fileInUseText(const QString &filePath);

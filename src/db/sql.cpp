@@ -3,6 +3,7 @@
 #include "core/dateformat.h"
 #include "core/errors.h"
 #include "core/numbers.h"
+#include "db/databasefile.h"
 #include "db/dialect.h"
 #include "db/filemessages.h"
 
@@ -22,6 +23,8 @@ QString engineMessage(const QSqlQuery &query)
 // Primary result codes of the engine (the extended ones carry them in their low byte).
 constexpr int sqliteBusy = 5;
 constexpr int sqliteReadOnly = 8;
+// The file was renamed over or removed since the connection opened it.
+constexpr int sqliteReadOnlyMoved = sqliteReadOnly | (4 << 8);
 
 // A read-only or busy file is said in Chinese, the engine's words kept for the busy case; anything else is
 // the engine's message as it is.
@@ -35,7 +38,11 @@ constexpr int sqliteReadOnly = 8;
         throw DatabaseError(engine);
     }
     bool numeric = false;
-    const int code = query.lastError().nativeErrorCode().toInt(&numeric) & 0xff;
+    const int extended = query.lastError().nativeErrorCode().toInt(&numeric);
+    const int code = extended & 0xff;
+    // Not a read-only file at all: another copy of the program put another file in its place.
+    if (numeric && (extended == sqliteReadOnlyMoved || (code == sqliteReadOnly && fileReplacedSinceOpen(db))))
+        throw FileRefusal(FileRefusal::Replaced, replacedFileText());
     if (numeric && code == sqliteReadOnly)
         throw FileRefusal(FileRefusal::ReadOnly, readOnlyRefusalText(db.databaseName()));
     if (numeric && code == sqliteBusy)

@@ -14,10 +14,21 @@ bool hasOperationLog(const QSqlDatabase &db)
     return tableExists(db, operationLogTable());
 }
 
-void logChange(const QSqlDatabase &db, const OperationEntry &entry)
+namespace {
+
+const QString logColumns = QStringLiteral("sj,zhanghao,dongzuo,louhao,louceng,fangjianhao,xingming,neirong");
+
+void ensureLogTable(const QSqlDatabase &db)
 {
     // A no-op once present; inside the caller's transaction it vanishes with a rollback.
     ensureTable(db, operationLogTable());
+}
+
+} // namespace
+
+void logChange(const QSqlDatabase &db, const OperationEntry &entry)
+{
+    ensureLogTable(db);
     runChange(
         db,
         QStringLiteral("insert into caozuorizhi(sj,zhanghao,dongzuo,louhao,louceng,fangjianhao,xingming,"
@@ -31,6 +42,49 @@ void logChange(const QSqlDatabase &db, const OperationEntry &entry)
          {QStringLiteral("fangjianhao"), entry.fangjianhao},
          {QStringLiteral("xingming"), entry.xingming},
          {QStringLiteral("neirong"), entry.neirong}});
+}
+
+QString lastLogTime(const QSqlDatabase &db)
+{
+    if (!hasOperationLog(db))
+        return QString();
+    QSqlQuery query = runSelect(db, QStringLiteral("select max(sj) from caozuorizhi"));
+    return query.next() && !query.value(0).isNull() ? query.value(0).toString() : QString();
+}
+
+QList<StoredLogRow> logRowsAfter(const QSqlDatabase &db, const QString &time)
+{
+    QList<StoredLogRow> rows;
+    if (!hasOperationLog(db))
+        return rows;
+    QSqlQuery query =
+        time.isEmpty()
+            ? runSelect(db, QStringLiteral("select %1 from caozuorizhi order by sj, id").arg(logColumns))
+            : runSelect(
+                  db,
+                  QStringLiteral("select %1 from caozuorizhi where sj>:t order by sj, id").arg(logColumns),
+                  {{QStringLiteral("t"), time}});
+    while (query.next()) {
+        StoredLogRow row;
+        for (int c = 0; c < 8; ++c)
+            row.values << query.value(c);
+        rows << row;
+    }
+    return rows;
+}
+
+void appendLogRows(const QSqlDatabase &db, const QList<StoredLogRow> &rows)
+{
+    ensureLogTable(db);
+    const QStringList names = logColumns.split(QLatin1Char(','));
+    const QString statement = QStringLiteral("insert into caozuorizhi(%1) values(:%2)")
+                                  .arg(logColumns, names.join(QStringLiteral(",:")));
+    for (const StoredLogRow &row : rows) {
+        SqlParams params;
+        for (qsizetype c = 0; c < names.size() && c < row.values.size(); ++c)
+            params.append({names.at(c), row.values.at(c)});
+        runChange(db, statement, params);
+    }
 }
 
 QString changeSummary(const QList<FieldChange> &changes)

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantList>
 
 // One row of the operation log: who changed what, with the record's key texts and a short summary.
 // A password never goes into any field.
@@ -26,6 +27,22 @@ QString operationLogTable();
 // Writes one log row. Call it inside the caller's open Transaction, with the change, so a change
 // that is rolled back leaves no row. Creates the table and its index on the time when the file lacks them.
 void logChange(const QSqlDatabase &db, const OperationEntry &entry);
+
+// A log row as stored, its values in the order of the table's columns after the key.
+struct StoredLogRow
+{
+    QVariantList values; // sj, zhanghao, dongzuo, louhao, louceng, fangjianhao, xingming, neirong
+};
+
+// The time of the latest log row as stored; empty when the file holds no log or no row.
+QString lastLogTime(const QSqlDatabase &db);
+
+// The log rows stored later than the time (every row when it is empty), oldest first.
+QList<StoredLogRow> logRowsAfter(const QSqlDatabase &db, const QString &time);
+
+// Appends the rows as they were stored, each with a new key. Call it inside the caller's open
+// Transaction. Creates the table when the file lacks it.
+void appendLogRows(const QSqlDatabase &db, const QList<StoredLogRow> &rows);
 
 // One changed field for a summary.
 struct FieldChange

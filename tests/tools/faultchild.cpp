@@ -3,6 +3,9 @@
 //   quorvel_faultchild race-batch <file>      looks for the block, says so, waits for a line, saves it
 //   quorvel_faultchild race-checkin <file>    says it is ready, waits for a line, checks one resident in
 //   quorvel_faultchild startup <file>         opens the file as the program does at start, prints the outcome
+//   quorvel_faultchild restore <copy> <file>  checks the copy and restores it over the file
+#include "backup/backupcheckstore.h"
+#include "backup/backupstore.h"
 #include "core/errors.h"
 #include "db/connection.h"
 #include "db/databasefile.h"
@@ -63,6 +66,12 @@ int raceCheckin(QSqlDatabase db)
     return 0;
 }
 
+int restore(const QString &copy, QSqlDatabase db)
+{
+    restoreBackup(db, checkBackup(copy), QStringLiteral("admin"));
+    return 0;
+}
+
 int startup(QSqlDatabase db)
 {
     const DatabaseFileState state = openDatabaseFile(db);
@@ -79,7 +88,7 @@ int main(int argc, char *argv[])
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 3) {
         say(QStringLiteral("usage: quorvel_faultchild write <name> <file> | race-batch <file> | "
-                           "race-checkin <file> | startup <file>"));
+                           "race-checkin <file> | startup <file> | restore <copy> <file>"));
         return 2;
     }
     const QString mode = args.at(1);
@@ -89,6 +98,8 @@ int main(int argc, char *argv[])
         QSqlDatabase db = openDatabase(args.last(), QStringLiteral("child"));
         if (mode == QLatin1String("write") && args.size() == 4)
             return runWrite(args.at(2), db);
+        if (mode == QLatin1String("restore") && args.size() == 4)
+            return restore(args.at(2), db);
         if (mode == QLatin1String("race-batch"))
             return raceBatch(db);
         if (mode == QLatin1String("race-checkin"))
