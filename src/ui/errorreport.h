@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors.h"
+#include "core/errortext.h"
 #include "ui/info.h"
 
 #include <QApplication>
@@ -12,17 +13,16 @@
 void reportError(const QString &text);
 
 // Runs a handler and reports any error that escapes it, so that no exception leaves a Qt slot. A change the
-// file refused (read-only, or held by another program) is a message to the operator, not an error.
+// file refused (read-only, or held by another program) is a message to the operator, not an error. The
+// engine's and the libraries' words are shown in Chinese (errorText), the originals logged.
 template <typename Handler> void runReported(Handler &&handler)
 {
     try {
         std::forward<Handler>(handler)();
     } catch (const FileRefusal &e) {
         info(e.text());
-    } catch (const AppError &e) {
-        reportError(e.text());
     } catch (const std::exception &e) {
-        reportError(QString::fromUtf8(e.what()));
+        reportError(errorText(e));
     }
 }
 
