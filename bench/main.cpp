@@ -30,8 +30,8 @@ int main(int argc, char *argv[])
         else if (!number)
             parts << arg;
     }
-    // "quorvel_bench [rows] [grid] [export] [rooms] [backup] [home] [frontdesk] [import] [oplog] [walk]
-    // [servercopy]": the parts named, or all of them.
+    // "quorvel_bench [rows] [grid] [export] [rooms] [backup] [home] [frontdesk] [import] [preview] [oplog]
+    // [walk] [servercopy]": the parts named, or all of them.
     const auto wanted = [&parts](const char *part) {
         return parts.isEmpty() || parts.contains(QLatin1String(part));
     };
@@ -49,6 +49,8 @@ int main(int argc, char *argv[])
         runFrontDeskBenchmarks(out);
     if (wanted("import"))
         runImportBenchmarks(out);
+    if (wanted("import") || wanted("preview"))
+        runImportPreviewBenchmarks(out);
     if (wanted("oplog"))
         runOpLogBenchmarks(out);
     if (wanted("walk"))

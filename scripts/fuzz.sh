@@ -11,7 +11,7 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 status=0
-for target in roomrange filter amount template restorecheck; do
+for target in roomrange filter amount template restorecheck csv xlsx; do
     corpus="$(mktemp -d)"
     cp fuzz/corpus/"$target"/* "$corpus"/
     log="$findings/$target.log"

@@ -193,9 +193,9 @@ void TestImportDialog::templateAndRejectedRows()
     QCOMPARE(back.table.titles, (QStringList{u"行号"_s, u"原因"_s, u"备注"_s, u"房号"_s, u"楼层"_s, u"楼号"_s,
                                              u"姓名"_s, u"手机"_s}));
     QCOMPARE(back.table.rows.size(), 2);
-    QCOMPARE(back.table.rows.at(0).cells, (QStringList{u"5"_s, u"没有该房间号"_s, u""_s, u"999"_s, u"1楼"_s,
-                                                       u"1号楼"_s, u"王五"_s, u"13800000003"_s}));
-    QCOMPARE(back.table.rows.at(1).cells.at(1), u"与第2行是同一人"_s);
+    QCOMPARE(back.table.rows.at(0).texts(), (QStringList{u"5"_s, u"没有该房间号"_s, u""_s, u"999"_s, u"1楼"_s,
+                                                         u"1号楼"_s, u"王五"_s, u"13800000003"_s}));
+    QCOMPARE(back.table.rows.at(1).texts().at(1), u"与第2行是同一人"_s);
 }
 
 void TestImportDialog::pageOpensTheDialog()

@@ -104,10 +104,10 @@ void TestImportReaders::xlsxWrittenByLibxlsxwriter()
     QCOMPARE(result.table.titles, cells({u"姓名"_s, u"手机"_s, u"房间"_s, u"入住时间"_s, u"比例"_s}));
     QCOMPARE(result.table.rows.size(), 2);
     QCOMPARE(result.table.rows.at(0).line, 2);
-    QCOMPARE(result.table.rows.at(0).cells,
+    QCOMPARE(result.table.rows.at(0).texts(),
              cells({u"张三"_s, u"13800138000"_s, u"0101"_s, u"2026-09-01"_s, u"0.25"_s}));
     QCOMPARE(result.table.rows.at(1).line, 4);
-    QCOMPARE(result.table.rows.at(1).cells, cells({u"李四"_s, u""_s, u"305"_s, u"2026-09-02 08:30:15"_s}));
+    QCOMPARE(result.table.rows.at(1).texts(), cells({u"李四"_s, u""_s, u"305"_s, u"2026-09-02 08:30:15"_s}));
 }
 
 // openpyxl writes its own way: dates with its own format, integers and floats, its own string table.
@@ -140,12 +140,12 @@ wb.save(sys.argv[1])
     QVERIFY2(result.read(), qPrintable(result.cause));
     QCOMPARE(result.table.titles, cells({u"房号"_s, u"姓名"_s, u"备注"_s, u"入住日期"_s, u"楼号"_s}));
     QCOMPARE(result.table.rows.size(), 3);
-    QCOMPARE(result.table.rows.at(0).cells, cells({u"0203"_s, u"王五"_s, u""_s, u"2026-02-28"_s, u"3"_s}));
+    QCOMPARE(result.table.rows.at(0).texts(), cells({u"0203"_s, u"王五"_s, u""_s, u"2026-02-28"_s, u"3"_s}));
     QCOMPARE(result.table.rows.at(1).line, 4);
-    QCOMPARE(result.table.rows.at(1).cells,
+    QCOMPARE(result.table.rows.at(1).texts(),
              cells({u"101"_s, u"赵六"_s, u"走廊,尽头"_s, u"2026-03-01 14:05:00"_s, u"A栋"_s}));
     QCOMPARE(result.table.rows.at(2).line, 7);
-    QCOMPARE(result.table.rows.at(2).cells, cells({u"102.5"_s, u"孙七"_s, u"TRUE"_s, u"2023-03-15"_s}));
+    QCOMPARE(result.table.rows.at(2).texts(), cells({u"102.5"_s, u"孙七"_s, u"TRUE"_s, u"2023-03-15"_s}));
 }
 
 void TestImportReaders::xlsxMadeByHand_data()
@@ -212,7 +212,7 @@ void TestImportReaders::xlsxMadeByHand()
     QCOMPARE(result.table.titles, titles);
     QCOMPARE(result.table.rows.size(), rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        QCOMPARE(result.table.rows.at(i).cells, rows.at(i));
+        QCOMPARE(result.table.rows.at(i).texts(), rows.at(i));
         QCOMPARE(result.table.rows.at(i).line, lines.at(i));
     }
 }
@@ -316,7 +316,7 @@ void TestImportReaders::csvEncodings()
     QCOMPARE(result.table.titles.size(), 2);
     QVERIFY(!result.table.titles.first().startsWith(QChar(0xFEFF)));
     QCOMPARE(result.table.rows.size(), 1);
-    QCOMPARE(result.table.rows.first().cells.first(), firstName);
+    QCOMPARE(result.table.rows.first().texts().first(), firstName);
 }
 
 void TestImportReaders::csvFields_data()
@@ -353,7 +353,7 @@ void TestImportReaders::csvFields()
     QCOMPARE(result.table.titles, titles);
     QCOMPARE(result.table.rows.size(), rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        QCOMPARE(result.table.rows.at(i).cells, rows.at(i));
+        QCOMPARE(result.table.rows.at(i).texts(), rows.at(i));
         QCOMPARE(result.table.rows.at(i).line, lines.at(i));
     }
 }

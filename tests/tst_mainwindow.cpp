@@ -256,11 +256,8 @@ void TestMainWindow::errorInHandlerIsReported()
     auto seen = answerModal(QStringLiteral("确定"));
     button.click();
     QCOMPARE(seen->objectName, QStringLiteral("errorReport"));
-    // The engine's own words: a file's and a server's name the table alike.
-    QVERIFY2(seen->text.contains(QStringLiteral("missing_table")) &&
-                 (seen->text.contains(QStringLiteral("no such table")) ||
-                  seen->text.contains(QStringLiteral("does not exist"))),
-             qPrintable(seen->text));
+    // Said in Chinese, the table named: a file's and a server's words alike.
+    QCOMPARE(seen->text, QStringLiteral("数据库中没有数据表“missing_table”。"));
     seen = answerModal(QStringLiteral("确定"));
     button.click();
     QCOMPARE(runs, 2);
@@ -290,9 +287,7 @@ void TestMainWindow::pageErrorIsReportedAndProgramGoesOn()
     auto seen = answerModal(QStringLiteral("确定"));
     press(*window, "RzMenuButton2");
     QCOMPARE(seen->objectName, QStringLiteral("errorReport"));
-    QVERIFY2(seen->text.contains(QStringLiteral("no such table")) ||
-                 seen->text.contains(QStringLiteral("relation \"ryxx\" does not exist")),
-             qPrintable(seen->text));
+    QCOMPARE(seen->text, QStringLiteral("数据库中没有数据表“ryxx”。"));
     // The page was switched before the failing load, and the window still works.
     QCOMPARE(currentPage(*window), 2);
     runChange(folder.db(), QStringLiteral("alter table ryxx_gone rename to ryxx"));

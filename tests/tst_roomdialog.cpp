@@ -322,8 +322,9 @@ void TestRoomDialog::roomsSavedMeanwhileByAnotherCopyAreSkipped()
     addRoomBlock(db, QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1-2"));
     QSqlDatabase other = openDatabase(folder.databasePath(), QStringLiteral("rooms-other-copy"));
     OpenRoomDialog open(db);
-    fillRoomDialog(open.dialog.get(),
-         {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1-6"), QStringLiteral("2"), {}, {}, {}});
+    fillRoomDialog(
+        open.dialog.get(),
+        {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1-6"), QStringLiteral("2"), {}, {}, {}});
     // While the question about the two rooms is open, another copy of the program saves rooms 103 and 104.
     QList<std::shared_ptr<ModalSeen>> seen;
     answerModals({{QStringLiteral("确定"),
@@ -340,9 +341,10 @@ void TestRoomDialog::roomsSavedMeanwhileByAnotherCopyAreSkipped()
              QStringLiteral("有2间房在这期间已由另一个程序添加，没有重复添加；添加了其余2间。"));
     QVERIFY(!open.dialog->isVisible());
     QCOMPARE(scalarInt(db, QStringLiteral("select count(*) from fjset")), 6);
-    QCOMPARE(scalarInt(db, QStringLiteral(
-                           "select count(*) from (select distinct louhao,louceng,fangjianhao from fjset)")),
-             6);
+    QCOMPARE(
+        scalarInt(db, QStringLiteral(
+                          "select count(*) from (select distinct louhao,louceng,fangjianhao from fjset)")),
+        6);
     QCOMPARE(scalarInt(db, QStringLiteral("select count(*) from shuidianfei")), 6);
     QCOMPARE(scalarInt(db, QStringLiteral("select count(*) from fangjianshebei")), 6);
     QCOMPARE(scalarInt(db, QStringLiteral("select count(*) from sgxx")), 6);
@@ -367,7 +369,8 @@ void TestRoomDialog::failingStatementWritesNothing()
     open.save();
     QTRY_VERIFY(seen->answered);
     QCOMPARE(seen->objectName, QStringLiteral("errorReport"));
-    QCOMPARE(seen->text, QStringLiteral("disk full"));
+    // The trigger's own words are the log's; the operator reads what happened in Chinese.
+    QCOMPARE(seen->text, QStringLiteral("数据库文件中的触发器拒绝了这次写入，没有写入任何数据。"));
     QVERIFY(open.dialog->isVisible());
     QCOMPARE(inputText(open.dialog.get(), "louceng"), QStringLiteral("1-4"));
     for (const char *table : {"fjset", "shuidianfei", "fangjianshebei", "sgxx"})

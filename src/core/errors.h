@@ -17,11 +17,19 @@ private:
     QByteArray m_utf8;
 };
 
-// A statement the engine refused; the text is the engine's own message.
+// A statement the engine refused; the text is the engine's own message, the code its result code when the
+// file's engine gave one (0 otherwise). The general error report says it in Chinese (core/errortext.h).
 class DatabaseError : public AppError
 {
 public:
-    using AppError::AppError;
+    explicit DatabaseError(QString text, int engineCode = 0)
+        : AppError(std::move(text)), m_engineCode(engineCode)
+    {
+    }
+    int engineCode() const noexcept { return m_engineCode; }
+
+private:
+    int m_engineCode = 0;
 };
 
 // The file refused the work: it is read-only, or another program holds it longer than the wait. The text is

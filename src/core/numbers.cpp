@@ -93,5 +93,16 @@ std::optional<QString> readStoredAmount(const QString &text)
     const qsizetype decimals = point < 0 ? 0 : amount->size() - point - 1;
     if (wholeDigits > maxAmountDigits || decimals > maxAmountDecimals)
         return std::nullopt;
+    // Leading zeros of "0.0005" are no significant digits; parseAmount leaves none before the point.
+    qsizetype significant = 0;
+    bool started = false;
+    for (const QChar c : *amount) {
+        if (c == u'.')
+            continue;
+        started = started || c != u'0';
+        significant += started ? 1 : 0;
+    }
+    if (significant > maxAmountSignificantDigits)
+        return std::nullopt;
     return amount;
 }

@@ -25,6 +25,11 @@ std::optional<int> readCount(const QString &text);
 constexpr int maxAmountDigits = 12;
 constexpr int maxAmountDecimals = 4;
 
+// The most significant digits an amount may have: the engine keeps amounts as double-precision numbers,
+// which hold 15 decimal digits exactly; 999999999999.9999 would be stored as 999999999999.99987796.
+constexpr int maxAmountSignificantDigits = 15;
+
 // An amount that may be stored: parseAmount's plain decimal, not negative, below 10^12, at most four
-// decimals; a blank text gives the empty text. nullopt for anything else.
+// decimals and at most 15 significant digits, so it is stored exactly as typed; a blank text gives the
+// empty text. nullopt for anything else.
 std::optional<QString> readStoredAmount(const QString &text);

@@ -4,6 +4,7 @@
 // a row printable on one line and a drop-down item readable.
 namespace TextLimit {
 inline constexpr int name = 20;       // 姓名
+inline constexpr int sex = 4;         // 性别 (男, 女, or as an office writes it)
 inline constexpr int mobile = 20;     // 手机
 inline constexpr int department = 30; // 部门
 inline constexpr int identity = 20;   // 身份证 (18 characters in the mainland form)

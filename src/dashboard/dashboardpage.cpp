@@ -1,6 +1,7 @@
 #include "dashboard/dashboardpage.h"
 
 #include "core/errors.h"
+#include "core/errortext.h"
 #include "dashboard/occupancychart.h"
 #include "dashboard/occupancytable.h"
 #include "db/connection.h"
@@ -228,7 +229,7 @@ void DashboardPage::readFigures()
         refresh();
         m_problem->hide();
     } catch (const AppError &e) {
-        m_problem->setText(QStringLiteral("首页的统计数字读不出来：") + e.text());
+        m_problem->setText(QStringLiteral("首页的统计数字读不出来：") + errorText(e));
         m_problem->show();
     }
 }

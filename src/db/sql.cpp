@@ -48,7 +48,7 @@ constexpr int sqliteReadOnlyMoved = sqliteReadOnly | (4 << 8);
     if (numeric && code == sqliteBusy)
         throw FileRefusal(FileRefusal::InUse,
                           fileInUseText(db.databaseName()) + QStringLiteral("\n（%1）").arg(engine));
-    throw DatabaseError(engine);
+    throw DatabaseError(engine, numeric ? query.lastError().nativeErrorCode().toInt() : 0);
 }
 
 QSqlQuery prepared(const QSqlDatabase &db, const QString &statement, const SqlParams &params)

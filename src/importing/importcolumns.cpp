@@ -106,10 +106,16 @@ QStringList missingRequired(const QList<ImportField> &fields, const ColumnMappin
     return missing;
 }
 
-QString mappedCell(const ColumnMapping &mapping, int fieldIndex, const QStringList &cells)
+QString mappedCell(const ColumnMapping &mapping, int fieldIndex, const SheetRow &row)
 {
     if (fieldIndex < 0 || fieldIndex >= mapping.size())
         return QString();
     const int column = mapping.at(fieldIndex);
-    return column >= 0 && column < cells.size() ? cells.at(column) : QString();
+    return column >= 0 ? row.text(column) : QString();
+}
+
+QString shownCell(const QString &text)
+{
+    constexpr qsizetype quoted = 30;
+    return text.size() > quoted ? text.left(quoted) + QStringLiteral("…") : text;
 }

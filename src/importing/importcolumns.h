@@ -1,5 +1,7 @@
 #pragma once
 
+#include "importing/sheettable.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -31,5 +33,8 @@ ColumnMapping matchColumns(const QList<ImportField> &fields, const QStringList &
 // The titles of required fields that the mapping leaves without a column.
 QStringList missingRequired(const QList<ImportField> &fields, const ColumnMapping &mapping);
 
-// The text of a field in a row under a mapping; empty when the field has no column or the row is short.
-QString mappedCell(const ColumnMapping &mapping, int fieldIndex, const QStringList &cells);
+// The text of a field in a row under a mapping; empty when the field has no column or the row no cell there.
+QString mappedCell(const ColumnMapping &mapping, int fieldIndex, const SheetRow &row);
+
+// A cell's text as a verdict quotes it: a long one cut short with "…".
+QString shownCell(const QString &text);

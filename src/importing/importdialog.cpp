@@ -236,7 +236,7 @@ void ImportDialog::showPreview()
         cells << QVariant(qlonglong(row.line)) << m_preview.verdicts.at(r).text;
         for (qsizetype f = 0; f < m_kind.fields.size(); ++f)
             if (m_mapping.value(f, -1) >= 0)
-                cells << mappedCell(m_mapping, int(f), row.cells);
+                cells << mappedCell(m_mapping, int(f), row);
     }
     m_rows->setRows(fields, std::move(cells));
     m_grid->setColumns(columns);
@@ -314,7 +314,7 @@ bool ImportDialog::saveRejected(const QString &path)
         QList<ExportCell> cells = {ExportCell::ofText(QString::number(row.line)),
                                    ExportCell::ofText(m_preview.verdicts.at(r).text)};
         for (qsizetype c = 0; c < m_table.titles.size(); ++c)
-            cells.append(ExportCell::ofText(row.cells.value(c)));
+            cells.append(ExportCell::ofText(row.text(int(c))));
         table.rows.append(cells);
     }
     const ExportResult result = CsvExport().write(table, path);

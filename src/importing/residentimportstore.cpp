@@ -69,7 +69,7 @@ ImportVerdict judgeRow(const QSqlDatabase &db, const ResidentImportRow &row, con
     if (input.louhao.isEmpty() || input.louceng.isEmpty() || input.fangjianhao.isEmpty())
         return {false, QStringLiteral("缺少楼号、楼层或房间")};
     if (!row.badDate.isEmpty())
-        return {false, QStringLiteral("入住时间“%1”不是日期").arg(row.badDate)};
+        return {false, QStringLiteral("入住时间“%1”不是日期").arg(shownCell(row.badDate))};
     // A namesake with another identity number is a new person: the operator consents for the whole list
     // by importing it, and the verdict says so. A full room is refused: no one answers per row.
     // Consent given for the namesake only, so the other questions still come back.
@@ -77,6 +77,8 @@ ImportVerdict judgeRow(const QSqlDatabase &db, const ResidentImportRow &row, con
     const bool namesake = result.question == ResidentResult::Question::Namesake;
     if (namesake)
         result = lodgeResident(db, input, registrar, ResidentConsent{true, false});
+    if (result.refusal == ResidentRefusal::BadText)
+        return {false, result.refusalText};
     if (result.refusal != ResidentRefusal::None)
         return {false, refusalText(result.refusal, input, *above)};
     if (result.question == ResidentResult::Question::RoomFull)
@@ -132,7 +134,7 @@ QList<ResidentImportRow> residentImportRows(const SheetTable &table, const Colum
     QList<ResidentImportRow> rows;
     rows.reserve(table.rows.size());
     for (const SheetRow &sheetRow : table.rows) {
-        const auto cell = [&](Field field) { return mappedCell(mapping, field, sheetRow.cells); };
+        const auto cell = [&](Field field) { return mappedCell(mapping, field, sheetRow); };
         ResidentImportRow row;
         row.line = sheetRow.line;
         ResidentInput &input = row.input;

@@ -33,6 +33,8 @@ ImportVerdict judgeRow(const QSqlDatabase &db, const RoomImportRow &row, bool wr
 {
     if (row.details.louhao.isEmpty() || row.place.louceng.isEmpty() || row.place.fangjianhao.isEmpty())
         return {false, QStringLiteral("缺少楼号、楼层或房间")};
+    if (const QString fault = roomTextFault(row.details.louhao, row.place); !fault.isEmpty())
+        return {false, fault};
     if (!row.badCount.isEmpty())
         return {false, row.badCount};
     const QString key = roomKey(row);
@@ -68,7 +70,7 @@ std::optional<int> countOf(const QString &text, const QString &title, QString *b
 {
     const std::optional<int> count = readCount(text);
     if (!count && badCount->isEmpty())
-        *badCount = QStringLiteral("%1“%2”不是0到%3的整数").arg(title, text).arg(maxCount);
+        *badCount = QStringLiteral("%1“%2”不是0到%3的整数").arg(title, shownCell(text)).arg(maxCount);
     return count;
 }
 
@@ -81,7 +83,7 @@ QList<RoomImportRow> roomImportRows(const SheetTable &table, const ColumnMapping
     QList<RoomImportRow> rows;
     rows.reserve(table.rows.size());
     for (const SheetRow &sheetRow : table.rows) {
-        const auto cell = [&](int field) { return mappedCell(mapping, field, sheetRow.cells).trimmed(); };
+        const auto cell = [&](int field) { return mappedCell(mapping, field, sheetRow).trimmed(); };
         RoomImportRow row;
         row.line = sheetRow.line;
         row.details.louhao = cell(Building);

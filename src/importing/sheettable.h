@@ -5,11 +5,24 @@
 #include <QStringList>
 #include <functional>
 
-// One row of a sheet as text, with its line number in the file (1 for the first line).
+// One cell of a sheet that is not blank: its column (0-based) and its text.
+struct SheetCell
+{
+    int column = 0;
+    QString text;
+};
+
+// One row of a sheet as text, with its line number in the file (1 for the first line). Only the cells that
+// are not blank are held, so a row with one cell far to the right costs one cell.
 struct SheetRow
 {
     int line = 0;
-    QStringList cells;
+    QList<SheetCell> cells; // in column order
+
+    // The text in a column; empty when the row has no cell there.
+    QString text(int column) const;
+    // Every column up to the last cell, blank ones empty.
+    QStringList texts() const;
 };
 
 // What a reader found: the first row that is not empty gives the titles, every later row that is not
@@ -66,12 +79,15 @@ struct ImportOutcome
     bool cancelled = false;
 };
 
-// Collects the lines of a sheet: drops rows whose cells are all blank, takes the first row left as the
-// titles.
+// Collects the lines of a sheet: trims every cell, drops blank cells and rows whose cells are all blank,
+// takes the first row left as the titles. Holds at most ImportLimit::rows rows of data.
 class SheetCollector
 {
 public:
-    void addRow(int line, QStringList cells);
+    // The cells of a row in column order (CSV), or the cells found in a row (XLSX). False once the sheet
+    // has more rows of data than a preview reads: the reader stops and refuses the file.
+    bool addRow(int line, QStringList cells);
+    bool addRow(int line, QList<SheetCell> cells);
     SheetTable take() { return std::move(m_table); }
 
 private:

@@ -145,6 +145,7 @@ QWidget *ResidentsPage::buildPanel()
     form->setColumnStretch(1, 1);
     outer->addLayout(form);
     limitInput(m_name, TextLimit::name, QStringLiteral("姓名"));
+    limitInput(m_sex, TextLimit::sex, QStringLiteral("性别"));
     limitInput(m_mobile, TextLimit::mobile, QStringLiteral("手机"));
     limitInput(m_department, TextLimit::department, QStringLiteral("部门"));
     limitInput(m_identity, TextLimit::identity, QStringLiteral("身份证"));
@@ -350,7 +351,7 @@ int ResidentsPage::writeAsking(const std::function<ResidentResult(ResidentConsen
     for (;;) {
         const ResidentResult result = write(consent);
         if (result.refusal != ResidentRefusal::None) {
-            info(refusalMessage(result.refusal), parent);
+            info(result.refusalText.isEmpty() ? refusalMessage(result.refusal) : result.refusalText, parent);
             return 0;
         }
         if (result.written())

@@ -2,6 +2,8 @@
 
 #include "core/dateformat.h"
 #include "core/text.h"
+#include "core/textcheck.h"
+#include "core/textlimits.h"
 #include "db/lodging.h"
 #include "db/lookup.h"
 #include "db/sql.h"
@@ -68,6 +70,28 @@ ResidentRefusal checkName(const QSqlDatabase &db, const ResidentInput &input, in
     return ResidentRefusal::None;
 }
 
+// The inputs' own limits, held here too: a list imported or a caller without the panel meets the same.
+QString residentTextFault(const ResidentInput &input)
+{
+    const struct
+    {
+        const QString &text;
+        int limit;
+        const char16_t *caption;
+    } texts[] = {
+        {input.xingming, TextLimit::name, u"姓名"},        {input.sex, TextLimit::sex, u"性别"},
+        {input.moblie, TextLimit::mobile, u"手机"},        {input.bumen, TextLimit::department, u"部门"},
+        {input.chuanghao, TextLimit::identity, u"身份证"}, {input.louhao, TextLimit::building, u"楼号"},
+        {input.louceng, TextLimit::floor, u"楼层"},        {input.fangjianhao, TextLimit::room, u"房间"},
+    };
+    for (const auto &t : texts) {
+        const QString fault = textFault(t.text, t.limit, QString::fromUtf16(t.caption));
+        if (!fault.isEmpty())
+            return fault;
+    }
+    return QString();
+}
+
 // The checks shared by save and modify (selfId 0 for a save); the room key is set when the change may be
 // written.
 ResidentResult check(const QSqlDatabase &db, const ResidentInput &input, int selfId, ResidentConsent consent,
@@ -77,6 +101,11 @@ ResidentResult check(const QSqlDatabase &db, const ResidentInput &input, int sel
     if (input.xingming.isEmpty() || input.louhao.isEmpty() || input.louceng.isEmpty() ||
         input.fangjianhao.isEmpty()) {
         result.refusal = ResidentRefusal::Incomplete;
+        return result;
+    }
+    result.refusalText = residentTextFault(input);
+    if (!result.refusalText.isEmpty()) {
+        result.refusal = ResidentRefusal::BadText;
         return result;
     }
     const StoredRow stored = selfId != 0 ? storedRow(db, selfId) : StoredRow();
@@ -164,6 +193,8 @@ QString refusalMessage(ResidentRefusal refusal)
         return QStringLiteral("该人员已经退房或已被删除！");
     case ResidentRefusal::SameRoom:
         return QStringLiteral("目标房间就是现在住的房间！");
+    case ResidentRefusal::BadText:
+        return QStringLiteral("有内容太长或含有无法保存的字符！");
     case ResidentRefusal::None:
         break;
     }

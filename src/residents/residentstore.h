@@ -37,6 +37,7 @@ enum class ResidentRefusal
     CheckOutBeforeCheckIn, // 退房时间不能早于入住时间！
     NotLodged,             // 该人员已经退房或已被删除！ (a transfer of a resident not lodged)
     SameRoom,              // 目标房间就是现在住的房间！
+    BadText, // a text too long for its input, or one the file cannot keep (refusalText says which)
 };
 
 QString refusalMessage(ResidentRefusal refusal);
@@ -61,6 +62,7 @@ struct ResidentResult
         MixedSex,
     };
     ResidentRefusal refusal = ResidentRefusal::None;
+    QString refusalText; // for BadText: which input and why, in Chinese
     Question question = Question::None;
     QString questionText;
     int id = 0; // the row written, once written

@@ -1,6 +1,8 @@
 #include "rooms/roomstore.h"
 
 #include "core/equipment.h"
+#include "core/textcheck.h"
+#include "core/textlimits.h"
 #include "db/dialect.h"
 #include "db/lodging.h"
 #include "db/lookup.h"
@@ -267,8 +269,20 @@ void updateEquipment(const QSqlDatabase &db, int id, const RoomDetails &details)
 
 } // namespace
 
+QString roomTextFault(const QString &louhao, const RoomPlace &place)
+{
+    for (const QString &fault : {textFault(louhao, TextLimit::building, QStringLiteral("楼号")),
+                                 textFault(place.louceng, TextLimit::floor, QStringLiteral("楼层")),
+                                 textFault(place.fangjianhao, TextLimit::room, QStringLiteral("房间"))})
+        if (!fault.isEmpty())
+            return fault;
+    return QString();
+}
+
 QString saveRoom(const QSqlDatabase &db, int id, const RoomDetails &details, const RoomPlace &place)
 {
+    if (const QString fault = roomTextFault(details.louhao, place); !fault.isEmpty())
+        return fault;
     Transaction transaction(db);
     const QString other = otherRoomWithTexts(db, id, details.louhao, place);
     if (!other.isEmpty())

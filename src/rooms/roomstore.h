@@ -64,6 +64,10 @@ qsizetype createRooms(const QSqlDatabase &db, const RoomDetails &details, QList<
 // keep their values; the initial reading keeps its operator unless its day or amounts change. Returns the
 // message that refuses the edit (another room with the same texts, fewer beds than lodged residents), with
 // nothing written, or an empty text when the room was saved.
+// Whether a room's texts may be stored: each within its input's limit (core/textlimits.h) and free of
+// characters the file cannot keep; empty when they may, else the reason naming the input.
+QString roomTextFault(const QString &louhao, const RoomPlace &place);
+
 QString saveRoom(const QSqlDatabase &db, int id, const RoomDetails &details, const RoomPlace &place);
 
 // Replaces (csbz "初始") or adds a reading row. Runs inside the caller's transaction.

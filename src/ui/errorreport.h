@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors.h"
+#include "core/errortext.h"
 #include "ui/info.h"
 
 #include <QApplication>
@@ -21,7 +22,8 @@ void clearFileReplacedHandler(const void *owner);
 void fileWasReplaced();
 
 // Runs a handler and reports any error that escapes it, so that no exception leaves a Qt slot. A change the
-// file refused (read-only, or held by another program) is a message to the operator, not an error.
+// file refused (read-only, or held by another program) is a message to the operator, not an error. The
+// engine's and the libraries' words are shown in Chinese (errorText), the originals logged.
 template <typename Handler> void runReported(Handler &&handler)
 {
     try {
@@ -30,10 +32,8 @@ template <typename Handler> void runReported(Handler &&handler)
         info(e.text());
         if (e.reason() == FileRefusal::Replaced)
             fileWasReplaced();
-    } catch (const AppError &e) {
-        reportError(e.text());
     } catch (const std::exception &e) {
-        reportError(QString::fromUtf8(e.what()));
+        reportError(errorText(e));
     }
 }
 
