@@ -79,8 +79,11 @@ void TestDataRulesReadings::amountBounds_data()
         << QStringList{u"1"_qs, u"1"_qs, u"(5)"_qs} << u"水费金额“(5)”"_qs + form << 0.0;
     QTest::newRow("five decimals") << QStringList{u"1"_qs, u"1"_qs, u"1"_qs, u"0.00001"_qs}
                                    << u"电费金额“0.00001”"_qs + form << 0.0;
+    // Fifteen digits are what the engine's numbers keep exactly; a sixteenth would be stored changed.
     QTest::newRow("largest accepted")
-        << QStringList{u"999,999,999,999.9999"_qs} << QString() << 999999999999.9999;
+        << QStringList{u"999,999,999,999.999"_qs} << QString() << 999999999999.999;
+    QTest::newRow("sixteen digits") << QStringList{u"999,999,999,999.9999"_qs}
+                                    << u"水量“999,999,999,999.9999”"_qs + form << 0.0;
     QTest::newRow("four decimals") << QStringList{u"0.0001"_qs} << QString() << 0.0001;
 }
 
