@@ -135,8 +135,8 @@ void TestResidentList::blankCheckOutCell()
     // Lodged residents on odd and even rows, and a stored zero date, all show an empty cell.
     QCOMPARE(cells, (QStringList{QString(), QStringLiteral("2016-03-01"), QString(), QString()}));
     QCOMPARE(cellOf(s.grid(), 0, QStringLiteral("ruzhushijian")), QStringLiteral("2016-02-13"));
-    // The zero date still counts as checked out in SQL.
-    QCOMPARE(footerOf(s.grid(), QStringLiteral("tfsj")), QStringLiteral("退房人数:2"));
+    // The zero date is no check-out: the footer counts as the cells show (one rule, db/lodging.*).
+    QCOMPARE(footerOf(s.grid(), QStringLiteral("tfsj")), QStringLiteral("退房人数:1"));
 }
 
 QTEST_MAIN(TestResidentList)

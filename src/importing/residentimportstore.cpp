@@ -1,6 +1,7 @@
 #include "importing/residentimportstore.h"
 
 #include "core/dateformat.h"
+#include "db/registry.h"
 #include "db/sql.h"
 #include "db/transaction.h"
 #include "importing/sheetdate.h"
@@ -94,16 +95,19 @@ ImportVerdict judgeRow(const QSqlDatabase &db, const ResidentImportRow &row, con
 // The check-in looks lodged residents up by identity number and by room key, which the file has no index
 // for: over thousands of rows each look-up would read the whole table. The two indexes live only inside
 // the import's transaction, so the file keeps its layout.
+// They are the transient indexes of ryxx in db/registry.*.
 void addLookupIndexes(const QSqlDatabase &db)
 {
-    runChange(db, QStringLiteral("create index if not exists ryxx_import_identity on ryxx(chuanghao)"));
-    runChange(db, QStringLiteral("create index if not exists ryxx_import_room on ryxx(fj_id)"));
+    for (const RegisteredIndex &index : registeredTable(QStringLiteral("ryxx")).indexes)
+        if (index.transient)
+            runChange(db, index.statement);
 }
 
 void dropLookupIndexes(const QSqlDatabase &db)
 {
-    runChange(db, QStringLiteral("drop index if exists ryxx_import_identity"));
-    runChange(db, QStringLiteral("drop index if exists ryxx_import_room"));
+    for (const RegisteredIndex &index : registeredTable(QStringLiteral("ryxx")).indexes)
+        if (index.transient)
+            runChange(db, QStringLiteral("drop index if exists ") + index.name);
 }
 
 // Judges the rows inside the caller's transaction, lodging the ready ones.

@@ -225,17 +225,17 @@ QList<SampleWrite> sampleWrites(int batchFloors, int batchRooms)
          [](const QSqlDatabase &db) {
              expectSaved(
                  addVisitor(db, {QStringLiteral("访客乙"), QStringLiteral("110101199202022345"), QString(), 1,
-                                 QDateTime::currentDateTime().addSecs(-3600), QStringLiteral("admin")}));
+                                 sampleDay.addDays(1).addSecs(10 * 3600), QStringLiteral("admin")}));
          }},
         {QStringLiteral("visitor leaves"),
          [](const QSqlDatabase &db) {
-             expectSaved(stampLeaving(db, 1, QDateTime::currentDateTime(), QStringLiteral("admin")));
+             expectSaved(stampLeaving(db, 1, sampleDay.addSecs(12 * 3600), QStringLiteral("admin")));
          }},
         {QStringLiteral("visitor delete"),
          [](const QSqlDatabase &db) { expectSaved(deleteVisitor(db, 1, QStringLiteral("admin"))); }},
         {QStringLiteral("late return add"),
          [](const QSqlDatabase &db) {
-             expectSaved(addLateReturn(db, {1, QDateTime::currentDateTime().addSecs(-3600),
+             expectSaved(addLateReturn(db, {1, sampleDay.addDays(1).addSecs(23 * 3600),
                                             QStringLiteral("晚自习"), QStringLiteral("admin")}));
          }},
         {QStringLiteral("late return delete"),
@@ -312,8 +312,13 @@ QStringList tableDigests(const QSqlDatabase &db)
             continue;
         QCryptographicHash hash(QCryptographicHash::Sha256);
         QSqlQuery query = runSelect(db, QStringLiteral("select * from %1 order by rowid").arg(table));
+        // The log's moment differs between two runs of the same write; everything else must not.
+        const int moment =
+            table == QStringLiteral("caozuorizhi") ? query.record().indexOf(QStringLiteral("sj")) : -1;
         while (query.next()) {
             for (int i = 0; i < query.record().count(); ++i) {
+                if (i == moment)
+                    continue;
                 const QVariant value = query.value(i);
                 hash.addData(value.isNull() ? QByteArrayView("\x01null")
                                             : QByteArrayView(value.toString().toUtf8()));
