@@ -2,12 +2,17 @@
 #include "core/errors.h"
 #include "db/officesettings.h"
 #include "db/sql.h"
+#include "hygiene/hygienestore.h"
+#include "latereturns/latereturnstore.h"
+#include "payments/paymentstore.h"
+#include "repairs/repairstore.h"
 #include "residents/frontdeskstore.h"
 #include "residents/occupancy.h"
 #include "residents/residentstore.h"
 #include "rooms/roomstore.h"
 #include "rooms/roomtexts.h"
 #include "testsupport.h"
+#include "visitors/visitorstore.h"
 
 #include <QRandomGenerator>
 #include <QSqlError>
@@ -16,7 +21,8 @@
 #include <memory>
 
 // Several operators at once, each on a connection of its own: check-ins, transfers, the same block of rooms
-// and the same new account, for a fixed number of rounds. Whatever the interleaving, no room takes more
+// and the same new account, the ledgers' records (the same fee, payment, repair and score for all), for a
+// fixed number of rounds. Whatever the interleaving, no room takes more
 // residents than beds without consent, nothing is created twice, every refusal is the program's own, and
 // the occupancy table is what a fresh rebuild makes of the residents.
 class TestConcurrency : public QObject
@@ -36,10 +42,73 @@ struct OperatorTally
     int transferred = 0;
     int roomsCreated = 0;
     int accountsCreated = 0;
+    int visitors = 0;
+    int lateReturns = 0;
+    int feesAdded = 0;
+    int feesPaid = 0;
+    int repairsClosed = 0;
     QStringList faults; // engine errors: none expected
 };
 
 constexpr int roomsPerFloor = 5;
+
+// The ledgers' writes of one round: a visitor and a late return of one's own residents, and the same fee,
+// payment, repair and score that every operator goes for, so that only one of them may write each.
+void ledgerRound(const QSqlDatabase &db, const QString &name, int round, const QList<int> &lodged,
+                 OperatorTally *tally)
+{
+    const auto expect = [&](const QString &what, const QString &refusal) {
+        if (!refusal.isEmpty())
+            tally->faults << what + QStringLiteral(": ") + refusal;
+    };
+    const int own = lodged.isEmpty() ? 0 : lodged.last();
+    if (own != 0 && round % 2 == 0) {
+        expect(QStringLiteral("visitor"),
+               addVisitor(db, {QStringLiteral("访客"), QStringLiteral("V%1-%2").arg(name).arg(round),
+                               QString(), own, QDateTime::currentDateTime().addSecs(-60), name}));
+        ++tally->visitors;
+        expect(QStringLiteral("late return"),
+               addLateReturn(db, {own, QDateTime::currentDateTime().addSecs(-60), QString(), name}));
+        ++tally->lateReturns;
+    }
+    if (round == 4) {
+        // The resident of building B, whom nobody moves: one fee for the term, paid once.
+        const int first = scalar(db, QStringLiteral("select id from ryxx where louhao='B'")).toInt();
+        const QStringList place =
+            scalar(db, QStringLiteral("select louceng||'|'||fangjianhao||'|'||xingming from ryxx where id=") +
+                           QString::number(first))
+                .toString()
+                .split(QLatin1Char('|'));
+        const QString refused =
+            addFee(db, {QStringLiteral("B"), place.value(0), place.value(1), place.value(2),
+                        QStringLiteral("2024年春季"), QStringLiteral("800"), name, first});
+        if (refused.isEmpty())
+            ++tally->feesAdded;
+        else if (!refused.contains(QStringLiteral("已经录入")))
+            tally->faults << QStringLiteral("fee: ") + refused;
+        const int fee = scalar(db, QStringLiteral("select min(id) from zhusufei")).toInt();
+        tally->feesPaid += setPaid(db, {{PaymentKind::Fee, fee}}, true, QDate(2024, 3, 2), name);
+    }
+    if (round == 5) {
+        expect(QStringLiteral("repair"),
+               openRepair(db, {QStringLiteral("A"), QStringLiteral("1楼"), QStringLiteral("101"), QString(),
+                               name, QDate(2024, 3, 1), QStringLiteral("灯不亮"), name}));
+        const QString refused =
+            closeRepair(db, scalar(db, QStringLiteral("select min(id) from baoxiu")).toInt(),
+                        QDate(2024, 3, 2), QStringLiteral("10"), name);
+        if (refused.isEmpty())
+            ++tally->repairsClosed;
+        else if (refused != QStringLiteral("该报修已经修好了！"))
+            tally->faults << QStringLiteral("repair: ") + refused;
+        // Everyone scores the same room on the same day: one row, the last score.
+        expect(QStringLiteral("inspection"),
+               saveFloorInspection(db, {QStringLiteral("A"),
+                                        QStringLiteral("1楼"),
+                                        QDate(2024, 3, 1),
+                                        {{QStringLiteral("101"), QString::number(60 + round), QString()}},
+                                        name}));
+    }
+}
 
 void runOperator(const QString &folder, int number, int rounds, OperatorTally *tally)
 {
@@ -103,6 +172,7 @@ void runOperator(const QString &folder, int number, int rounds, OperatorTally *t
                     addAccountFromForm(db, QStringLiteral("值班"), QStringLiteral("pw"), false, false, name)
                         .isEmpty())
                     ++tally->accountsCreated;
+                ledgerRound(db, name, round, lodged, tally);
             } catch (const AppError &e) {
                 tally->faults << e.text();
             }
@@ -141,6 +211,11 @@ void TestConcurrency::operatorsAtOnce()
     QSqlDatabase db = folder.db();
     addRoomBlock(db, QStringLiteral("A"), QStringLiteral("1-2"), QStringLiteral("1-%1").arg(roomsPerFloor));
     folder.addAccount(QStringLiteral("admin"), QStringLiteral("secret"), 1, 1);
+    // One resident in a building of his own, for the fee everyone enters.
+    addRoomBlock(db, QStringLiteral("B"), QStringLiteral("1"), QStringLiteral("1"));
+    addResident(db, QStringLiteral("固定住户"), QStringLiteral("B"), floorText(QStringLiteral("1")),
+                roomNumberText(QStringLiteral("1"), QStringLiteral("1")));
+    rebuildOccupancy(db);
 
     std::vector<OperatorTally> tallies(static_cast<size_t>(operators));
     std::vector<std::unique_ptr<QThread>> threads;
@@ -159,12 +234,27 @@ void TestConcurrency::operatorsAtOnce()
         total.transferred += t.transferred;
         total.roomsCreated += t.roomsCreated;
         total.accountsCreated += t.accountsCreated;
+        total.visitors += t.visitors;
+        total.lateReturns += t.lateReturns;
+        total.feesAdded += t.feesAdded;
+        total.feesPaid += t.feesPaid;
+        total.repairsClosed += t.repairsClosed;
     }
+    // The ledgers: every record written once; what all went for was written by one of them.
+    QCOMPARE(scalarInt(db, QStringLiteral("select count(*) from fangke")), total.visitors);
+    QCOMPARE(scalarInt(db, QStringLiteral("select count(*) from wangui")), total.lateReturns);
+    QCOMPARE(total.feesAdded, 1);
+    QCOMPARE(total.feesPaid, 1);
+    QCOMPARE(scalarInt(db, QStringLiteral("select count(*) from zhusufei")), 1);
+    QCOMPARE(total.repairsClosed, 1);
+    QCOMPARE(scalarInt(db, QStringLiteral("select count(*) from baoxiu")), operators);
+    QCOMPARE(scalarInt(db, QStringLiteral("select count(*) from weisheng")), 1);
     // Every check-in that said it wrote is there, once; the beds ran out, so some were refused.
-    QCOMPARE(scalarInt(db, QStringLiteral("select count(*) from ryxx")), total.checkedIn);
+    QCOMPARE(scalarInt(db, QStringLiteral("select count(*) from ryxx where louhao='A'")), total.checkedIn);
     QCOMPARE(total.checkedIn + total.roomFull, operators * rounds);
     QVERIFY(total.roomFull > 0);
-    QCOMPARE(scalarInt(db, QStringLiteral("select count(distinct chuanghao) from ryxx")), total.checkedIn);
+    QCOMPARE(scalarInt(db, QStringLiteral("select count(distinct chuanghao) from ryxx where louhao='A'")),
+             total.checkedIn);
     // No room holds more residents than beds, counted from the residents themselves.
     QCOMPARE(
         scalarInt(db, QStringLiteral("select count(*) from fjset as f where f.biaopei < (select count(*) "
@@ -179,7 +269,8 @@ void TestConcurrency::operatorsAtOnce()
     const QStringList stored = occupancyRows(db);
     rebuildOccupancy(db);
     QCOMPARE(stored, occupancyRows(db));
-    QCOMPARE(scalarInt(db, QStringLiteral("select sum(dangqianren) from sgxx")), total.checkedIn);
+    QCOMPARE(scalarInt(db, QStringLiteral("select sum(dangqianren) from sgxx where louhao='A'")),
+             total.checkedIn);
 }
 
 QTEST_MAIN(TestConcurrency)

@@ -2,6 +2,8 @@
 #include "core/errors.h"
 #include "db/connection.h"
 #include "db/databasefile.h"
+#include "db/dialect.h"
+#include "db/registry.h"
 #include "db/schema.h"
 #include "db/sql.h"
 #include "residents/occupancy.h"
@@ -35,20 +37,24 @@ SampleWrite findWrite(const QString &name, const QList<SampleWrite> &writes = sa
     return {};
 }
 
-// Temporary triggers (they live on this connection only, never in the file) that count row writes on the
-// six tables and fail the one that brings the count to zero.
+// Temporary triggers (they live on this connection only, never in the file) that count row writes on every
+// registered table the file has (the ledgers and the log too) and fail the one that brings the count to zero.
 void installFaultTriggers(const QSqlDatabase &db)
 {
     runChange(db, QStringLiteral("create temp table fault(rowsleft integer)"));
     runChange(db, QStringLiteral("insert into fault values(0)"));
-    for (const QString &table : requiredTables())
+    const QStringList present = tableNames(db);
+    for (const RegisteredTable &registered : registeredTables()) {
+        if (!present.contains(registered.name))
+            continue;
         for (const char *event : {"insert", "update", "delete"})
             runChange(db, QStringLiteral(
                               "create temp trigger fault_%1_%2 before %2 on %1 begin "
                               "update fault set rowsleft=rowsleft-1; "
                               "select raise(abort,'injected fault') where (select rowsleft from fault)=0; "
                               "end")
-                              .arg(table, QString::fromLatin1(event)));
+                              .arg(registered.name, QString::fromLatin1(event)));
+    }
 }
 
 void failRowWrite(const QSqlDatabase &db, int n)
@@ -316,7 +322,10 @@ void TestFaults::twoProcessesCheckInTheSameResident()
 void TestFaults::killedInsideWrite_data()
 {
     QTest::addColumn<QString>("write");
-    for (const char *name : {"batch", "rebuild", "check-in", "delete all"})
+    for (const char *name :
+         {"batch", "rebuild", "check-in", "delete all", "visitor add", "visitor leaves", "visitor delete",
+          "late return add", "late return delete", "repair open", "repair start", "repair close",
+          "repair delete", "inspection save", "inspection delete", "fee add", "paid", "fee delete"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 

@@ -1,11 +1,11 @@
 #include "accounts/accountstore.h"
 #include "app/mainwindow.h"
 #include "backup/backuppanel.h"
-#include "backup/servercopystore.h"
 #include "core/errors.h"
 #include "db/connection.h"
 #include "db/dialect.h"
 #include "db/officesettings.h"
+#include "db/registry.h"
 #include "db/schema.h"
 #include "db/servercopy.h"
 #include "db/sql.h"
@@ -118,21 +118,21 @@ void TestServerCopy::copiesEveryRow()
                   {QStringLiteral("admin"), QStringLiteral("设置单价")});
     addAccount(m_file, QStringLiteral("admin"), QStringLiteral("secret"), true, true);
     // Ledgers the office used; the late returns and inspections it never used are not made on the server.
-    makeRepairsTable(m_file);
+    ensureTable(m_file, QStringLiteral("baoxiu"));
     runChange(m_file,
               QStringLiteral("insert into baoxiu(id,fj_id,louhao,bxrq,neirong,zt,feiyong) "
                              "values(7,1,'1号楼','2026-03-02 00:00:00.000','灯不亮','已修好',1200.5)"));
-    makeVisitorsTable(m_file);
+    ensureTable(m_file, QStringLiteral("fangke"));
     runChange(m_file, QStringLiteral("insert into fangke(xingming,ry_id,lfsj) "
                                      "values('王五',1,'2026-03-02 10:00:00.000')"));
-    makeReadingPaymentsTable(m_file);
+    ensureTable(m_file, QStringLiteral("jiaofei"));
     runChange(m_file,
               QStringLiteral("insert into jiaofei(sdf_id,zt,jfrq) values(1,1,'2026-03-03 00:00:00.000')"));
-    makeFeesTable(m_file);
+    ensureTable(m_file, QStringLiteral("zhusufei"));
     runChange(m_file,
               QStringLiteral("insert into zhusufei(ry_id,xueqi,jine,zt) values(1,'2026年春季',800.25,0)"));
 
-    const QList<CopiedTable> counts = copyOfficeToServer(m_file, m_server);
+    const QList<CopiedTable> counts = copyFileToServer(m_file, m_server);
     QStringList copied;
     for (const CopiedTable &table : counts) {
         copied << table.table;

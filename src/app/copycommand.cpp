@@ -3,7 +3,7 @@
 #include "core/errors.h"
 #include "db/connection.h"
 #include "db/officesettings.h"
-#include "backup/servercopystore.h"
+#include "db/servercopy.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -51,7 +51,7 @@ int runCopyCommand(const QString &dataFolder)
             try {
                 QElapsedTimer timer;
                 timer.start();
-                const QList<CopiedTable> counts = copyOfficeToServer(file, server);
+                const QList<CopiedTable> counts = copyFileToServer(file, server);
                 out << QStringLiteral("%1 → %2").arg(QDir::toNativeSeparators(filePath),
                                                      settings.server.shown())
                     << Qt::endl;

@@ -609,6 +609,8 @@ void TForm1::reloadAllLists()
     m_readings->reloadList();
     m_equipment->reloadList();
     m_residents->reloadList();
+    // After 删除全部数据 the folder holds the copy made before it.
+    m_backup->reloadList();
     for (int i = 0; i < m_ledgerTabs->count(); ++i)
         if (auto *page = qobject_cast<ListPage *>(m_ledgerTabs->widget(i)))
             page->reloadList();

@@ -3,6 +3,7 @@
 #include "backup/backupcheckstore.h"
 #include "db/connection.h"
 #include "db/databasefile.h"
+#include "db/lockwait.h"
 #include "db/schema.h"
 #include "db/sql.h"
 #include "db/transaction.h"
@@ -126,14 +127,14 @@ void copyPages(sqlite3 *source, const QString &path, const CopyProgress &progres
     sqlite3_backup *backup = sqlite3_backup_init(target.handle(), "main", source, "main");
     if (!backup)
         throw BackupError(failed.arg(quoted(path), target.message()));
-    QDeadlineTimer busy(5000);
+    QDeadlineTimer busy(lockWaitMs);
     for (;;) {
         const int rc = sqlite3_backup_step(backup, pagesPerStep);
         const qint64 total = sqlite3_backup_pagecount(backup);
         if (progress)
             progress(total - sqlite3_backup_remaining(backup), total);
         if (rc == SQLITE_OK) {
-            busy.setRemainingTime(5000);
+            busy.setRemainingTime(lockWaitMs);
             continue;
         }
         if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && !busy.hasExpired()) {
@@ -199,7 +200,7 @@ template <typename Reading> auto readFile(const QString &path, Reading reading)
     } removal{name};
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(lockWaitMs));
     if (!db.open())
         throw DatabaseError(db.lastError().text());
     struct Closing
@@ -427,7 +428,7 @@ void logIntoCopy(const QString &copyPath, const QSqlDatabase &current, const Ope
     } removal{name};
     QSqlDatabase copy = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     copy.setDatabaseName(copyPath);
-    copy.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    copy.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(lockWaitMs));
     if (!copy.open())
         throw BackupError(
             QStringLiteral("无法写入文件%1：%2").arg(quoted(copyPath), copy.lastError().text()));

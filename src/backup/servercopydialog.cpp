@@ -1,9 +1,9 @@
 #include "backup/servercopydialog.h"
 
 #include "backup/backupflow.h"
-#include "backup/servercopystore.h"
 #include "core/errors.h"
 #include "db/officesettings.h"
+#include "db/servercopy.h"
 #include "ui/errorreport.h"
 #include "ui/info.h"
 
@@ -110,7 +110,7 @@ void ServerCopyDialog::copyClick()
         } else {
             try {
                 CopyProgressDialog progress(QStringLiteral("正在复制到数据库服务器……"), this);
-                counts = copyOfficeToServer(m_file, target, progress.callback());
+                counts = copyFileToServer(m_file, target, progress.callback());
             } catch (const AppError &e) {
                 failure = QStringLiteral("复制没有完成，服务器上没有写入任何数据：") + e.text();
             }

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "db/filefacts.h"
+#include "db/lockwait.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,7 +20,7 @@ QString executableFolder()
 
 namespace {
 
-const QString waitOption = QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000");
+const QString waitOption = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(lockWaitMs);
 const QString readOnlyOption = QStringLiteral("QSQLITE_OPEN_READONLY");
 
 } // namespace

@@ -37,9 +37,10 @@ QStringList tableNames(const QSqlDatabase &db)
 bool tableExists(const QSqlDatabase &db, const QString &table)
 {
     const QString statement =
-        isServer(db) ? QStringLiteral("select 1 from information_schema.tables "
-                                      "where table_schema=current_schema() and table_name=:name")
-                     : QStringLiteral("select 1 from sqlite_master where type='table' and name=:name");
+        isServer(db)
+            ? QStringLiteral("select 1 from information_schema.tables "
+                             "where table_schema=current_schema() and table_name=:name")
+            : QStringLiteral("select 1 from sqlite_master where type='table' and name=:name collate nocase");
     return runSelect(db, statement, {{QStringLiteral("name"), table}}).next();
 }
 

@@ -1,6 +1,7 @@
 #include "db/officesettings.h"
 
 #include "db/connection.h"
+#include "db/lockwait.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -88,7 +89,8 @@ QSqlDatabase createServerConnection(const ServerAddress &server, const QString &
     db.setUserName(server.user);
     // Another operator's write is waited for as long as a busy file is, then reported.
     db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=quorvel;options='-clock_timeout="
-                                        "5000 -cclient_min_messages=warning'"));
+                                        "%1 -cclient_min_messages=warning'")
+                             .arg(lockWaitMs));
     return db;
 }
 

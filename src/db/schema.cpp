@@ -1,53 +1,18 @@
 #include "db/schema.h"
 
-#include "core/equipment.h"
 #include "core/errors.h"
 #include "db/connection.h"
 #include "db/dialect.h"
+#include "db/registry.h"
 #include "db/serverschema.h"
 #include "db/sql.h"
 #include "db/transaction.h"
 
 #include <QSet>
 
-namespace {
-
-const char *const createStatements[] = {
-    "create table fjset(id integer primary key autoincrement, louhao text, louceng text, fangjianhao text, "
-    "biaopei integer)",
-    "create table ryxx(id integer primary key autoincrement, fj_id integer, xingming text, sex text, old "
-    "text, "
-    "moblie text, bumen text, louhao text, louceng text, fangjianhao text, chuanghao text, ruzhushijian "
-    "text, "
-    "dengjiren text, tfsj text, pict blob, sfz text, rzsj text, zt text)",
-    "create table sgxx(id integer primary key autoincrement, fj_id integer, louhao text, louceng text, "
-    "fangjianhao text, dangqianren integer, biaopeiren integer, peop text)",
-    "create table shuidianfei(id integer primary key autoincrement, fj_id integer, sfpcrq text, sf numeric, "
-    "df numeric, shuifeijine numeric, dianfeijine numeric, csbz text, czy text)",
-    "create table zhanghao(id integer primary key autoincrement, zhanghao text, mima text, del integer, "
-    "rygl integer)",
-    "create index fjset_room on fjset(louhao, louceng, fangjianhao)",
-    "create index fangjianshebei_room on fangjianshebei(fj_id)",
-    "create index ryxx_name on ryxx(xingming)",
-    "create index ryxx_room on ryxx(louhao, louceng, fangjianhao)",
-    "create index sgxx_room on sgxx(louhao, louceng, fangjianhao)",
-    "create index shuidianfei_room on shuidianfei(fj_id)",
-    "create index zhanghao_name on zhanghao(zhanghao)",
-};
-
-// The equipment table: one integer column per kind of equipment.
-QString equipmentTableStatement()
-{
-    return QStringLiteral("create table fangjianshebei(fj_id integer, %1 integer)")
-        .arg(equipmentFields().join(QStringLiteral(" integer, ")));
-}
-
-} // namespace
-
 QStringList requiredTables()
 {
-    return {QStringLiteral("fjset"), QStringLiteral("fangjianshebei"), QStringLiteral("ryxx"),
-            QStringLiteral("sgxx"),  QStringLiteral("shuidianfei"),    QStringLiteral("zhanghao")};
+    return registeredTableNames(TableKind::StoredFormat);
 }
 
 SchemaStatus prepareSchema(const QSqlDatabase &db)
@@ -86,21 +51,13 @@ SchemaStatus prepareSchema(const QSqlDatabase &db)
     }
 
     Transaction transaction(db);
-    if (isServer(db)) {
-        for (const QString &statement : serverCreateStatements())
-            runChange(db, statement);
+    for (const QString &statement : newDatabaseStatements(engineOf(db)))
+        runChange(db, statement);
+    if (isServer(db))
         runChange(db, QStringLiteral("insert into %1(version) values(:v)").arg(serverVersionTable()),
                   {{QStringLiteral("v"), schemaVersion}});
-        transaction.commit();
-        status.kind = SchemaStatus::Created;
-        status.missingTables.clear();
-        return status;
-    }
-    runChange(db, equipmentTableStatement());
-    for (const char *statement : createStatements)
-        runChange(db, QString::fromLatin1(statement));
-    // A pragma takes no parameter; the number is our own constant.
-    runChange(db, QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion));
+    else // A pragma takes no parameter; the number is our own constant.
+        runChange(db, QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion));
     transaction.commit();
     status.kind = SchemaStatus::Created;
     status.missingTables.clear();

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "db/dialect.h"
+#include "db/registry.h"
 #include "db/schema.h"
 #include "db/sql.h"
 #include "db/transaction.h"
@@ -9,13 +10,6 @@
 #include <QSqlError>
 
 namespace {
-
-// The program's tables in the order they are copied; the later three exist only in files that used them.
-const QStringList copiedTables = {
-    QStringLiteral("fjset"),  QStringLiteral("fangjianshebei"), QStringLiteral("ryxx"),
-    QStringLiteral("sgxx"),   QStringLiteral("shuidianfei"),    QStringLiteral("zhanghao"),
-    QStringLiteral("shezhi"), QStringLiteral("caozuorizhi"),
-};
 
 // Rows sent in one insert: one round trip carries many rows, and stays under the server's parameter limit.
 constexpr int rowsPerInsert = 200;
@@ -86,15 +80,17 @@ void copyTable(const QSqlDatabase &file, const QSqlDatabase &server, const QStri
 } // namespace
 
 QList<CopiedTable> copyFileToServer(const QSqlDatabase &file, const QSqlDatabase &server,
-                                    const CopyProgressReport &progress, const QList<OptionalTable> &optional)
+                                    const CopyProgressReport &progress)
 {
     const QStringList fileTables = tableNames(file);
     for (const QString &table : requiredTables())
         if (!fileTables.contains(table))
             throw DatabaseError(QStringLiteral("数据库文件缺少数据表“%1”，不能复制。").arg(table));
-    QStringList tables = copiedTables;
-    for (const OptionalTable &table : optional)
-        tables << table.name;
+    // Every table a file may hold, in registry order: the stored format, the program's own, the ledgers.
+    QStringList tables;
+    for (const RegisteredTable &table : registeredTables())
+        if (existsOn(table, SqlEngine::SQLite))
+            tables << table.name;
     for (const QString &table : tableNames(server))
         if (tables.contains(table) && rowCount(server, table) > 0)
             throw DatabaseError(
@@ -102,10 +98,10 @@ QList<CopiedTable> copyFileToServer(const QSqlDatabase &file, const QSqlDatabase
                     .arg(table));
     if (prepareSchema(server).kind == SchemaStatus::Incomplete)
         throw DatabaseError(QStringLiteral("服务器上的数据库缺少部分数据表，没有复制任何数据。"));
-    // Made empty before the copy: a copy that fails leaves them as the ledger's first use would.
-    for (const OptionalTable &table : optional)
-        if (fileTables.contains(table.name))
-            table.make(server);
+    // The ledgers the file has are made empty before the copy, as their first use would make them there.
+    for (const QString &table : registeredTableNames(TableKind::Ledger))
+        if (fileTables.contains(table))
+            ensureTable(server, table);
 
     QList<QPair<QString, QStringList>> plan;
     qint64 total = 0;

@@ -4,6 +4,7 @@
 #include "core/text.h"
 #include "db/dialect.h"
 #include "db/lookup.h"
+#include "db/registry.h"
 #include "db/sql.h"
 #include "db/transaction.h"
 #include "oplog/oplogstore.h"
@@ -14,16 +15,6 @@
 namespace {
 
 const QString table = QStringLiteral("weisheng");
-
-void ensureTable(const QSqlDatabase &db)
-{
-    // No-ops once present; inside the caller's transaction they vanish with a rollback.
-    runChange(db,
-              keyedTable(db, QStringLiteral(
-                                 "create table if not exists weisheng(id integer primary key, fj_id integer, "
-                                 "jcrq text, fenshu integer, beizhu text, czy text)")));
-    runChange(db, QStringLiteral("create unique index if not exists weisheng_room on weisheng(fj_id, jcrq)"));
-}
 
 QDateTime midnight(const QDate &day)
 {
@@ -68,7 +59,7 @@ QString scoreText(const QString &fenshu, const QString &beizhu)
 
 bool hasInspections(const QSqlDatabase &db)
 {
-    return db.tables().contains(table, Qt::CaseInsensitive);
+    return tableExists(db, table);
 }
 
 std::optional<int> readScore(const QString &text)
@@ -119,6 +110,8 @@ QString saveFloorInspection(const QSqlDatabase &db, const FloorInspection &sheet
         QString beizhu;
     };
     QList<Checked> checked;
+    // Rooms and stored scores are read under the write lock, so what is checked is what is written over.
+    Transaction transaction(db);
     const QHash<int, StoredScore> stored = storedScores(db, louhao, louceng, sheet.day);
     for (const InspectionSheetRow &row : sheet.rows) {
         const QString fangjianhao = trimBlanks(row.fangjianhao);
@@ -144,9 +137,7 @@ QString saveFloorInspection(const QSqlDatabase &db, const FloorInspection &sheet
     }
     if (checked.isEmpty())
         return QStringLiteral("本层没有输入任何分数");
-
-    Transaction transaction(db);
-    ensureTable(db);
+    ensureTable(db, table);
     for (const Checked &row : checked) {
         const QString fenshu = QString::number(row.score);
         OperationEntry entry{sheet.account, QStringLiteral("卫生检查"), louhao, louceng, row.fangjianhao};
@@ -215,7 +206,8 @@ QString inspectionsListStatement(bool tableExists)
             "select null as id, null as louhao, null as louceng, null as fangjianhao, "
             "null as jcrq, null as fenshu, null as beizhu, null as czy where 0=1 and :from<:to");
     return QStringLiteral("select a.id,b.louhao,b.louceng,b.fangjianhao,a.jcrq,a.fenshu,a.beizhu,a.czy\n"
-                          "from weisheng as a join fjset as b on a.fj_id=b.id\n"
+                          // A score of a room deleted since is listed without its room, not left out.
+                          "from weisheng as a left join fjset as b on a.fj_id=b.id\n"
                           "where a.jcrq>=:from and a.jcrq<:to order by a.jcrq desc, a.id");
 }
 
@@ -236,9 +228,4 @@ QString inspectionAveragesStatement(bool tableExists)
         "from weisheng as a join fjset as b on a.fj_id=b.id where a.jcrq>=:from and a.jcrq<:to\n"
         "group by b.louhao, b.louceng) as t\n"
         "order by louhao, px, louceng");
-}
-
-void makeInspectionsTable(const QSqlDatabase &db)
-{
-    ensureTable(db);
 }

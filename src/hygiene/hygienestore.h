@@ -54,6 +54,3 @@ QString inspectionsListStatement(bool tableExists);
 // The average scores of the days from :from up to :to (excluded): one row per building (louceng
 // "全楼") and one per floor; a file without the table lists none.
 QString inspectionAveragesStatement(bool tableExists);
-
-// Makes the table `weisheng` when it is missing, as its first write does.
-void makeInspectionsTable(const QSqlDatabase &db);

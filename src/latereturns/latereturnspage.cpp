@@ -199,7 +199,11 @@ void LateReturnsPage::deleteClick()
     if (!confirmDelete(m_login.mayDelete(), this))
         return;
     const int row = m_grid->currentSourceRow();
+    // A record another operator deleted meanwhile is said so; the list is read again either way.
     if (row >= 0)
-        deleteLateReturn(m_db, sqlInt(m_list->value(row, QStringLiteral("id"))), m_login.account);
+        if (const QString refusal =
+                deleteLateReturn(m_db, sqlInt(m_list->value(row, QStringLiteral("id"))), m_login.account);
+            !refusal.isEmpty())
+            info(refusal, this);
     reloadList();
 }

@@ -3,6 +3,7 @@
 #include "core/dateformat.h"
 #include "core/text.h"
 #include "db/dialect.h"
+#include "db/registry.h"
 #include "db/sql.h"
 #include "db/transaction.h"
 #include "oplog/oplogstore.h"
@@ -11,15 +12,6 @@
 namespace {
 
 const QString table = QStringLiteral("wangui");
-
-void ensureTable(const QSqlDatabase &db)
-{
-    runChange(db,
-              keyedTable(db, QStringLiteral(
-                                 "create table if not exists wangui(id integer primary key, ry_id integer, "
-                                 "xingming text, sfz text, louhao text, louceng text, fangjianhao text, "
-                                 "wgsj text, yuanyin text, czy text)")));
-}
 
 QString moment(const QDateTime &value)
 {
@@ -36,7 +28,7 @@ QString summary(const QDateTime &wgsj, const QString &yuanyin)
 
 bool hasLateReturnsTable(const QSqlDatabase &db)
 {
-    return db.tables().contains(table, Qt::CaseInsensitive);
+    return tableExists(db, table);
 }
 
 QString lateReturnsListStatement(bool tableExists)
@@ -73,12 +65,13 @@ QString addLateReturn(const QSqlDatabase &db, const LateReturnInput &input)
     const QString yuanyin = trimBlanks(input.yuanyin);
     if (yuanyin.size() > LateReturnLimit::reason)
         return QStringLiteral("晚归原因最多 %1 个字！").arg(LateReturnLimit::reason);
+
+    // Checked under the write lock: no check-out of another operator comes between.
+    Transaction transaction(db);
     const std::optional<LodgedResident> resident = lodgedResident(db, input.residentId);
     if (!resident)
         return QStringLiteral("晚归人员已不在住，请重新选择！");
-
-    Transaction transaction(db);
-    ensureTable(db);
+    ensureTable(db, table);
     runChange(
         db,
         QStringLiteral("insert into wangui(ry_id,xingming,sfz,louhao,louceng,fangjianhao,wgsj,yuanyin,czy)\n"
@@ -105,17 +98,18 @@ QString addLateReturn(const QSqlDatabase &db, const LateReturnInput &input)
     return QString();
 }
 
-void deleteLateReturn(const QSqlDatabase &db, int id, const QString &account)
+QString deleteLateReturn(const QSqlDatabase &db, int id, const QString &account)
 {
-    if (!hasLateReturnsTable(db))
-        return;
+    const QString gone = QStringLiteral("该晚归记录已不存在！");
     Transaction transaction(db);
+    if (!hasLateReturnsTable(db))
+        return gone;
     QSqlQuery query = runSelect(db,
                                 QStringLiteral("select xingming,louhao,louceng,fangjianhao,wgsj,yuanyin "
                                                "from wangui where id=:id"),
                                 {{QStringLiteral("id"), id}});
     if (!query.next())
-        return;
+        return gone;
     OperationEntry entry;
     entry.zhanghao = account;
     entry.dongzuo = QStringLiteral("删除晚归");
@@ -129,9 +123,5 @@ void deleteLateReturn(const QSqlDatabase &db, int id, const QString &account)
     runChange(db, QStringLiteral("delete from wangui where id=:id"), {{QStringLiteral("id"), id}});
     logChange(db, entry);
     transaction.commit();
-}
-
-void makeLateReturnsTable(const QSqlDatabase &db)
-{
-    ensureTable(db);
+    return QString();
 }

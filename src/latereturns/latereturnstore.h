@@ -30,7 +30,5 @@ inline constexpr int reason = 100;
 // Records a late return. Returns the refusal naming the input (nothing written), or an empty text.
 QString addLateReturn(const QSqlDatabase &db, const LateReturnInput &input);
 
-void deleteLateReturn(const QSqlDatabase &db, int id, const QString &account);
-
-// Makes the table `wangui` when it is missing, as its first write does.
-void makeLateReturnsTable(const QSqlDatabase &db);
+// Returns the refusal (the record is gone), or an empty text.
+QString deleteLateReturn(const QSqlDatabase &db, int id, const QString &account);

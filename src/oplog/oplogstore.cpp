@@ -1,6 +1,7 @@
 #include "oplog/oplogstore.h"
 
 #include "db/dialect.h"
+#include "db/registry.h"
 #include "db/sql.h"
 
 QString operationLogTable()
@@ -19,13 +20,8 @@ const QString logColumns = QStringLiteral("sj,zhanghao,dongzuo,louhao,louceng,fa
 
 void ensureLogTable(const QSqlDatabase &db)
 {
-    // Both are no-ops once present; inside the caller's transaction they vanish with a rollback.
-    runChange(db,
-              QStringLiteral("create table if not exists caozuorizhi(id integer primary key, "
-                             "sj datetime, zhanghao varchar(50), dongzuo varchar(20), louhao varchar(50), "
-                             "louceng varchar(50), fangjianhao varchar(50), xingming varchar(50), "
-                             "neirong text)"));
-    runChange(db, QStringLiteral("create index if not exists caozuorizhi_sj on caozuorizhi(sj)"));
+    // A no-op once present; inside the caller's transaction it vanishes with a rollback.
+    ensureTable(db, operationLogTable());
 }
 
 } // namespace

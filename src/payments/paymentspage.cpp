@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -202,14 +203,24 @@ void PaymentsPage::refillResidents()
     m_resident->clear();
     if (m_picker->roomBox()->currentIndex() < 0)
         return;
-    m_resident->addItems(lodgedResidents(m_db, trimBlanks(m_picker->building()),
-                                         trimBlanks(m_picker->floor()), trimBlanks(m_picker->room())));
+    const QList<FeeResident> residents = lodgedResidents(
+        m_db, trimBlanks(m_picker->building()), trimBlanks(m_picker->floor()), trimBlanks(m_picker->room()));
+    for (const FeeResident &resident : residents) {
+        // Namesakes in one room are told apart by their beds.
+        const bool namesake = std::count_if(residents.begin(), residents.end(), [&](const FeeResident &r) {
+                                  return r.xingming == resident.xingming;
+                              }) > 1;
+        m_resident->addItem(namesake ? QStringLiteral("%1（%2床）").arg(resident.xingming, resident.chuanghao)
+                                     : resident.xingming,
+                            resident.id);
+    }
 }
 
 void PaymentsPage::addFeeClick()
 {
-    const FeeInput input{m_picker->building(), m_picker->floor(), m_picker->room(), m_resident->currentText(),
-                         m_term->text(),       m_amount->text(),  m_login.account};
+    const FeeInput input{
+        m_picker->building(), m_picker->floor(), m_picker->room(), m_resident->currentText(),
+        m_term->text(),       m_amount->text(),  m_login.account,  m_resident->currentData().toInt()};
     const QString refusal = addFee(m_db, input);
     if (!refusal.isEmpty()) {
         info(refusal, this);

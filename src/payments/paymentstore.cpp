@@ -4,7 +4,9 @@
 #include "core/numbers.h"
 #include "core/text.h"
 #include "db/dialect.h"
+#include "db/lodging.h"
 #include "db/lookup.h"
+#include "db/registry.h"
 #include "db/sql.h"
 #include "db/transaction.h"
 #include "oplog/oplogstore.h"
@@ -15,33 +17,13 @@ namespace {
 const QString paidText = QStringLiteral("已缴");
 const QString unpaidText = QStringLiteral("未缴");
 
-// Lodged: no check-out date, as the occupancy counts them.
-const QString lodged = QStringLiteral("(tfsj is null or tfsj='')");
-
-void ensureReadingPayments(const QSqlDatabase &db)
-{
-    runChange(db,
-              keyedTable(db, QStringLiteral(
-                                 "create table if not exists jiaofei(id integer primary key, sdf_id integer, "
-                                 "zt integer, jfrq text, czy text)")));
-    runChange(db, QStringLiteral("create unique index if not exists jiaofei_reading on jiaofei(sdf_id)"));
-}
-
-void ensureFees(const QSqlDatabase &db)
-{
-    runChange(db,
-              keyedTable(db, QStringLiteral(
-                                 "create table if not exists zhusufei(id integer primary key, ry_id integer, "
-                                 "xueqi text, jine numeric, zt integer, jfrq text, czy text)")));
-    runChange(db, QStringLiteral("create index if not exists zhusufei_resident on zhusufei(ry_id)"));
-}
-
 QString statusCase(const QString &column)
 {
     return QStringLiteral("case when %1=1 then '已缴' else '未缴' end as zt").arg(column);
 }
 
-// Every payment row, unordered.
+// Every payment row, unordered. A reading of a room deleted since, or a fee of a resident deleted since
+// (files from before either took its rows along), is listed without its room or name, not left out.
 QString paymentRows(const QSqlDatabase &db)
 {
     const QString readingAmount = QStringLiteral("coalesce(a.shuifeijine,0)+coalesce(a.dianfeijine,0)");
@@ -51,11 +33,11 @@ QString paymentRows(const QSqlDatabase &db)
     if (hasReadingPayments(db))
         rows += statusCase(QStringLiteral("j.zt")) +
                 QStringLiteral(", substr(j.jfrq,1,10) as jfrq, j.czy\n"
-                               "from shuidianfei as a join fjset as b on a.fj_id=b.id "
+                               "from shuidianfei as a left join fjset as b on a.fj_id=b.id "
                                "left join jiaofei as j on j.sdf_id=a.id\n");
     else
         rows += QStringLiteral("'未缴' as zt, '' as jfrq, '' as czy\n"
-                               "from shuidianfei as a join fjset as b on a.fj_id=b.id\n");
+                               "from shuidianfei as a left join fjset as b on a.fj_id=b.id\n");
     rows += QStringLiteral("where %1>0").arg(readingAmount);
     if (hasFees(db))
         rows += QStringLiteral("\nunion all\n"
@@ -63,7 +45,7 @@ QString paymentRows(const QSqlDatabase &db)
                                "r.xingming, z.xueqi as xiangmu, z.jine, ") +
                 statusCase(QStringLiteral("z.zt")) +
                 QStringLiteral(", substr(z.jfrq,1,10) as jfrq, z.czy\n"
-                               "from zhusufei as z join ryxx as r on z.ry_id=r.id");
+                               "from zhusufei as z left join ryxx as r on z.ry_id=r.id");
     return rows;
 }
 
@@ -164,12 +146,12 @@ std::optional<PaymentKind> paymentKindOf(const QString &text)
 
 bool hasReadingPayments(const QSqlDatabase &db)
 {
-    return db.tables().contains(QStringLiteral("jiaofei"), Qt::CaseInsensitive);
+    return tableExists(db, QStringLiteral("jiaofei"));
 }
 
 bool hasFees(const QSqlDatabase &db)
 {
-    return db.tables().contains(QStringLiteral("zhusufei"), Qt::CaseInsensitive);
+    return tableExists(db, QStringLiteral("zhusufei"));
 }
 
 QString paymentsListStatement(const QSqlDatabase &db)
@@ -195,20 +177,22 @@ QString unpaidListStatement(const QSqlDatabase &db, UnpaidGrouping grouping)
         .arg(paymentRows(db));
 }
 
-QStringList lodgedResidents(const QSqlDatabase &db, const QString &louhao, const QString &louceng,
-                            const QString &fangjianhao)
+QList<FeeResident> lodgedResidents(const QSqlDatabase &db, const QString &louhao, const QString &louceng,
+                                   const QString &fangjianhao)
 {
-    QStringList names;
-    QSqlQuery query = runSelect(db,
-                                QStringLiteral("select xingming from ryxx where louhao=:louhao and "
-                                               "louceng=:louceng and fangjianhao=:fangjianhao and ") +
-                                    lodged + QStringLiteral(" order by xingming"),
-                                {{QStringLiteral("louhao"), louhao},
-                                 {QStringLiteral("louceng"), louceng},
-                                 {QStringLiteral("fangjianhao"), fangjianhao}});
+    QList<FeeResident> residents;
+    QSqlQuery query =
+        runSelect(db,
+                  QStringLiteral("select id, xingming, chuanghao from ryxx where louhao=:louhao and "
+                                 "louceng=:louceng and fangjianhao=:fangjianhao and ") +
+                      lodgedCondition(engineOf(db)) + QStringLiteral(" order by xingming, chuanghao, id"),
+                  {{QStringLiteral("louhao"), louhao},
+                   {QStringLiteral("louceng"), louceng},
+                   {QStringLiteral("fangjianhao"), fangjianhao}});
     while (query.next())
-        names << readText(query, QStringLiteral("xingming"));
-    return names;
+        residents.append({readInt(query, QStringLiteral("id")), readText(query, QStringLiteral("xingming")),
+                          readText(query, QStringLiteral("chuanghao"))});
+    return residents;
 }
 
 QString addFee(const QSqlDatabase &db, const FeeInput &input)
@@ -239,30 +223,42 @@ QString addFee(const QSqlDatabase &db, const FeeInput &input)
     if (moneyUnits(*jine).value_or(0) == 0)
         return QStringLiteral("金额“%1”必须大于 0！").arg(typed);
 
-    QSqlQuery resident = runSelect(db,
-                                   QStringLiteral("select id from ryxx where xingming=:xingming and "
-                                                  "louhao=:louhao and louceng=:louceng and "
-                                                  "fangjianhao=:fangjianhao and ") +
-                                       lodged,
-                                   {{QStringLiteral("xingming"), xingming},
-                                    {QStringLiteral("louhao"), louhao},
-                                    {QStringLiteral("louceng"), louceng},
-                                    {QStringLiteral("fangjianhao"), fangjianhao}});
+    // The resident is found under the write lock: no check-out or move of another operator comes between.
+    Transaction transaction(db);
+    const SqlParams room = {{QStringLiteral("louhao"), louhao},
+                            {QStringLiteral("louceng"), louceng},
+                            {QStringLiteral("fangjianhao"), fangjianhao}};
+    // By the chosen resident's id; a name alone only when no namesake lodges in the room.
+    QSqlQuery resident =
+        input.residentId != 0
+            ? runSelect(db,
+                        QStringLiteral("select id, xingming from ryxx where id=:id and louhao=:louhao and "
+                                       "louceng=:louceng and fangjianhao=:fangjianhao and ") +
+                            lodgedCondition(engineOf(db)),
+                        room + SqlParams{{QStringLiteral("id"), input.residentId}})
+            : runSelect(db,
+                        QStringLiteral(
+                            "select id, xingming from ryxx where xingming=:xingming and louhao=:louhao and "
+                            "louceng=:louceng and fangjianhao=:fangjianhao and ") +
+                            lodgedCondition(engineOf(db)),
+                        room + SqlParams{{QStringLiteral("xingming"), xingming}});
     if (!resident.next())
         return QStringLiteral("该房间没有住宿人员“%1”！").arg(xingming);
     const int residentId = readInt(resident, QStringLiteral("id"));
-
-    Transaction transaction(db);
-    ensureFees(db);
+    const QString name = readText(resident, QStringLiteral("xingming"));
+    if (input.residentId == 0 && resident.next())
+        return QStringLiteral("该房间有不止一位“%1”，请在姓名列表中选择！").arg(xingming);
+    resident.finish();
+    ensureTable(db, QStringLiteral("zhusufei"));
     const SqlParams key = {{QStringLiteral("ry_id"), residentId}, {QStringLiteral("xueqi"), xueqi}};
     if (runSelect(db, QStringLiteral("select id from zhusufei where ry_id=:ry_id and xueqi=:xueqi"), key)
             .next())
-        return QStringLiteral("“%1”%2的住宿费已经录入！").arg(xingming, xueqi);
+        return QStringLiteral("“%1”%2的住宿费已经录入！").arg(name, xueqi);
     runChange(
         db,
         QStringLiteral("insert into zhusufei(ry_id,xueqi,jine,zt,czy)\nvalues(:ry_id,:xueqi,:jine,0,:czy)"),
         key + SqlParams{{QStringLiteral("jine"), *jine}, {QStringLiteral("czy"), input.account}});
-    logChange(db, {input.account, QStringLiteral("住宿费录入"), louhao, louceng, fangjianhao, xingming,
+    logChange(db, {input.account, QStringLiteral("住宿费录入"), louhao, louceng, fangjianhao, name,
                    QStringLiteral("%1 金额 %2").arg(xueqi, moneyText(*moneyUnits(*jine)))});
     transaction.commit();
     return QString();
@@ -284,7 +280,7 @@ int setPaid(const QSqlDatabase &db, const QList<PaymentKey> &keys, bool paid, co
             {QStringLiteral("jfrq"), paid ? QVariant(QDateTime(day, QTime(0, 0))) : sqlNullText()},
             {QStringLiteral("czy"), account}};
         if (key.kind == PaymentKind::Reading) {
-            ensureReadingPayments(db);
+            ensureTable(db, QStringLiteral("jiaofei"));
             if (runSelect(db, QStringLiteral("select id from jiaofei where sdf_id=:id"), {values.first()})
                     .next())
                 runChange(db,
@@ -336,12 +332,9 @@ QList<ReceiptItem> receiptItems(const QSqlDatabase &db, const QList<PaymentKey> 
     return items;
 }
 
-void makeReadingPaymentsTable(const QSqlDatabase &db)
+void deleteReadingPayment(const QSqlDatabase &db, int readingId)
 {
-    ensureReadingPayments(db);
-}
-
-void makeFeesTable(const QSqlDatabase &db)
-{
-    ensureFees(db);
+    if (hasReadingPayments(db))
+        runChange(db, QStringLiteral("delete from jiaofei where sdf_id=:id"),
+                  {{QStringLiteral("id"), readingId}});
 }

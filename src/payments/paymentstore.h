@@ -46,9 +46,17 @@ enum class UnpaidGrouping
 };
 QString unpaidListStatement(const QSqlDatabase &db, UnpaidGrouping grouping);
 
-// The residents lodged in a room, by name.
-QStringList lodgedResidents(const QSqlDatabase &db, const QString &louhao, const QString &louceng,
-                            const QString &fangjianhao);
+// A resident lodged in a room, as the fee form offers him.
+struct FeeResident
+{
+    int id = 0;
+    QString xingming;
+    QString chuanghao;
+};
+
+// The residents lodged in a room, by name (namesakes by bed).
+QList<FeeResident> lodgedResidents(const QSqlDatabase &db, const QString &louhao, const QString &louceng,
+                                   const QString &fangjianhao);
 
 // An accommodation fee as typed.
 struct FeeInput
@@ -60,12 +68,14 @@ struct FeeInput
     QString xueqi; // the term, e.g. "2026年春季"
     QString jine;
     QString account;
+    // The chosen resident (namesakes may share a room); 0: found by name, refused when not unique.
+    int residentId = 0;
 };
 
 constexpr int termLimit = 20;
 
-// Checks and stores a fee as unpaid. Returns the message that refuses it (nothing written), or an empty
-// text.
+// Checks and stores a fee as unpaid, keyed by the resident's id. Returns the message that refuses it (nothing
+// written), or an empty text.
 QString addFee(const QSqlDatabase &db, const FeeInput &input);
 
 // Sets the status of the rows, in one transaction: paid on the day, or unpaid (no day). Rows already in
@@ -95,8 +105,5 @@ struct ReceiptItem
 // The receipt's lines, in the order of the keys; a key no longer stored gives no line.
 QList<ReceiptItem> receiptItems(const QSqlDatabase &db, const QList<PaymentKey> &keys);
 
-// Makes the table `jiaofei` when it is missing, as its first write does.
-void makeReadingPaymentsTable(const QSqlDatabase &db);
-
-// Makes the table `zhusufei` when it is missing, as its first write does.
-void makeFeesTable(const QSqlDatabase &db);
+// Inside the caller's transaction: removes the payment status of the reading, which goes with it.
+void deleteReadingPayment(const QSqlDatabase &db, int readingId);

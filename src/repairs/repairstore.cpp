@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "db/dialect.h"
 #include "db/lookup.h"
+#include "db/registry.h"
 #include "db/sql.h"
 #include "db/transaction.h"
 #include "oplog/oplogstore.h"
@@ -17,15 +18,6 @@
 namespace {
 
 const QString table = QStringLiteral("baoxiu");
-
-void ensureTable(const QSqlDatabase &db)
-{
-    runChange(db,
-              keyedTable(db, QStringLiteral(
-                                 "create table if not exists baoxiu(id integer primary key, fj_id integer, "
-                                 "louhao text, louceng text, fangjianhao text, shebei text, baoxiuren text, "
-                                 "bxrq text, neirong text, zt text, wxrq text, feiyong numeric, czy text)")));
-}
 
 // The stored request as the log names it.
 struct StoredRepair
@@ -84,7 +76,7 @@ void setStatus(const QSqlDatabase &db, int id, const QString &status, const QVar
 
 bool hasRepairsTable(const QSqlDatabase &db)
 {
-    return db.tables().contains(table, Qt::CaseInsensitive);
+    return tableExists(db, table);
 }
 
 QString repairsListStatement(bool tableExists)
@@ -131,12 +123,13 @@ QString openRepair(const QSqlDatabase &db, const RepairInput &input)
     const QString louhao = trimBlanks(input.louhao);
     const QString louceng = trimBlanks(input.louceng);
     const QString fangjianhao = trimBlanks(input.fangjianhao);
+
+    // Checked under the write lock: the room cannot be deleted in between.
+    Transaction transaction(db);
     const std::optional<int> room = findRoom(db, louhao, louceng, fangjianhao);
     if (!room)
         return QStringLiteral("没有该房间号！");
-
-    Transaction transaction(db);
-    ensureTable(db);
+    ensureTable(db, table);
     runChange(db,
               QStringLiteral("insert into baoxiu(fj_id,louhao,louceng,fangjianhao,shebei,baoxiuren,bxrq,"
                              "neirong,zt,czy)\nvalues(:fj_id,:louhao,:louceng,:fangjianhao,:shebei,"
@@ -212,15 +205,16 @@ QString closeRepair(const QSqlDatabase &db, int id, const QDate &wxrq, const QSt
     return QString();
 }
 
-void deleteRepair(const QSqlDatabase &db, int id, const QString &account)
+QString deleteRepair(const QSqlDatabase &db, int id, const QString &account)
 {
     Transaction transaction(db);
     const StoredRepair stored = storedRepair(db, id, account, QStringLiteral("删除报修"));
     if (!stored.found)
-        return;
+        return QStringLiteral("该报修记录已不存在！");
     runChange(db, QStringLiteral("delete from baoxiu where id=:id"), {{QStringLiteral("id"), id}});
     logChange(db, stored.entry);
     transaction.commit();
+    return QString();
 }
 
 QList<OpenRepairCount> openRepairsByBuilding(const QSqlDatabase &db)
@@ -241,9 +235,4 @@ QList<OpenRepairCount> openRepairsByBuilding(const QSqlDatabase &db)
         return compareNatural(a.louhao, b.louhao) < 0;
     });
     return counts;
-}
-
-void makeRepairsTable(const QSqlDatabase &db)
-{
-    ensureTable(db);
 }

@@ -50,7 +50,8 @@ QString startRepair(const QSqlDatabase &db, int id, const QString &account);
 QString closeRepair(const QSqlDatabase &db, int id, const QDate &wxrq, const QString &feiyong,
                     const QString &account);
 
-void deleteRepair(const QSqlDatabase &db, int id, const QString &account);
+// Returns the refusal (the request is gone), or an empty text.
+QString deleteRepair(const QSqlDatabase &db, int id, const QString &account);
 
 // Requests not yet repaired, per building in natural order.
 struct OpenRepairCount
@@ -59,6 +60,3 @@ struct OpenRepairCount
     int count = 0;
 };
 QList<OpenRepairCount> openRepairsByBuilding(const QSqlDatabase &db);
-
-// Makes the table `baoxiu` when it is missing, as its first write does.
-void makeRepairsTable(const QSqlDatabase &db);

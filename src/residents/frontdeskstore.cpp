@@ -3,6 +3,7 @@
 #include "core/dateformat.h"
 #include "core/text.h"
 #include "db/dialect.h"
+#include "db/lodging.h"
 #include "db/lookup.h"
 #include "db/sql.h"
 #include "db/transaction.h"
@@ -51,7 +52,7 @@ CheckOutResult checkOutResidents(const QSqlDatabase &db, const QList<int> &ids, 
         const int id = readInt(rows, QStringLiteral("id"));
         const QString name = readText(rows, QStringLiteral("xingming"));
         found.insert(id);
-        if (!isZeroDate(readDateTime(rows, QStringLiteral("tfsj"))))
+        if (isCheckedOut(readDateTime(rows, QStringLiteral("tfsj"))))
             result.alreadyOut << name;
         else if (readDateTime(rows, QStringLiteral("ruzhushijian")).date() > when.date())
             result.checkInLater << name;
@@ -95,7 +96,7 @@ void deleteResidents(const QSqlDatabase &db, const QList<int> &ids, const QStrin
         entries.last().neirong =
             QStringLiteral("入住时间 %1").arg(formatDate(readDateTime(rows, QStringLiteral("ruzhushijian"))));
         const QDateTime out = readDateTime(rows, QStringLiteral("tfsj"));
-        if (!isZeroDate(out))
+        if (isCheckedOut(out))
             entries.last().neirong += QStringLiteral("，退房时间 %1").arg(formatDate(out));
     }
     rows.finish();
@@ -123,7 +124,7 @@ ResidentResult transferResident(const QSqlDatabase &db, int id, const LodgingPla
                               QStringLiteral("select fj_id,xingming,sex,louhao,louceng,fangjianhao,tfsj "
                                              "from ryxx where id=:id"),
                               {{QStringLiteral("id"), id}});
-    if (!row.next() || !isZeroDate(readDateTime(row, QStringLiteral("tfsj")))) {
+    if (!row.next() || isCheckedOut(readDateTime(row, QStringLiteral("tfsj")))) {
         result.refusal = ResidentRefusal::NotLodged;
         return result;
     }

@@ -1,13 +1,16 @@
 #include "residents/lodgedresidentstore.h"
 
 #include "core/text.h"
+#include "db/lodging.h"
 #include "db/sql.h"
 
 namespace {
 
-const QString lodgedColumns =
-    QStringLiteral("select id,xingming,chuanghao,louhao,louceng,fangjianhao from ryxx "
-                   "where (tfsj is null or tfsj='')");
+QString lodgedColumns(const QSqlDatabase &db)
+{
+    return QStringLiteral("select id,xingming,chuanghao,louhao,louceng,fangjianhao from ryxx where ") +
+           lodgedCondition(engineOf(db));
+}
 
 LodgedResident readResident(const QSqlQuery &query)
 {
@@ -41,11 +44,11 @@ QString LodgedResident::label() const
 QList<LodgedResident> findLodgedResidents(const QSqlDatabase &db, const QString &text, int limit)
 {
     const QString wanted = trimBlanks(text);
-    QSqlQuery query =
-        runSelect(db,
-                  lodgedColumns + QStringLiteral(" and (xingming like :pattern escape '!' or chuanghao like "
-                                                 ":pattern escape '!')\norder by xingming, id limit :limit"),
-                  {{QStringLiteral("pattern"), containsPattern(wanted)}, {QStringLiteral("limit"), limit}});
+    QSqlQuery query = runSelect(
+        db,
+        lodgedColumns(db) + QStringLiteral(" and (xingming like :pattern escape '!' or chuanghao like "
+                                           ":pattern escape '!')\norder by xingming, id limit :limit"),
+        {{QStringLiteral("pattern"), containsPattern(wanted)}, {QStringLiteral("limit"), limit}});
     QList<LodgedResident> found;
     while (query.next())
         found << readResident(query);
@@ -55,7 +58,7 @@ QList<LodgedResident> findLodgedResidents(const QSqlDatabase &db, const QString 
 std::optional<LodgedResident> lodgedResident(const QSqlDatabase &db, int id)
 {
     QSqlQuery query =
-        runSelect(db, lodgedColumns + QStringLiteral(" and id=:id"), {{QStringLiteral("id"), id}});
+        runSelect(db, lodgedColumns(db) + QStringLiteral(" and id=:id"), {{QStringLiteral("id"), id}});
     if (!query.next())
         return std::nullopt;
     return readResident(query);

@@ -1,10 +1,9 @@
 #include "residents/lodgingstore.h"
 
+#include "db/lodging.h"
 #include "db/sql.h"
 
 namespace {
-
-const QString lodgedCondition = QStringLiteral("(tfsj is null or tfsj='')");
 
 } // namespace
 
@@ -14,9 +13,11 @@ QString roomFullQuestion(const QSqlDatabase &db, const LodgingPlace &place, int 
                                {{QStringLiteral("id"), key}});
     const int capacity = beds.next() ? sqlInt(beds.value(0)) : 0;
     beds.finish();
-    QSqlQuery lodged = runSelect(
-        db, QStringLiteral("select count(*) from ryxx where fj_id=:fj_id and id<>:id and ") + lodgedCondition,
-        {{QStringLiteral("fj_id"), key}, {QStringLiteral("id"), selfId}});
+    QSqlQuery lodged =
+        runSelect(db,
+                  QStringLiteral("select count(*) from ryxx where fj_id=:fj_id and id<>:id and ") +
+                      lodgedCondition(engineOf(db)),
+                  {{QStringLiteral("fj_id"), key}, {QStringLiteral("id"), selfId}});
     const int count = lodged.next() ? sqlInt(lodged.value(0)) : 0;
     if (count < capacity)
         return QString();
@@ -38,7 +39,7 @@ QString mixedSexQuestion(const QSqlDatabase &db, const LodgingPlace &place, int 
         db,
         QStringLiteral("select count(*), count(case when trim(sex)=:other then 1 end) from ryxx "
                        "where fj_id=:fj_id and id<>:id and ") +
-            lodgedCondition,
+            lodgedCondition(engineOf(db)),
         {{QStringLiteral("other"), other}, {QStringLiteral("fj_id"), key}, {QStringLiteral("id"), selfId}});
     if (!query.next())
         return QString();

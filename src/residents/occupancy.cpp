@@ -2,6 +2,7 @@
 
 #include "db/dialect.h"
 #include "db/filefacts.h"
+#include "db/lodging.h"
 #include "db/sql.h"
 #include "db/transaction.h"
 
@@ -29,7 +30,7 @@ QString groupRowsStatement(SqlEngine e, const QString &lodgedFilter)
     return QStringLiteral(
                "with lodged as materialized (\n"
                " select id, louhao, louceng, fangjianhao, chuanghao, %1 as lh, %2 as lc, %3 as fh, %4 as nm\n"
-               " from ryxx where (tfsj is null or tfsj='')%10),\n"
+               " from ryxx where %11%10),\n"
                // Running over each room's residents in order: a room's last row holds them all.
                "running as (\n"
                " select lh, lc, fh, nm, case when lh='' or lc='' or fh='' then id end as alone,\n"
@@ -55,7 +56,7 @@ QString groupRowsStatement(SqlEngine e, const QString &lodgedFilter)
                                 QStringLiteral("lh, lc, fh, nm, names, named, firstid")),
              nullsFirst(e, QStringLiteral("louhao,louceng,fangjianhao,chuanghao,id")),
              nullsFirst(e, QStringLiteral("r.louhao,r.louceng,r.fangjianhao,r.chuanghao,r.id")))
-        .arg(lodgedFilter);
+        .arg(lodgedFilter, lodgedCondition(e));
 }
 
 const QString keysTrimmedFact = QStringLiteral("occupancy keys trimmed");
@@ -78,9 +79,9 @@ bool occupancyKeysTrimmed(const QSqlDatabase &db)
     };
     const QString untrimmed =
         QStringLiteral("(%1 or %2 or %3)").arg(differs("louhao"), differs("louceng"), differs("fangjianhao"));
-    QSqlQuery query = runSelect(db, QStringLiteral("select exists(select 1 from ryxx where (tfsj is null or "
-                                                   "tfsj='') and %1) or exists(select 1 from fjset where %1)")
-                                        .arg(untrimmed));
+    QSqlQuery query = runSelect(db, QStringLiteral("select exists(select 1 from ryxx where %2 and %1) or "
+                                                   "exists(select 1 from fjset where %1)")
+                                        .arg(untrimmed, lodgedCondition(e)));
     const bool trimmedKeys = query.next() && query.value(0).toInt() == 0;
     rememberFact(db, keysTrimmedFact, trimmedKeys);
     return trimmedKeys;
@@ -170,10 +171,11 @@ void OccupancyChange::addResidents(const QList<int> &ids)
         QSqlQuery query = runSelect(m_db,
                                     QStringLiteral("select %1 as lh, %2 as lc, %3 as fh,\n"
                                                    " louhao=%1 and louceng=%2 and fangjianhao=%3 as clean\n"
-                                                   "from ryxx where id=:id and (tfsj is null or tfsj='')")
+                                                   "from ryxx where id=:id and %4")
                                         .arg(trimmed(engineOf(m_db), QStringLiteral("louhao")),
                                              trimmed(engineOf(m_db), QStringLiteral("louceng")),
-                                             trimmed(engineOf(m_db), QStringLiteral("fangjianhao"))),
+                                             trimmed(engineOf(m_db), QStringLiteral("fangjianhao")),
+                                             lodgedCondition(engineOf(m_db))),
                                     {{QStringLiteral("id"), id}});
         // Only lodged residents have a row in the occupancy.
         if (!query.next())

@@ -1,6 +1,7 @@
 #include "residents/residentlogstore.h"
 
 #include "core/dateformat.h"
+#include "db/lodging.h"
 #include "db/sql.h"
 
 namespace {
@@ -29,7 +30,7 @@ ResidentInput storedResident(const QSqlDatabase &db, int id)
     row.fangjianhao = readText(query, QStringLiteral("fangjianhao"));
     row.ruzhushijian = readDateTime(query, QStringLiteral("ruzhushijian"));
     row.tfsj = readDateTime(query, QStringLiteral("tfsj"));
-    row.checkedOut = !isZeroDate(row.tfsj);
+    row.checkedOut = isCheckedOut(row.tfsj);
     return row;
 }
 

@@ -5,6 +5,7 @@
 #include "core/textlimits.h"
 #include "db/connection.h"
 #include "db/dialect.h"
+#include "db/lodging.h"
 #include "grid/datagrid.h"
 #include "grid/gridexporter.h"
 #include "grid/memtable.h"
@@ -435,7 +436,8 @@ void ResidentsPage::checkOutClick()
     QList<int> lodgedRows;
     QList<int> outRows;
     for (int row : rows)
-        (isZeroDate(m_list->value(row, QStringLiteral("tfsj")).toDateTime()) ? lodgedRows : outRows) << row;
+        (!isCheckedOut(m_list->value(row, QStringLiteral("tfsj")).toDateTime()) ? lodgedRows : outRows)
+            << row;
     if (lodgedRows.isEmpty()) {
         info(QStringLiteral("所选人员都已退房：%1").arg(namesPreview(namesOf(outRows))), this);
         return;
@@ -466,7 +468,7 @@ void ResidentsPage::transferClick()
         return;
     }
     const int row = rows.first();
-    if (!isZeroDate(m_list->value(row, QStringLiteral("tfsj")).toDateTime())) {
+    if (isCheckedOut(m_list->value(row, QStringLiteral("tfsj")).toDateTime())) {
         info(refusalMessage(ResidentRefusal::NotLodged), this);
         return;
     }
@@ -506,7 +508,7 @@ void ResidentsPage::DBGridEh1DblClick()
     m_identity->setPlainText(text("chuanghao"));
     m_checkIn->setDate(m_list->value(row, QStringLiteral("ruzhushijian")).toDateTime().date());
     const QDateTime checkOut = m_list->value(row, QStringLiteral("tfsj")).toDateTime();
-    if (!isZeroDate(checkOut)) {
+    if (isCheckedOut(checkOut)) {
         m_checkOut->setChecked(true);
         m_checkOut->setDateTime(checkOut);
     } else {
@@ -523,7 +525,8 @@ void ResidentsPage::DBGridEh1DblClick()
 QString ResidentsPage::DBGridEh1DrawColumnCell(int sourceRow, int column, const QString &text) const
 {
     // A lodged resident's check-out date reads as the zero date: its cell stays empty.
-    if (column == checkOutColumn && isZeroDate(m_list->value(sourceRow, QStringLiteral("tfsj")).toDateTime()))
+    if (column == checkOutColumn &&
+        !isCheckedOut(m_list->value(sourceRow, QStringLiteral("tfsj")).toDateTime()))
         return QString();
     return text;
 }

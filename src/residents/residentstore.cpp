@@ -2,6 +2,7 @@
 
 #include "core/dateformat.h"
 #include "core/text.h"
+#include "db/lodging.h"
 #include "db/lookup.h"
 #include "db/sql.h"
 #include "db/transaction.h"
@@ -10,8 +11,6 @@
 #include "residents/residentlogstore.h"
 
 namespace {
-
-const QString lodgedCondition = QStringLiteral("(tfsj is null or tfsj='')");
 
 // What the stored row of a modify was; for a save, nothing.
 struct StoredRow
@@ -39,7 +38,7 @@ bool identityLodged(const QSqlDatabase &db, const QString &identity, int selfId)
     QSqlQuery query =
         runSelect(db,
                   QStringLiteral("select id from ryxx where chuanghao=:chuanghao and id<>:id and ") +
-                      lodgedCondition + QStringLiteral(" limit 1"),
+                      lodgedCondition(engineOf(db)) + QStringLiteral(" limit 1"),
                   {{QStringLiteral("chuanghao"), identity}, {QStringLiteral("id"), selfId}});
     return query.next();
 }
@@ -52,7 +51,7 @@ ResidentRefusal checkName(const QSqlDatabase &db, const ResidentInput &input, in
         runSelect(db,
                   QStringLiteral("select xingming,chuanghao,louhao,louceng,fangjianhao from ryxx "
                                  "where xingming=:xingming and id<>:id and ") +
-                      lodgedCondition + QStringLiteral(" order by id"),
+                      lodgedCondition(engineOf(db)) + QStringLiteral(" order by id"),
                   {{QStringLiteral("xingming"), input.xingming}, {QStringLiteral("id"), selfId}});
     while (query.next()) {
         const QString identity = readText(query, QStringLiteral("chuanghao"));
@@ -84,7 +83,7 @@ ResidentResult check(const QSqlDatabase &db, const ResidentInput &input, int sel
     // The row as it will be written: checked out when the box is ticked, or when an unticked box keeps a
     // stored check-out date. A checked-out row is history and duplicates nobody.
     const QDateTime checkOut = input.checkedOut ? input.tfsj : stored.tfsj;
-    const bool lodged = input.checkedOut ? false : !stored.exists || isZeroDate(stored.tfsj);
+    const bool lodged = input.checkedOut ? false : !stored.exists || !isCheckedOut(stored.tfsj);
     QString namesake;
     if (lodged) {
         if (!input.chuanghao.isEmpty() && identityLodged(db, input.chuanghao, selfId)) {
@@ -109,7 +108,7 @@ ResidentResult check(const QSqlDatabase &db, const ResidentInput &input, int sel
         result.questionText = namesake;
         return result;
     }
-    const bool moves = !stored.exists || stored.fjId != *key || !isZeroDate(stored.tfsj);
+    const bool moves = !stored.exists || stored.fjId != *key || isCheckedOut(stored.tfsj);
     if (lodged && moves)
         return lodgingQuestion(db, {input.louhao, input.louceng, input.fangjianhao}, *key, selfId,
                                input.xingming, input.sex, consent);
@@ -285,7 +284,7 @@ void deleteResident(const QSqlDatabase &db, int id, const QString &account)
 int checkedOutCount(const QSqlDatabase &db, const SqlCondition &filter)
 {
     QString statement =
-        QStringLiteral("select count(id) as sl from ryxx where (tfsj is not null and tfsj<>'')");
+        QStringLiteral("select count(id) as sl from ryxx where ") + checkedOutCondition(engineOf(db));
     if (!filter.isEmpty())
         statement += QStringLiteral(" and ") + filter.text;
     QSqlQuery query = runSelect(db, statement, filter.params);

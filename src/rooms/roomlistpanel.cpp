@@ -10,6 +10,7 @@
 #include "importing/importdialog.h"
 #include "rooms/roomdialog.h"
 #include "rooms/roomstore.h"
+#include "rooms/wipestore.h"
 #include "ui/deleteconfirmation.h"
 #include "ui/errorreport.h"
 #include "ui/fonts.h"
@@ -156,8 +157,16 @@ void RoomListPanel::RzBitBtn2Click()
 
 void RoomListPanel::RzBitBtn11Click()
 {
+    // Emptying the file is for the one who may also restore it (the backup panel is his alone).
+    if (m_login.mayDelete() && !m_login.mayManageAccounts()) {
+        info(QStringLiteral("删除全部数据需要帐号管理权限，当前帐号没有该权限！"), this);
+        return;
+    }
+    const QString what =
+        QStringLiteral("\n将删除：%1。\n保留：%2。")
+            .arg(wipedTableLabels().join(QStringLiteral("、")), keptTableLabels().join(QStringLiteral("、")));
     if (!confirmDelete(m_login.mayDelete(), this,
-                       {QStringLiteral("请确认要删除全部数据，重新初始化设置！？"),
+                       {QStringLiteral("请确认要删除全部数据，重新初始化设置！？") + what,
                         QStringLiteral("请再次确认确认要删除全部数据，重新初始化设置！？")}))
         return;
     if (isServer(m_db)) {

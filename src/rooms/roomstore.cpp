@@ -2,6 +2,7 @@
 
 #include "core/equipment.h"
 #include "db/dialect.h"
+#include "db/lodging.h"
 #include "db/lookup.h"
 #include "db/sql.h"
 #include "db/transaction.h"
@@ -205,8 +206,8 @@ QString otherRoomWithTexts(const QSqlDatabase &db, int id, const QString &louhao
 QStringList lodgedNames(const QSqlDatabase &db, int id)
 {
     QSqlQuery query = runSelect(db,
-                                QStringLiteral("select xingming from ryxx where fj_id=:id "
-                                               "and (tfsj is null or tfsj='') order by id"),
+                                QStringLiteral("select xingming from ryxx where fj_id=:id and ") +
+                                    lodgedCondition(engineOf(db)) + QStringLiteral(" order by id"),
                                 {{QStringLiteral("id"), id}});
     QStringList names;
     while (query.next())
@@ -349,30 +350,6 @@ QString deleteRoom(const QSqlDatabase &db, int id, const QString &account)
     }
     transaction.commit();
     return QString();
-}
-
-void deleteAllData(const QSqlDatabase &db, const QString &account)
-{
-    Transaction transaction(db);
-    QStringList counts;
-    const QPair<const char *, QString> counted[] = {{"fjset", QStringLiteral("房间")},
-                                                    {"ryxx", QStringLiteral("人员")},
-                                                    {"shuidianfei", QStringLiteral("水电记录")}};
-    for (const auto &[table, label] : counted) {
-        QSqlQuery count = runSelect(db, QStringLiteral("select count(*) from ") + QString::fromLatin1(table));
-        counts << QStringLiteral("%1 %2").arg(label).arg(count.next() ? sqlInt(count.value(0)) : 0);
-    }
-    for (const char *table : {"fjset", "fangjianshebei", "ryxx", "sgxx", "shuidianfei"})
-        runChange(db, QStringLiteral("delete from ") + QString::fromLatin1(table));
-    // The log itself is kept: it says who emptied the file.
-    logChange(db, {account,
-                   QStringLiteral("删除全部数据"),
-                   {},
-                   {},
-                   {},
-                   {},
-                   QStringLiteral("删除的行数：") + counts.join(QStringLiteral("，"))});
-    transaction.commit();
 }
 
 QString roomsListStatement()

@@ -78,9 +78,6 @@ QString roomDeletionRefusal(const QSqlDatabase &db, int id);
 // residents is kept: the message of roomDeletionRefusal; empty when deleted. The log names the account.
 QString deleteRoom(const QSqlDatabase &db, int id, const QString &account);
 
-// Empties every table but the accounts and the operation log, in one transaction; the log names the account.
-void deleteAllData(const QSqlDatabase &db, const QString &account);
-
 // The rooms list: every room with its beds and its water and electricity totals.
 QString roomsListStatement();
 

@@ -1,6 +1,7 @@
 #include "utilities/meterstore.h"
 
 #include "db/dialect.h"
+#include "db/registry.h"
 #include "db/sql.h"
 
 #include <QSet>
@@ -24,12 +25,12 @@ const QString latestFirst = QStringLiteral(" order by substr(sfpcrq,1,10) desc, 
 
 QString latestMeter(const QSqlDatabase &db, const QString &column, const SqlParams &params)
 {
-    QSqlQuery query =
-        runSelect(db,
-                  QStringLiteral("select %1 from shuidianfei where ").arg(column) + earlier +
-                      // A file may hold blanks where a server's number column holds NULL; the cast reads both.
-                      QStringLiteral(" and trim(cast(%1 as text))<>''").arg(column) + latestFirst,
-                  params);
+    QSqlQuery query = runSelect(
+        db,
+        QStringLiteral("select %1 from shuidianfei where ").arg(column) + earlier +
+            // A file may hold blanks where a server's number column holds NULL; the cast reads both.
+            QStringLiteral(" and trim(cast(%1 as text))<>''").arg(column) + latestFirst,
+        params);
     return query.next() ? readText(query, column) : QString();
 }
 
@@ -44,9 +45,9 @@ bool hasMeterColumns(const QSqlDatabase &db)
 void ensureMeterColumns(const QSqlDatabase &db)
 {
     const QSet<QString> columns = readingColumns(db);
-    for (const QString &column : {QStringLiteral("sbds"), QStringLiteral("dbds")})
-        if (!columns.contains(column))
-            runChange(db, QStringLiteral("alter table shuidianfei add column %1 numeric").arg(column));
+    for (const QString &column : registeredTable(QStringLiteral("shuidianfei")).laterFileColumns)
+        if (!columns.contains(column.section(QLatin1Char(' '), 0, 0)))
+            runChange(db, QStringLiteral("alter table shuidianfei add column ") + column);
 }
 
 LastReading lastReading(const QSqlDatabase &db, int fjId, int before)

@@ -5,6 +5,7 @@
 #include "db/lookup.h"
 #include "db/sql.h"
 #include "db/transaction.h"
+#include "payments/paymentstore.h"
 #include "utilities/meterstore.h"
 #include "utilities/readinglogstore.h"
 
@@ -152,6 +153,8 @@ void deleteReading(const QSqlDatabase &db, int id, const QString &account)
     Transaction transaction(db);
     const OperationEntry entry = storedReadingEntry(db, id, account, QStringLiteral("删除水电"));
     runChange(db, QStringLiteral("delete from shuidianfei\nwhere id=:id"), {{QStringLiteral("id"), id}});
+    // Its paid mark goes with it: no payment is kept for a reading that is gone.
+    deleteReadingPayment(db, id);
     if (!entry.dongzuo.isEmpty())
         logChange(db, entry);
     transaction.commit();

@@ -3,6 +3,7 @@
 #include "core/numbers.h"
 #include "core/text.h"
 #include "db/dialect.h"
+#include "db/registry.h"
 #include "db/sql.h"
 #include "db/transaction.h"
 
@@ -38,7 +39,7 @@ void writeSettings(const QSqlDatabase &db, const QList<QPair<QString, QString>> 
     if (!anyValue && !hasSettingsTable(db))
         return;
     Transaction transaction(db);
-    runChange(db, QStringLiteral("create table if not exists shezhi(xiang text primary key, zhi text)"));
+    ensureTable(db, QStringLiteral("shezhi"));
     for (const auto &[key, value] : values) {
         if (value.isEmpty())
             runChange(db, QStringLiteral("delete from shezhi where xiang=:xiang"),

@@ -197,8 +197,12 @@ void VisitorsPage::deleteClick()
     if (!confirmDelete(m_login.mayDelete(), this))
         return;
     const int row = m_grid->currentSourceRow();
+    // A record another operator deleted meanwhile is said so; the list is read again either way.
     if (row >= 0)
-        deleteVisitor(m_db, sqlInt(m_list->value(row, QStringLiteral("id"))), m_login.account);
+        if (const QString refusal =
+                deleteVisitor(m_db, sqlInt(m_list->value(row, QStringLiteral("id"))), m_login.account);
+            !refusal.isEmpty())
+            info(refusal, this);
     reloadList();
 }
 

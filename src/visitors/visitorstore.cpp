@@ -3,6 +3,7 @@
 #include "core/dateformat.h"
 #include "core/text.h"
 #include "db/dialect.h"
+#include "db/registry.h"
 #include "db/sql.h"
 #include "db/transaction.h"
 #include "oplog/oplogstore.h"
@@ -13,15 +14,6 @@
 namespace {
 
 const QString table = QStringLiteral("fangke");
-
-void ensureTable(const QSqlDatabase &db)
-{
-    runChange(
-        db, keyedTable(db, QStringLiteral(
-                               "create table if not exists fangke(id integer primary key, xingming text, "
-                               "sfz text, dianhua text, ry_id integer, bfr text, louhao text, louceng text, "
-                               "fangjianhao text, lfsj text, lksj text, czy text)")));
-}
 
 QString shortTime(const QDateTime &value)
 {
@@ -66,7 +58,7 @@ StoredVisit storedVisit(const QSqlDatabase &db, int id, const QString &account, 
 
 bool hasVisitorsTable(const QSqlDatabase &db)
 {
-    return db.tables().contains(table, Qt::CaseInsensitive);
+    return tableExists(db, table);
 }
 
 QString visitorsListStatement(bool tableExists)
@@ -109,12 +101,13 @@ QString addVisitor(const QSqlDatabase &db, const VisitorInput &input)
     // A minute's grace for a clock read a moment before.
     if (input.lfsj > QDateTime::currentDateTime().addSecs(60))
         return QStringLiteral("来访时间不能晚于现在！");
+
+    // Checked under the write lock: no check-out of another operator comes between.
+    Transaction transaction(db);
     const std::optional<LodgedResident> visited = lodgedResident(db, input.residentId);
     if (!visited)
         return QStringLiteral("被访人已不在住，请重新选择！");
-
-    Transaction transaction(db);
-    ensureTable(db);
+    ensureTable(db, table);
     runChange(db,
               QStringLiteral("insert into fangke(xingming,sfz,dianhua,ry_id,bfr,louhao,louceng,fangjianhao,"
                              "lfsj,czy)\nvalues(:xingming,:sfz,:dianhua,:ry_id,:bfr,:louhao,:louceng,"
@@ -160,18 +153,14 @@ QString stampLeaving(const QSqlDatabase &db, int id, const QDateTime &lksj, cons
     return QString();
 }
 
-void deleteVisitor(const QSqlDatabase &db, int id, const QString &account)
+QString deleteVisitor(const QSqlDatabase &db, int id, const QString &account)
 {
     Transaction transaction(db);
     const StoredVisit stored = storedVisit(db, id, account, QStringLiteral("删除访客"));
     if (!stored.found)
-        return;
+        return QStringLiteral("该访客记录已不存在！");
     runChange(db, QStringLiteral("delete from fangke where id=:id"), {{QStringLiteral("id"), id}});
     logChange(db, stored.entry);
     transaction.commit();
-}
-
-void makeVisitorsTable(const QSqlDatabase &db)
-{
-    ensureTable(db);
+    return QString();
 }

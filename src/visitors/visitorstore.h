@@ -37,7 +37,5 @@ QString addVisitor(const QSqlDatabase &db, const VisitorInput &input);
 // "离开": stamps the time out of a visitor still inside. Returns the refusal, or an empty text.
 QString stampLeaving(const QSqlDatabase &db, int id, const QDateTime &lksj, const QString &account);
 
-void deleteVisitor(const QSqlDatabase &db, int id, const QString &account);
-
-// Makes the table `fangke` when it is missing, as its first write does.
-void makeVisitorsTable(const QSqlDatabase &db);
+// Returns the refusal (the record is gone), or an empty text.
+QString deleteVisitor(const QSqlDatabase &db, int id, const QString &account);

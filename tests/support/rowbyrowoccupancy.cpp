@@ -1,6 +1,7 @@
 #include "rowbyrowoccupancy.h"
 
 #include "db/dialect.h"
+#include "db/lodging.h"
 #include "db/sql.h"
 
 void rowByRowBzry(const QSqlDatabase &db)
@@ -29,16 +30,18 @@ void rowByRowShujuhengli(const QSqlDatabase &db)
 {
     runChange(db, QStringLiteral("delete from sgxx"));
     QSqlQuery residents = runSelect(
-        db, QStringLiteral("select * from ryxx where tfsj is null or tfsj='' order by %1")
+        db, QStringLiteral("select * from ryxx order by %1")
                 .arg(nullsFirst(engineOf(db), QStringLiteral("louhao,louceng,fangjianhao,chuanghao,id"))));
     // Read whole first: the per-row statements commit one by one while this select would hold a read lock.
     QList<QStringList> lodged;
+    // Lodged by the C++ side of the rule, so the set-based rebuild's SQL side is checked against it.
     while (residents.next())
-        lodged.append({readText(residents, QStringLiteral("fj_id")),
-                       readText(residents, QStringLiteral("louhao")),
-                       readText(residents, QStringLiteral("louceng")),
-                       readText(residents, QStringLiteral("fangjianhao")),
-                       readText(residents, QStringLiteral("xingming"))});
+        if (!isCheckedOutValue(residents.value(QStringLiteral("tfsj"))))
+            lodged.append({readText(residents, QStringLiteral("fj_id")),
+                           readText(residents, QStringLiteral("louhao")),
+                           readText(residents, QStringLiteral("louceng")),
+                           readText(residents, QStringLiteral("fangjianhao")),
+                           readText(residents, QStringLiteral("xingming"))});
     residents.finish();
     for (const QStringList &r : std::as_const(lodged)) {
         const SqlParams room = {{QStringLiteral("louhao"), r.at(1)},

@@ -2,15 +2,23 @@
 
 #include "accounts/accountstore.h"
 #include "core/errors.h"
+#include "db/dialect.h"
+#include "db/registry.h"
 #include "db/schema.h"
 #include "db/sql.h"
 #include "db/transaction.h"
+#include "hygiene/hygienestore.h"
 #include "importing/residentimportstore.h"
+#include "latereturns/latereturnstore.h"
+#include "payments/paymentstore.h"
+#include "repairs/repairstore.h"
 #include "residents/frontdeskstore.h"
 #include "residents/occupancy.h"
 #include "rooms/roomtexts.h"
+#include "rooms/wipestore.h"
 #include "testsupport.h"
 #include "utilities/readingstore.h"
+#include "visitors/visitorstore.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -96,6 +104,23 @@ void fillSample(const QSqlDatabase &db, int floors, int roomsPerFloor, int lodge
                    // The last one has checked out.
                    {QStringLiteral("tfsj"), i == lodged ? QVariant(sampleDay) : sqlNullText()}});
     }
+    // One record in each ledger, all of the first room and its first resident (id 1 of each table).
+    for (const QString &ledger : registeredTableNames(TableKind::Ledger))
+        ensureTable(db, ledger);
+    for (const char *statement :
+         {"insert into fangke(xingming,sfz,dianhua,ry_id,bfr,louhao,louceng,fangjianhao,lfsj,czy) "
+          "values('访客甲','110101199001011234','13900000000',1,'住户0','1','1楼','101','2016-03-01 "
+          "09:00:00.000',"
+          "'admin')",
+          "insert into wangui(ry_id,xingming,louhao,louceng,fangjianhao,wgsj,yuanyin,czy) "
+          "values(1,'住户0','1','1楼','101','2016-03-01 23:30:00.000','加班','admin')",
+          "insert into baoxiu(fj_id,louhao,louceng,fangjianhao,shebei,baoxiuren,bxrq,neirong,zt,czy) "
+          "values(1,'1','1楼','101','','住户0','2016-03-01 00:00:00.000','灯不亮','待修','admin')",
+          "insert into weisheng(fj_id,jcrq,fenshu,beizhu,czy) values(1,'2016-03-01 "
+          "00:00:00.000',80,'','admin')",
+          "insert into jiaofei(sdf_id,zt,jfrq,czy) values(1,0,null,'admin')",
+          "insert into zhusufei(ry_id,xueqi,jine,zt,czy) values(1,'2015年秋季',800,0,'admin')"})
+        runChange(db, QString::fromUtf8(statement));
     transaction.commit();
 }
 
@@ -196,6 +221,68 @@ QList<SampleWrite> sampleWrites(int batchFloors, int batchRooms)
          }},
         {QStringLiteral("reading delete"),
          [](const QSqlDatabase &db) { deleteReading(db, 1, QStringLiteral("admin")); }},
+        {QStringLiteral("visitor add"),
+         [](const QSqlDatabase &db) {
+             expectSaved(
+                 addVisitor(db, {QStringLiteral("访客乙"), QStringLiteral("110101199202022345"), QString(), 1,
+                                 QDateTime::currentDateTime().addSecs(-3600), QStringLiteral("admin")}));
+         }},
+        {QStringLiteral("visitor leaves"),
+         [](const QSqlDatabase &db) {
+             expectSaved(stampLeaving(db, 1, QDateTime::currentDateTime(), QStringLiteral("admin")));
+         }},
+        {QStringLiteral("visitor delete"),
+         [](const QSqlDatabase &db) { expectSaved(deleteVisitor(db, 1, QStringLiteral("admin"))); }},
+        {QStringLiteral("late return add"),
+         [](const QSqlDatabase &db) {
+             expectSaved(addLateReturn(db, {1, QDateTime::currentDateTime().addSecs(-3600),
+                                            QStringLiteral("晚自习"), QStringLiteral("admin")}));
+         }},
+        {QStringLiteral("late return delete"),
+         [](const QSqlDatabase &db) { expectSaved(deleteLateReturn(db, 1, QStringLiteral("admin"))); }},
+        {QStringLiteral("repair open"),
+         [](const QSqlDatabase &db) {
+             expectSaved(openRepair(db, {QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("101"),
+                                         QString(), QStringLiteral("住户0"), sampleDay.date().addDays(1),
+                                         QStringLiteral("门锁坏了"), QStringLiteral("admin")}));
+         }},
+        {QStringLiteral("repair start"),
+         [](const QSqlDatabase &db) { expectSaved(startRepair(db, 1, QStringLiteral("admin"))); }},
+        {QStringLiteral("repair close"),
+         [](const QSqlDatabase &db) {
+             expectSaved(closeRepair(db, 1, sampleDay.date().addDays(2), QStringLiteral("12.5"),
+                                     QStringLiteral("admin")));
+         }},
+        {QStringLiteral("repair delete"),
+         [](const QSqlDatabase &db) { expectSaved(deleteRepair(db, 1, QStringLiteral("admin"))); }},
+        {QStringLiteral("inspection save"),
+         [](const QSqlDatabase &db) {
+             // One room scored again, one scored for the first time.
+             expectSaved(saveFloorInspection(db, {QStringLiteral("1"),
+                                                  QStringLiteral("1楼"),
+                                                  sampleDay.date(),
+                                                  {{QStringLiteral("101"), QStringLiteral("95"), QString()},
+                                                   {QStringLiteral("102"), QStringLiteral("70"), QString()}},
+                                                  QStringLiteral("admin")}));
+         }},
+        {QStringLiteral("inspection delete"),
+         [](const QSqlDatabase &db) { deleteInspections(db, {1}, QStringLiteral("admin")); }},
+        {QStringLiteral("fee add"),
+         [](const QSqlDatabase &db) {
+             FeeInput input{QStringLiteral("1"),          QStringLiteral("1楼"),
+                            QStringLiteral("101"),        QStringLiteral("住户0"),
+                            QStringLiteral("2016年春季"), QStringLiteral("800"),
+                            QStringLiteral("admin"),      1};
+             expectSaved(addFee(db, input));
+         }},
+        {QStringLiteral("paid"),
+         [](const QSqlDatabase &db) {
+             if (setPaid(db, {{PaymentKind::Reading, 1}, {PaymentKind::Fee, 1}}, true, sampleDay.date(),
+                         QStringLiteral("admin")) != 2)
+                 throw AppError(QStringLiteral("nothing marked paid"));
+         }},
+        {QStringLiteral("fee delete"),
+         [](const QSqlDatabase &db) { deleteFees(db, {1}, QStringLiteral("admin")); }},
         {QStringLiteral("delete all"),
          [](const QSqlDatabase &db) { deleteAllData(db, QStringLiteral("admin")); }},
         {QStringLiteral("account add"),
@@ -217,7 +304,12 @@ QList<SampleWrite> sampleWrites(int batchFloors, int batchRooms)
 QStringList tableDigests(const QSqlDatabase &db)
 {
     QStringList digests;
-    for (const QString &table : requiredTables()) {
+    // Every registered table the file has: the ledgers, the settings and the log as well.
+    const QStringList present = tableNames(db);
+    for (const RegisteredTable &registered : registeredTables()) {
+        const QString &table = registered.name;
+        if (!present.contains(table))
+            continue;
         QCryptographicHash hash(QCryptographicHash::Sha256);
         QSqlQuery query = runSelect(db, QStringLiteral("select * from %1 order by rowid").arg(table));
         while (query.next()) {
