@@ -93,7 +93,6 @@ public:
     WorkingConnection(const WorkingConnection &) = delete;
     WorkingConnection &operator=(const WorkingConnection &) = delete;
     const QSqlDatabase &db() const { return m_db; }
-    sqlite3 *handle() const { return *static_cast<sqlite3 *const *>(m_db.driver()->handle().constData()); }
 
 private:
     QString m_name;
