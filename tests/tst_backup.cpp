@@ -1046,6 +1046,7 @@ void TestBackup::walCopyConverted()
 
     const BackupSummary checked = checkBackup(copy);
     QCOMPARE(checked.residents, 5);
+    QCOMPARE(listBackups(db).first().residents, 5);
     QCOMPARE(fileHash(copy), offered);
     QCOMPARE(QDir(backupFolder(db)).entryList(QDir::Files), QStringList{QFileInfo(copy).fileName()});
 

@@ -417,6 +417,13 @@ void TestFaults::killedInsideWrite()
           tally.foundAfter);
 }
 
+// The digests of the tables without the log, whose rows carry the moment of each run.
+static QStringList withoutLog(QStringList digests)
+{
+    digests.removeIf([](const QString &digest) { return digest.startsWith(QStringLiteral("caozuorizhi:")); });
+    return digests;
+}
+
 // The restore of a copy over a file whose data were wiped since, killed at moments spread over its run:
 // after the clean-up of the next start the file is the wiped one or the copy's with the whole log (the wipe
 // and the restore's own row), and nothing else is left in the folder.
@@ -431,11 +438,11 @@ void TestFaults::killedInsideRestore()
     QStringList before, copied;
     {
         QSqlDatabase db = openFile(copy);
-        copied = tableDigests(db);
+        copied = withoutLog(tableDigests(db));
         db.close();
         db = openFile(wiped);
         findWrite(QStringLiteral("delete all")).run(db);
-        before = tableDigests(db);
+        before = withoutLog(tableDigests(db));
         db.close();
     }
     QVERIFY(before != copied);
@@ -486,7 +493,7 @@ void TestFaults::killedInsideRestore()
         {
             QSqlDatabase db = openDatabase(path, connection);
             QCOMPARE(integrity(db), QStringLiteral("ok"));
-            const QStringList found = tableDigests(db);
+            const QStringList found = withoutLog(tableDigests(db));
             QVERIFY2(found == before || found == copied,
                      qPrintable(QStringLiteral("killed at %1 of the restore").arg(moment)));
             const QStringList log =

@@ -1,5 +1,7 @@
 #include "backup/backupcheckstore.h"
 
+#include "db/lockwait.h"
+#include "db/registry.h"
 #include "db/schema.h"
 #include "db/sql.h"
 
@@ -77,8 +79,8 @@ public:
     {
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         m_db.setDatabaseName(path);
-        m_db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000")
-                                        : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        m_db.setConnectOptions((readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY;") : QString()) +
+                               QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(lockWaitMs));
         if (!m_db.open())
             throw Fault(QStringLiteral("无法作为数据文件读取（%1）").arg(m_db.lastError().text()));
     }
@@ -91,7 +93,6 @@ public:
     WorkingConnection(const WorkingConnection &) = delete;
     WorkingConnection &operator=(const WorkingConnection &) = delete;
     const QSqlDatabase &db() const { return m_db; }
-    sqlite3 *handle() const { return *static_cast<sqlite3 *const *>(m_db.driver()->handle().constData()); }
 
 private:
     QString m_name;
@@ -109,29 +110,23 @@ void convertFromWal(const QString &path)
         throw Fault(QStringLiteral("是WAL日志模式的文件，无法转换为普通数据文件"));
 }
 
-// What the program itself creates in a file, tables and indexes; the engine's own bookkeeping tables
-// and the indexes it makes for a table's constraints come with them.
+// What the program itself leaves in a file, tables and indexes, from the registry of its tables.
 QSet<QString> ownTables()
 {
     QSet<QString> tables;
-    for (const QString &table : requiredTables())
-        tables.insert(table);
-    for (const char *table :
-         {"shezhi", "caozuorizhi", "baoxiu", "fangke", "wangui", "weisheng", "jiaofei", "zhusufei"})
-        tables.insert(QString::fromLatin1(table));
+    for (const RegisteredTable &table : registeredTables())
+        if (existsOn(table, SqlEngine::SQLite))
+            tables.insert(table.name.toLower());
     return tables;
 }
 
 QSet<QString> ownIndexes()
 {
-    QSet<QString> indexes;
-    for (const char *index : {"fjset_room", "fangjianshebei_room", "ryxx_name", "ryxx_room", "sgxx_room",
-                              "shuidianfei_room", "zhanghao_name", "caozuorizhi_sj", "zhusufei_resident",
-                              "jiaofei_reading", "weisheng_room", "ryxx_import_identity", "ryxx_import_room"})
-        indexes.insert(QString::fromLatin1(index));
-    return indexes;
+    return programObjectNames(SqlEngine::SQLite) - ownTables();
 }
 
+// The engine's own bookkeeping: the counters of autoincrement keys and the statistics of an analysis. Other
+// names the engine reserves ("sqlite_…") can only come from a file written around it.
 bool engineTable(const QString &name)
 {
     return name == QLatin1String("sqlite_sequence") || name.startsWith(QLatin1String("sqlite_stat"));

@@ -199,8 +199,15 @@ template <typename Reading> auto readFile(const QString &path, Reading reading)
         ~Removal() { QSqlDatabase::removeDatabase(name); }
     } removal{name};
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(lockWaitMs));
+    // Immutable: the engine reads the file alone, makes no side file beside it (as it would for a copy in
+    // WAL mode) and plays in no journal lying there.
+    QString uri = QFileInfo(path).absoluteFilePath();
+    uri.replace(QLatin1Char('%'), QStringLiteral("%25"))
+        .replace(QLatin1Char('?'), QStringLiteral("%3F"))
+        .replace(QLatin1Char('#'), QStringLiteral("%23"));
+    db.setDatabaseName(QStringLiteral("file:") + uri + QStringLiteral("?immutable=1"));
+    db.setConnectOptions(
+        QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(lockWaitMs));
     if (!db.open())
         throw DatabaseError(db.lastError().text());
     struct Closing
@@ -428,7 +435,7 @@ void logIntoCopy(const QString &copyPath, const QSqlDatabase &current, const Ope
     } removal{name};
     QSqlDatabase copy = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     copy.setDatabaseName(copyPath);
-    copy.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    copy.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(lockWaitMs));
     if (!copy.open())
         throw BackupError(
             QStringLiteral("无法写入文件%1：%2").arg(quoted(copyPath), copy.lastError().text()));
