@@ -37,9 +37,12 @@ enum class ResidentRefusal
     CheckOutBeforeCheckIn, // 退房时间不能早于入住时间！
     NotLodged,             // 该人员已经退房或已被删除！ (a transfer of a resident not lodged)
     SameRoom,              // 目标房间就是现在住的房间！
+    CheckInAfterToday,     // 入住时间 2099-09-02 晚于今天（…），请改正！
+    CheckOutAfterToday,    // 退房时间 …
 };
 
-QString refusalMessage(ResidentRefusal refusal);
+// The message of a refusal; a refused date is named in it.
+QString refusalMessage(ResidentRefusal refusal, const QDate &date = {});
 
 // What the operator has already agreed to, by answering 确定 to the question a first call returned.
 struct ResidentConsent
@@ -63,9 +66,11 @@ struct ResidentResult
     ResidentRefusal refusal = ResidentRefusal::None;
     Question question = Question::None;
     QString questionText;
-    int id = 0; // the row written, once written
+    QDate refusedDate; // the date a date refusal names
+    int id = 0;        // the row written, once written
 
     bool written() const { return refusal == ResidentRefusal::None && question == Question::None; }
+    QString refusalText() const { return refusalMessage(refusal, refusedDate); }
 };
 
 // The questions before lodging the resident selfId (0: a new one) in the room (key), in order: a full
