@@ -280,7 +280,13 @@ void TestRoomDialog::largeBatchAsksFirst()
     QFETCH(int, rooms);
     TestFolder folder;
     OpenRoomDialog open(folder.db());
-    fillRoomDialog(open.dialog.get(), {QStringLiteral("1"), QStringLiteral("1-2"), QStringLiteral("1-501")});
+    fillRoomDialog(open.dialog.get(), {QStringLiteral("1"),
+                                       QStringLiteral("1-2"),
+                                       QStringLiteral("1-501"),
+                                       QStringLiteral("2"),
+                                       {},
+                                       {},
+                                       {}});
     QString enterAnswers;
     auto seen = answerModal(answer, [&](QWidget *box) {
         enterAnswers = qobject_cast<QMessageBox *>(box)->defaultButton()->text();
@@ -328,7 +334,8 @@ void TestRoomDialog::repeatedNumbersRefused()
                      existing.section(QLatin1Char('/'), 1, 1));
     const int before = scalarInt(db, QStringLiteral("select count(*) from fjset"));
     OpenRoomDialog open(db);
-    fillRoomDialog(open.dialog.get(), {QStringLiteral("1"), louceng, fangjianhao});
+    fillRoomDialog(open.dialog.get(),
+                   {QStringLiteral("1"), louceng, fangjianhao, QStringLiteral("2"), {}, {}, {}});
     if (message.isEmpty()) {
         open.save();
         QVERIFY(scalarInt(db, QStringLiteral("select count(*) from fjset")) > before);

@@ -206,7 +206,9 @@ void TestTypedDates::roomDialogRefusesDayAfterToday()
     TestFolder folder;
     QSqlDatabase db = folder.db();
     OpenRoomDialog open(db);
-    fillRoomDialog(open.dialog.get(), {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1-2")});
+    fillRoomDialog(
+        open.dialog.get(),
+        {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1-2"), QStringLiteral("2"), {}, {}, {}});
     typeInto(control<QDateTimeEdit>(open.dialog.get(), "sfpd"), formatDate(farAhead));
     auto seen = answerModal(QStringLiteral("确定"));
     open.save();
