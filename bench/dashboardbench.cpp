@@ -116,7 +116,8 @@ int rowByRowFigures(const QSqlDatabase &db)
     for (int row = 0; row < readings.rowCount(); ++row) {
         const QDate date = readings.value(row, QStringLiteral("sfpcrq")).toDateTime().date();
         const int month = date >= thisMonth ? 0 : date >= thisMonth.addMonths(-1) ? 1 : -1;
-        if (month < 0 || date >= thisMonth.addMonths(1))
+        if (month < 0 || date >= thisMonth.addMonths(1) ||
+            readings.text(row, QStringLiteral("csbz")) == QStringLiteral("初始"))
             continue;
         int i = 0;
         for (const char *field : {"sf", "df", "shuifeijine", "dianfeijine"})

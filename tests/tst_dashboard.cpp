@@ -462,15 +462,23 @@ void TestDashboard::refreshesAfterChanges()
         dialog->findChild<QLineEdit *>(QStringLiteral("louceng"))->setText(QStringLiteral("1-2"));
         dialog->findChild<QLineEdit *>(QStringLiteral("fangjianhao"))->setText(QStringLiteral("1-3"));
         dialog->findChild<QLineEdit *>(QStringLiteral("biaopei"))->setText(QStringLiteral("2"));
+        // The meters' start values are no use of this month.
+        dialog->findChild<QLineEdit *>(QStringLiteral("sf"))->setText(QStringLiteral("12.75"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("df"))->setText(QStringLiteral("100.5"));
     });
     home.window->findChild<QWidget *>(QStringLiteral("TabSheet4"))
         ->findChild<QPushButton *>(QStringLiteral("RzBitBtn1"))
         ->click();
     QVERIFY(seen->answered);
+    QCOMPARE(
+        scalarInt(db, QStringLiteral("select count(*) from shuidianfei where csbz='初始' and sf='12.75'")),
+        6);
     home.goHome();
     QCOMPARE(home.buildings->rowCount(), 3);
     QCOMPARE(home.text(home.buildings, 1, 1), QStringLiteral("6"));
     QCOMPARE(home.text(home.buildings, 1, 2), QStringLiteral("12"));
+    QCOMPARE(utilities->item(0, 0)->text(), QStringLiteral("7.5"));
+    QCOMPARE(utilities->item(0, 2)->text(), QStringLiteral("0"));
 }
 
 void TestDashboard::titlesKept()

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlRecord>
@@ -221,8 +222,14 @@ void TestDataRulesResidents::fullRoom()
     const QString before = dump(p.db());
 
     p.fill(QStringLiteral("丁"), QStringLiteral("101"), QString());
-    QCOMPARE(p.click("RzBitBtn3", answers),
-             QStringList{u"房间 1 1楼 101 标配2人，已住2人，已经住满，确定仍要入住吗？"_qs});
+    // Enter never overbooks: the question's default is 取消.
+    QString enterAnswers;
+    auto seen = answerModal(answers.first(), [&](QWidget *box) {
+        enterAnswers = qobject_cast<QMessageBox *>(box)->defaultButton()->text();
+    });
+    p.find<QPushButton>("RzBitBtn3")->click();
+    QCOMPARE(seen->text, u"房间 1 1楼 101 标配2人，已住2人，已经住满，确定仍要入住吗？"_qs);
+    QCOMPARE(enterAnswers, u"取消"_qs);
     QCOMPARE(lodgedIn(p.db(), QStringLiteral("101")), lodged);
     if (lodged == 2)
         QCOMPARE(dump(p.db()), before);

@@ -334,7 +334,7 @@ void TestDataRulesRooms::deleteRoom()
     window->findChild<QPushButton *>(QStringLiteral("RzBitBtn2"))->click();
     QVERIFY(seen.last()->answered);
     if (refusal.isEmpty()) {
-        QCOMPARE(seen.first()->text, QStringLiteral("请确认要删除！？"));
+        QCOMPARE(seen.first()->text, QStringLiteral("请确认要删除房间 1 1楼 101！？"));
         // Enter alone never deletes.
         QCOMPARE(defaultButton, QStringLiteral("取消"));
         QCOMPARE(scalar(db, QStringLiteral("select count(*) from fjset")).toInt(), 0);

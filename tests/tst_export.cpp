@@ -6,6 +6,7 @@
 #include "grid/gridexporter.h"
 #include "grid/memtable.h"
 #include "grid/xlsxexport.h"
+#include "rooms/roomstore.h"
 #include "testsupport.h"
 #include "ui/displayformat.h"
 
@@ -23,6 +24,7 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -122,8 +124,9 @@ QList<QStringList> parseCsv(const QString &text)
 
 // Texts that are hard on a CSV or a spreadsheet; each row's name is unique.
 const QStringList awkwardNames = {
-    u"0101"_s,  u"a,b"_s,      u"说\"你好\""_s, u"第一行\n第二行"_s, u"=1+2"_s, u"+8613800000000"_s,
-    u"-减号"_s, u"@SUM(A1)"_s, u"住宿人员"_s,   u"回车\r\n换行"_s,   u"普通"_s, u"Zeta"_s};
+    u"0101"_s,           u"a,b"_s,   u"说\"你好\""_s,        u"第一行\n第二行"_s, u"=1+2"_s,
+    u"+8613800000000"_s, u"-减号"_s, u"@SUM(A1)"_s,          u"住宿人员"_s,       u"回车\r\n换行"_s,
+    u"普通"_s,           u"Zeta"_s,  u"110101199003071234"_s};
 
 // A list of awkward texts, whole numbers, amounts shown with "#" and dates, in a grid shown on screen.
 struct Fixture
@@ -215,6 +218,8 @@ private slots:
     void sheetNames();
     void xlsxHoldsWhatTheGridShows();
     void csvHoldsWhatTheGridShows();
+    void readingMoneyIsNumbersOrBlanks_data();
+    void readingMoneyIsNumbersOrBlanks();
     void writerCancelLeavesNoFile_data();
     void writerCancelLeavesNoFile();
     void cancelInProgressLeavesNoFile_data();
@@ -379,7 +384,8 @@ void TestExport::csvHoldsWhatTheGridShows()
     QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
     QVERIFY(bytes.endsWith("\r\n"));
     const QList<QStringList> records = parseCsv(QString::fromUtf8(bytes.mid(3)));
-    QCOMPARE(records.size(), 1 + rows + 1);
+    // The footer's sums are no row of data: titles and rows only.
+    QCOMPARE(records.size(), 1 + rows);
     QStringList titles;
     for (const GridColumn &c : f.grid.columns())
         titles << c.title;
@@ -392,15 +398,15 @@ void TestExport::csvHoldsWhatTheGridShows()
             if (f.raw(r, c).typeId() == QMetaType::QString &&
                 QStringView(u"=+-@").contains(text.isEmpty() ? QChar() : text.front()))
                 text.prepend(u'\'');
+            // Digits a spreadsheet would turn into a number and change (an identity number, a leading 0)
+            // carry a leading tab, which keeps them text.
+            static const QRegularExpression changedAsNumber(u"^(0\\d+|\\d{12,})$"_s);
+            if (f.raw(r, c).typeId() == QMetaType::QString && changedAsNumber.match(text).hasMatch())
+                text.prepend(u'\t');
             expected << text;
         }
         QCOMPARE(records.at(r + 1), expected);
     }
-    // The footer row: the name column's count and the quantity's sum; no other column has a footer.
-    QStringList footers(f.grid.columns().size());
-    footers[f.column(u"mc"_s)] = footerOf(&f.grid, u"mc"_s);
-    footers[f.column(u"sl"_s)] = footerOf(&f.grid, u"sl"_s);
-    QCOMPARE(records.last(), footers);
     // The awkward rows are all there, in the grid's order.
     QStringList names;
     for (int r = 1; r <= rows; ++r)
@@ -411,6 +417,7 @@ void TestExport::csvHoldsWhatTheGridShows()
     QVERIFY(names.contains(u"说\"你好\""_s));
     QVERIFY(names.contains(u"'@SUM(A1)"_s));
     QVERIFY(names.contains(u"住宿人员"_s));
+    QVERIFY(names.contains(u"\t110101199003071234"_s));
 }
 
 void TestExport::writerCancelLeavesNoFile_data()
@@ -585,6 +592,75 @@ void TestExport::pageButtonsExport()
         QCOMPARE(records.at(0).at(0), firstTitle);
         QVERIFY(records.size() >= 2);
     }
+}
+
+void TestExport::readingMoneyIsNumbersOrBlanks_data()
+{
+    QTest::addColumn<bool>("xlsx");
+    QTest::newRow("Excel") << true;
+    QTest::newRow("CSV") << false;
+}
+
+// A setup reading has no money: its cells are blank, not the text "￥0.00" the grid shows; a reading's money
+// is a number a sheet can sum.
+void TestExport::readingMoneyIsNumbersOrBlanks()
+{
+    QFETCH(bool, xlsx);
+    TestFolder folder;
+    RoomDetails details = roomDetails(u"1"_s);
+    details.sf = u"12.75"_s;
+    createRooms(folder.db(), details, {{u"1楼"_s, u"101"_s}});
+    runChange(folder.db(), u"insert into shuidianfei(fj_id,sfpcrq,sf,df,shuifeijine,dianfeijine,czy) "
+                           "select id,'2016-03-01 00:00:00.000',7.75,80,27.13,48,'admin' from fjset"_s);
+    auto window = startMainWindow(folder);
+    QVERIFY(window);
+    window->findChild<QToolButton *>(u"RzMenuButton6"_s)->click();
+    QWidget *sheet = window->findChild<QWidget *>(u"TabSheet6"_s);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(xlsx ? u"out.xlsx"_s : u"out.csv"_s);
+    QString proposed;
+    answerFileDialog(path, &proposed);
+    sheet->findChild<QPushButton *>(xlsx ? u"exportExcelButton"_s : u"exportCsvButton"_s)->click();
+    QVERIFY(QFile::exists(path));
+
+    // Each row as (标识, 水费金额, 电费金额); a number as "n:value", a blank as "".
+    QStringList rows;
+    if (xlsx) {
+        const QJsonArray sheetRows = workbook(path).value(u"rows"_s).toArray();
+        const QJsonArray titles = sheetRows.at(0).toArray();
+        QList<int> at;
+        for (const QString &title : {u"标识"_s, u"水费金额"_s, u"电费金额"_s})
+            for (int c = 0; c < titles.size(); ++c)
+                if (titles.at(c).toObject().value(u"s"_s).toString() == title)
+                    at << c;
+        QCOMPARE(at.size(), 3);
+        for (int r = 1; r < sheetRows.size() - 1; ++r) { // the last row is the footer
+            const QJsonArray cells = sheetRows.at(r).toArray();
+            QStringList row{cells.at(at[0]).toObject().value(u"s"_s).toString()};
+            for (int i : {at[1], at[2]})
+                row << (cells.at(i).isNull() ? QString()
+                        : cells.at(i).toObject().contains(u"n"_s)
+                            ? u"n:"_s + QString::number(cells.at(i).toObject().value(u"n"_s).toDouble())
+                            : u"text:"_s + cells.at(i).toObject().value(u"s"_s).toString());
+            rows << row.join(u'|');
+        }
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QStringList> records = parseCsv(QString::fromUtf8(file.readAll().mid(3)));
+        const QStringList titles = records.at(0);
+        for (int r = 1; r < records.size(); ++r) {
+            const QStringList &record = records.at(r);
+            rows << QStringList{record.at(titles.indexOf(u"标识"_s)),
+                                record.at(titles.indexOf(u"水费金额"_s)),
+                                record.at(titles.indexOf(u"电费金额"_s))}
+                        .join(u'|');
+        }
+    }
+    rows.sort();
+    const QStringList expected = xlsx ? QStringList{u"|n:27.13|n:48"_s, u"初始||"_s}
+                                      : QStringList{u"|￥27.13|￥48.00"_s, u"初始||"_s};
+    QCOMPARE(rows, expected);
 }
 
 void TestExport::contextMenuOffersExportAndPrint_data()

@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "core/dateformat.h"
 #include "db/sql.h"
 #include "grid/datagrid.h"
 #include "grid/memtable.h"
@@ -154,6 +155,10 @@ void TestFrontDesk::checkOut_data()
         << QStringList{QStringLiteral("张三"), QStringLiteral("李四")} << QStringLiteral("确定")
         << QDate(2016, 1, 1) << QStringLiteral("确定要为2人办理退房吗？\n张三、李四")
         << QStringLiteral("退房时间不能早于入住时间！（张三、李四）") << before << full101;
+    QTest::newRow("date after today refuses all")
+        << QStringList{QStringLiteral("张三")} << QStringLiteral("确定") << QDate(2099, 9, 2)
+        << QStringLiteral("确定要为1人办理退房吗？\n张三")
+        << dateAfterTodayRefusal(QStringLiteral("退房时间"), QDate(2099, 9, 2)) << before << full101;
     QTest::newRow("only checked-out rows")
         << QStringList{QStringLiteral("赵六")} << QString() << QDate() << QString()
         << QStringLiteral("所选人员都已退房：赵六") << before << full101;
@@ -189,12 +194,20 @@ void TestFrontDesk::checkOut()
                       }});
     if (!message.isEmpty())
         steps.append({QStringLiteral("确定"), {}});
+    // A refused date leaves the dialog open for another one; here the operator then gives up.
+    const bool refusedInDialog = !answer.isEmpty() && !message.isEmpty();
+    if (refusedInDialog)
+        steps.append({QStringLiteral("取消"), [](QWidget *dialog) {
+                          QCOMPARE(dialog->objectName(), QStringLiteral("checkOutDialog"));
+                      }});
     QList<std::shared_ptr<ModalSeen>> seen;
     answerModals(steps, &seen);
     s.click("checkOutButton");
     QCOMPARE(asked, question);
     if (!message.isEmpty())
-        QCOMPARE(seen.last()->text, message);
+        QCOMPARE(seen.at(answer.isEmpty() ? 0 : 1)->text, message);
+    if (refusedInDialog)
+        QVERIFY(seen.last()->answered);
     QCOMPARE(checkOutDump(s.db()), written);
     QCOMPARE(occupancyDump(s.db()), occupancy);
     // Nothing written leaves every column as it was; either way the rows stay selected.

@@ -1,7 +1,9 @@
 #include "app/mainwindow.h"
 #include "db/sql.h"
+#include "db/transaction.h"
 #include "grid/datagrid.h"
 #include "grid/memtable.h"
+#include "rooms/roomstore.h"
 #include "testsupport.h"
 #include "ui/datepicker.h"
 #include "utilities/metercharge.h"
@@ -125,6 +127,8 @@ private slots:
     void pricesOnSettingsPage();
     void lastReadingComesBeforeTheCorrectedOne();
     void meterFillsQuantitiesAndCharges();
+    void firstReadingChargesFromSetup_data();
+    void firstReadingChargesFromSetup();
     void meterWentBackAsksReplaced_data();
     void meterWentBackAsksReplaced();
     void originalLayoutUnchangedWithoutMeters();
@@ -394,6 +398,62 @@ void TestMeters::meterFillsQuantitiesAndCharges()
         QStringLiteral("5.75|100|20.13|55|1240.25|5120"));
     QCOMPARE(page.find("waterMeter")->text(), QString());
     QCOMPARE(page.lastReadingLine(), QString());
+}
+
+void TestMeters::firstReadingChargesFromSetup_data()
+{
+    QTest::addColumn<bool>("pressEnter");
+    QTest::addColumn<bool>("fileHasMeterColumns");
+    QTest::newRow("Enter, then 保存") << true << false;
+    QTest::newRow("保存 straight after typing") << false << false;
+    QTest::newRow("meter columns already there") << false << true;
+}
+
+// The room's setup reading holds its meters' start values: the first reading charges the use since them,
+// and the list shows no meter value for the setup row.
+void TestMeters::firstReadingChargesFromSetup()
+{
+    QFETCH(bool, pressEnter);
+    QFETCH(bool, fileHasMeterColumns);
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    saveUnitPrices(db, {QStringLiteral("3.5"), QStringLiteral("0.6")}, QStringLiteral("admin"));
+    RoomDetails details = roomDetails(QStringLiteral("1"));
+    details.sf = QStringLiteral("12.75");
+    details.df = QStringLiteral("100.5");
+    createRooms(db, details, {{QStringLiteral("1楼"), QStringLiteral("101")}});
+    if (fileHasMeterColumns) {
+        Transaction transaction(db);
+        ensureMeterColumns(db);
+        transaction.commit();
+    }
+    Page page(folder);
+    page.pick(QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("101"));
+    QCOMPARE(page.lastReadingLine(),
+             QStringLiteral("上次读数：2016-02-01 房间设置的初始读数\n上次表数：水表 12.75 电表 100.5"));
+    for (const auto &[name, value] : {std::pair{"waterMeter", QStringLiteral("20.5")},
+                                      std::pair{"electricityMeter", QStringLiteral("180.25")}}) {
+        QLineEdit *edit = page.find(name);
+        QTest::keyClicks(edit, value);
+        if (pressEnter)
+            QTest::keyClick(edit, Qt::Key_Return);
+    }
+    page.find<QPushButton>("RzBitBtn9")->click();
+    QCOMPARE(selectTexts(db, QStringLiteral("select sf||'|'||df||'|'||shuifeijine||'|'||dianfeijine||'|'||"
+                                            "sbds||'|'||dbds from shuidianfei where csbz is null")),
+             QStringList{QStringLiteral("7.75|79.75|27.13|47.85|20.5|180.25")});
+
+    DataGrid *grid = page.grid();
+    QCOMPARE(grid->shownRowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        const bool setup = cellOf(grid, row, QStringLiteral("csbz")) == QStringLiteral("初始");
+        QCOMPARE(cellOf(grid, row, QStringLiteral("sbds")), setup ? QString() : QStringLiteral("20.5"));
+        QCOMPARE(cellOf(grid, row, QStringLiteral("dbds")), setup ? QString() : QStringLiteral("180.25"));
+    }
+
+    // The next reading counts from the first one's meters.
+    page.pick(QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("101"));
+    QVERIFY(page.lastReadingLine().endsWith(QStringLiteral("上次表数：水表 20.5 电表 180.25")));
 }
 
 void TestMeters::meterWentBackAsksReplaced_data()

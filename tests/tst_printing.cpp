@@ -66,22 +66,6 @@ void addListed(const QSqlDatabase &db, const QString &name, const QString &louha
     addResident(db, name, louhao, u"1楼"_s, fangjianhao, tfsj, u"110101199001011234"_s);
 }
 
-// Runs the click; any modal dialog it opens is closed and reported.
-QString modalOpenedBy(const std::function<void()> &click)
-{
-    QString seen;
-    QTimer::singleShot(0, [&seen] {
-        if (QWidget *modal = QApplication::activeModalWidget()) {
-            seen = modal->objectName().isEmpty() ? QString::fromLatin1(modal->metaObject()->className())
-                                                 : modal->objectName();
-            modal->close();
-        }
-    });
-    click();
-    QCoreApplication::processEvents();
-    return seen;
-}
-
 // Runs the click that opens the print preview, prints from it to the PDF and closes it; true when a
 // preview was shown.
 bool previewToPdf(const std::function<void()> &click, const QString &pdf)
@@ -162,8 +146,8 @@ private slots:
     void footerPlaceholders();
     void rendersPagesToPdf();
     void printsFilteredSortedList();
-    void printDoesNothing_data();
-    void printDoesNothing();
+    void printSaysWhyNot_data();
+    void printSaysWhyNot();
     void brokenTemplateNamesLine();
     void shippedListTemplatesAreValid_data();
     void shippedListTemplatesAreValid();
@@ -370,21 +354,24 @@ void TestPrinting::printsFilteredSortedList()
     QVERIFY(text.contains(QRegularExpression(u"第\\s*1\\s*页\\s*/\\s*共\\s*1\\s*页"_s)));
 }
 
-void TestPrinting::printDoesNothing_data()
+void TestPrinting::printSaysWhyNot_data()
 {
     QTest::addColumn<bool>("residents");
     QTest::addColumn<bool>("templateFile");
     QTest::addColumn<QString>("filter");
-    QTest::newRow("no template") << true << false << QString();
-    QTest::newRow("no residents") << false << true << QString();
-    QTest::newRow("nothing shown") << true << true << u"9"_s;
+    QTest::addColumn<QString>("message"); // %1: the folder the template belongs in
+    QTest::newRow("no template") << true << false << QString()
+                                 << u"找不到打印模板“ryb.apt”（应放在 %1），无法打印。"_s;
+    QTest::newRow("no residents") << false << true << QString() << u"列表中没有可打印的记录。"_s;
+    QTest::newRow("nothing shown") << true << true << u"9"_s << u"列表中没有可打印的记录。"_s;
 }
 
-void TestPrinting::printDoesNothing()
+void TestPrinting::printSaysWhyNot()
 {
     QFETCH(bool, residents);
     QFETCH(bool, templateFile);
     QFETCH(QString, filter);
+    QFETCH(QString, message);
     TestFolder folder;
     if (residents)
         addListed(folder.db(), u"甲一"_s, u"1"_s, u"101"_s);
@@ -398,7 +385,11 @@ void TestPrinting::printDoesNothing()
     auto *grid = page->findChild<DataGrid *>(u"DBGridEh1"_s);
     if (!filter.isEmpty())
         grid->setFilterText(grid->columnOf(u"louhao"_s), filter);
-    QCOMPARE(modalOpenedBy([&] { page->findChild<QPushButton *>(u"RzBitBtn5"_s)->click(); }), QString());
+    // Nothing is printed, and the operator is told why.
+    auto seen = answerModal(u"确定"_s);
+    page->findChild<QPushButton *>(u"RzBitBtn5"_s)->click();
+    QVERIFY(seen->answered);
+    QCOMPARE(seen->text, message.arg(QDir::toNativeSeparators(QDir(folder.path()).absolutePath())));
 }
 
 void TestPrinting::brokenTemplateNamesLine()

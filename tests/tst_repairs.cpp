@@ -144,7 +144,7 @@ void TestRepairs::openRequest_data()
                                     << QStringLiteral("报修内容没有输入");
     QTest::newRow("tomorrow") << QStringLiteral("2楼") << QStringLiteral("201") << QString()
                               << QStringLiteral("张伟") << QStringLiteral("门锁坏了") << 1
-                              << QStringLiteral("报修日期不能晚于今天！");
+                              << QStringLiteral("tomorrow");
 }
 
 void TestRepairs::openRequest()
@@ -166,6 +166,8 @@ void TestRepairs::openRequest()
     page.description->setText(description);
     const QDate day = QDate::currentDate().addDays(daysAhead);
     page.date->setDate(day);
+    if (message == QStringLiteral("tomorrow"))
+        message = dateAfterTodayRefusal(QStringLiteral("报修日期"), day);
 
     std::shared_ptr<ModalSeen> seen;
     if (!message.isEmpty())

@@ -128,6 +128,10 @@ void TestResidentImport::verdicts_data()
                                               u"李四,1号楼,1楼,101,,下周一"_s, u"王五,2号楼,3楼,301,,2026"_s}
                                << QStringList{u"入住时间“2026-02-30”不是日期"_s,
                                               u"入住时间“下周一”不是日期"_s, u"入住时间“2026”不是日期"_s};
+    // A day not yet come is a typing slip, named so the list can be corrected.
+    QTest::newRow("date after today")
+        << QStringList{u"张三,2号楼,3楼,301,,2099-09-02"_s, u"李四,2号楼,3楼,301,,2026/9/1"_s}
+        << QStringList{u"入住时间 2099-09-02 晚于今天"_s, ready};
     QTest::newRow("dates as lists write them")
         << QStringList{u"张三,2号楼,3楼,301,,2026/9/1"_s, u"李四,2号楼,3楼,301,,2026年9月2日"_s,
                        u"王五,2号楼,3楼,301,,20260903 8:30"_s, u"赵六,2号楼,3楼,301,,46266"_s}

@@ -8,7 +8,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -32,6 +34,7 @@ private slots:
     void doubleClickLoadsRow();
     void tickingCheckOutShowsToday();
     void cascadeFollowsOperator();
+    void newButtonClearsPanel_data();
     void newButtonClearsPanel();
 };
 
@@ -412,25 +415,71 @@ void TestResidentPanel::cascadeFollowsOperator()
     QCOMPARE(s.floor()->count(), 0);
 }
 
+void TestResidentPanel::newButtonClearsPanel_data()
+{
+    QTest::addColumn<QString>("panel");  // typed, loaded (by a double-click), edited (after loading)
+    QTest::addColumn<QString>("answer"); // to the question; empty when none is asked
+    QTest::addColumn<bool>("cleared");
+    QTest::newRow("typed, 取消 keeps it") << "typed"
+                                          << "取消" << false;
+    QTest::newRow("typed, 确定 clears it") << "typed"
+                                           << "确定" << true;
+    QTest::newRow("loaded, nothing to lose") << "loaded"
+                                             << "" << true;
+    QTest::newRow("loaded and edited, 取消 keeps it") << "edited"
+                                                      << "取消" << false;
+}
+
+// 新增 empties the panel; what was typed and not saved is lost only after a question whose Enter keeps it.
 void TestResidentPanel::newButtonClearsPanel()
 {
+    QFETCH(QString, panel);
+    QFETCH(QString, answer);
+    QFETCH(bool, cleared);
     ResidentsSession s;
     addRoom(s.db(), QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("101"));
+    addResident(s.db(), QStringLiteral("李四"), QStringLiteral("1"), QStringLiteral("1楼"),
+                QStringLiteral("101"));
     s.start();
-    s.fill(QStringLiteral("张三"), QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("101"));
-    s.sex()->setEditText(QStringLiteral("女"));
-    s.mobile()->setText(QStringLiteral("139"));
-    s.department()->setEditText(QStringLiteral("财务部"));
-    s.identity()->setPlainText(QStringLiteral("1101"));
+    if (panel == QLatin1String("typed")) {
+        s.fill(QStringLiteral("张三"), QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("101"));
+        s.sex()->setEditText(QStringLiteral("女"));
+        s.mobile()->setText(QStringLiteral("139"));
+        s.department()->setEditText(QStringLiteral("财务部"));
+        s.identity()->setPlainText(QStringLiteral("1101"));
+    } else {
+        s.doubleClickRow(s.shownRowOf(QStringLiteral("李四")));
+        QCOMPARE(s.name()->text(), QStringLiteral("李四"));
+        if (panel == QLatin1String("edited"))
+            s.mobile()->setText(QStringLiteral("139"));
+    }
     s.checkIn()->setDate(QDate(2016, 2, 13));
     s.checkOut()->checkBox()->click();
+    const QString name = s.name()->text();
+
+    std::shared_ptr<ModalSeen> seen;
+    QString enterAnswers;
+    if (!answer.isEmpty())
+        seen = answerModal(answer, [&](QWidget *box) {
+            enterAnswers = qobject_cast<QMessageBox *>(box)->defaultButton()->text();
+        });
     s.click("RzBitBtn13");
+    if (seen) {
+        QVERIFY(seen->answered);
+        QCOMPARE(enterAnswers, QStringLiteral("取消"));
+        QCOMPARE(seen->text,
+                 QStringLiteral("面板上输入的内容还没有保存，新增会清空这些输入。确定要清空吗？"));
+    }
+    if (!cleared) {
+        QCOMPARE(s.name()->text(), name);
+        QVERIFY(s.checkOut()->isChecked());
+        return;
+    }
     for (QLineEdit *e : {s.name(), s.mobile()})
         QCOMPARE(e->text(), QString());
     for (QComboBox *c : {s.department(), s.building(), s.floor(), s.room()})
         QCOMPARE(c->currentText(), QString());
     QCOMPARE(s.identity()->toPlainText(), QString());
-    QCOMPARE(s.sex()->currentText(), QStringLiteral("女"));
     QCOMPARE(s.checkIn()->date(), QDate(2016, 2, 13));
     QVERIFY(!s.checkOut()->isChecked());
     QCOMPARE(s.building()->count(), 1);

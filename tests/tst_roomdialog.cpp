@@ -11,6 +11,8 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -27,6 +29,10 @@ private slots:
     void refusedRanges_data();
     void refusedRanges();
     void hugeBatchRefused();
+    void largeBatchAsksFirst_data();
+    void largeBatchAsksFirst();
+    void repeatedNumbersRefused_data();
+    void repeatedNumbersRefused();
     void existingRoomsQuestion_data();
     void existingRoomsQuestion();
     void roomsSavedMeanwhileByAnotherCopyAreSkipped();
@@ -256,6 +262,94 @@ void TestRoomDialog::hugeBatchRefused()
     QVERIFY2(seen->text.contains(QStringLiteral("10100")), qPrintable(seen->text));
     QVERIFY(open.dialog->isVisible());
     QCOMPARE(scalarInt(folder.db(), QStringLiteral("select count(*) from fjset")), 0);
+}
+
+void TestRoomDialog::largeBatchAsksFirst_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("rooms");
+    QTest::newRow("取消 keeps the inputs") << QStringLiteral("取消") << 0;
+    QTest::newRow("确定 adds them") << QStringLiteral("确定") << 1002;
+}
+
+// A typo in a range ("1-501" for "1-51") makes a thousand rooms: asked first, naming the count, Enter
+// answering 取消.
+void TestRoomDialog::largeBatchAsksFirst()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, rooms);
+    TestFolder folder;
+    OpenRoomDialog open(folder.db());
+    fillRoomDialog(open.dialog.get(), {QStringLiteral("1"),
+                                       QStringLiteral("1-2"),
+                                       QStringLiteral("1-501"),
+                                       QStringLiteral("2"),
+                                       {},
+                                       {},
+                                       {}});
+    QString enterAnswers;
+    auto seen = answerModal(answer, [&](QWidget *box) {
+        enterAnswers = qobject_cast<QMessageBox *>(box)->defaultButton()->text();
+    });
+    open.save();
+    QTRY_VERIFY(seen->answered);
+    QCOMPARE(seen->text,
+             QStringLiteral("将在楼号 1 添加 1002 间房（楼层 1-2，房间 1-501）。确定要添加这么多房间吗？"));
+    QCOMPARE(enterAnswers, QStringLiteral("取消"));
+    QCOMPARE(scalarInt(folder.db(), QStringLiteral("select count(*) from fjset")), rooms);
+    QCOMPARE(open.dialog->isVisible(), rooms == 0);
+}
+
+void TestRoomDialog::repeatedNumbersRefused_data()
+{
+    QTest::addColumn<QString>("existing"); // floor/rooms of building 1 made before, empty for none
+    QTest::addColumn<QString>("louceng");
+    QTest::addColumn<QString>("fangjianhao");
+    QTest::addColumn<QString>("message"); // empty: created
+    const auto repeat = [](const char *number, const char *a, const char *b) {
+        return QStringLiteral("房间号 %1 会重复：1 的 %2楼 和 %3楼 都会有 %1。房间号由楼层加两位房号组成，"
+                              "每层超过 99 间时请分开添加或改正范围！")
+            .arg(QLatin1String(number), QLatin1String(a), QLatin1String(b));
+    };
+    QTest::newRow("within the block")
+        << QString() << QStringLiteral("1-20") << QStringLiteral("1-500") << repeat("1101", "1", "11");
+    QTest::newRow("with a room of another floor") << QStringLiteral("11/1") << QStringLiteral("1")
+                                                  << QStringLiteral("101") << repeat("1101", "11", "1");
+    QTest::newRow("next to rooms of the same floor")
+        << QStringLiteral("1/1-3") << QStringLiteral("1") << QStringLiteral("4-5") << QString();
+    QTest::newRow("99 rooms a floor")
+        << QString() << QStringLiteral("1-10") << QStringLiteral("1-99") << QString();
+}
+
+void TestRoomDialog::repeatedNumbersRefused()
+{
+    QFETCH(QString, existing);
+    QFETCH(QString, louceng);
+    QFETCH(QString, fangjianhao);
+    QFETCH(QString, message);
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    if (!existing.isEmpty())
+        addRoomBlock(db, QStringLiteral("1"), existing.section(QLatin1Char('/'), 0, 0),
+                     existing.section(QLatin1Char('/'), 1, 1));
+    const int before = scalarInt(db, QStringLiteral("select count(*) from fjset"));
+    OpenRoomDialog open(db);
+    fillRoomDialog(open.dialog.get(),
+                   {QStringLiteral("1"), louceng, fangjianhao, QStringLiteral("2"), {}, {}, {}});
+    if (message.isEmpty()) {
+        open.save();
+        QVERIFY(scalarInt(db, QStringLiteral("select count(*) from fjset")) > before);
+        QCOMPARE(scalarInt(db, QStringLiteral("select count(*) from (select fangjianhao from fjset group by "
+                                              "fangjianhao having count(*)>1)")),
+                 0);
+        return;
+    }
+    auto seen = answerModal(QStringLiteral("确定"));
+    open.save();
+    QTRY_VERIFY(seen->answered);
+    QCOMPARE(seen->text, message);
+    QVERIFY(open.dialog->isVisible());
+    QCOMPARE(scalarInt(db, QStringLiteral("select count(*) from fjset")), before);
 }
 
 void TestRoomDialog::existingRoomsQuestion_data()

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -29,6 +30,8 @@ private slots:
     void modifyOnEmptyList();
     void deleteRoom_data();
     void deleteRoom();
+    void deleteSeveralRooms_data();
+    void deleteSeveralRooms();
     void equipmentPage();
 };
 
@@ -152,10 +155,10 @@ void TestRoomList::deleteRoom_data()
     QTest::addColumn<int>("roomsLeft");
     QTest::newRow("no right") << 0 << QStringList{QStringLiteral("确定")}
                               << QStringLiteral("没有删除权限！？") << 2;
-    QTest::newRow("取消") << 1 << QStringList{QStringLiteral("取消")} << QStringLiteral("请确认要删除！？")
-                          << 2;
-    QTest::newRow("确定") << 1 << QStringList{QStringLiteral("确定")} << QStringLiteral("请确认要删除！？")
-                          << 1;
+    QTest::newRow("取消") << 1 << QStringList{QStringLiteral("取消")}
+                          << QStringLiteral("请确认要删除房间 1 1楼 101！？") << 2;
+    QTest::newRow("确定") << 1 << QStringList{QStringLiteral("确定")}
+                          << QStringLiteral("请确认要删除房间 1 1楼 101！？") << 1;
 }
 
 void TestRoomList::deleteRoom()
@@ -182,6 +185,72 @@ void TestRoomList::deleteRoom()
     QCOMPARE(scalarInt(db, QStringLiteral("select count(*) from shuidianfei")), 2);
     QCOMPARE(scalarInt(db, QStringLiteral("select count(*) from fangjianshebei")), 2);
     QCOMPARE(scalarInt(db, QStringLiteral("select count(*) from sgxx")), roomsLeft);
+}
+
+void TestRoomList::deleteSeveralRooms_data()
+{
+    QTest::addColumn<QStringList>("chosen"); // room numbers, Ctrl-clicked in turn
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("left");
+    const QStringList all = {QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103"),
+                             QStringLiteral("104")};
+    QTest::newRow("three, 确定") << QStringList{QStringLiteral("101"), QStringLiteral("102"),
+                                                QStringLiteral("104")}
+                                 << QStringLiteral("确定")
+                                 << QStringLiteral(
+                                        "请确认要删除选中的3间房（1 1楼 101、1 1楼 102、1 1楼 104）！？")
+                                 << QStringList{QStringLiteral("103")};
+    QTest::newRow("two, 取消") << QStringList{QStringLiteral("101"), QStringLiteral("102")}
+                               << QStringLiteral("取消")
+                               << QStringLiteral("请确认要删除选中的2间房（1 1楼 101、1 1楼 102）！？")
+                               << all;
+    // One lodged room keeps every chosen room, and is named.
+    QTest::newRow("one lodged") << QStringList{QStringLiteral("101"), QStringLiteral("103")}
+                                << QStringLiteral("确定")
+                                << QStringLiteral("1 1楼 103：该房间还有入住人员：张三，共1人，不能删除！")
+                                << all;
+}
+
+void TestRoomList::deleteSeveralRooms()
+{
+    QFETCH(QStringList, chosen);
+    QFETCH(QString, answer);
+    QFETCH(QString, message);
+    QFETCH(QStringList, left);
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    addRoomBlock(db, QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1-4"));
+    addResident(db, QStringLiteral("张三"), QStringLiteral("1"), QStringLiteral("1楼"),
+                QStringLiteral("103"));
+    rebuildOccupancy(db);
+    auto window = openRoomSettings(folder);
+    QVERIFY(window);
+    DataGrid *grid = roomGrid(window.get());
+    QTableView *view = grid->view();
+    const int column = grid->columnOf(QStringLiteral("fangjianhao"));
+    for (int i = 0; i < chosen.size(); ++i) {
+        int row = 0;
+        while (row < grid->shownRowCount() &&
+               cellOf(grid, row, QStringLiteral("fangjianhao")) != chosen.at(i))
+            ++row;
+        const QModelIndex index = view->model()->index(row, column);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, i == 0 ? Qt::NoModifier : Qt::ControlModifier,
+                          view->visualRect(index).center());
+    }
+    QCOMPARE(grid->selectedSourceRows().size(), chosen.size());
+
+    auto seen = answerModal(answer);
+    pushButton(window.get(), "RzBitBtn2")->click();
+    QVERIFY(seen->answered);
+    QCOMPARE(seen->text, message);
+    QCOMPARE(selectTexts(db, QStringLiteral("select fangjianhao from fjset order by fangjianhao")), left);
+    QCOMPARE(selectTexts(db, QStringLiteral("select fangjianhao from sgxx order by fangjianhao")), left);
+    QCOMPARE(grid->shownRowCount(), int(left.size()));
+    // Each deleted room is logged; nothing deleted logs nothing.
+    if (left.size() < 4)
+        QCOMPARE(scalarInt(db, QStringLiteral("select count(*) from caozuorizhi where dongzuo='删除房间'")),
+                 4 - int(left.size()));
 }
 
 void TestRoomList::equipmentPage()

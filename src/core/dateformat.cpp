@@ -54,3 +54,10 @@ QDateTime parseStoredDateTime(const QString &text)
         return QDateTime(date, QTime(0, 0));
     return zeroDateTime();
 }
+
+QString dateAfterTodayRefusal(const QString &label, const QDate &date, const QDate &today)
+{
+    if (!date.isValid() || date <= today)
+        return QString();
+    return QStringLiteral("%1 %2 晚于今天（%3），请改正！").arg(label, formatDate(date), formatDate(today));
+}

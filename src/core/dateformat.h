@@ -24,3 +24,8 @@ QString formatStoredDateTime(const QDateTime &value);
 // Reads either stored form ("yyyy-MM-dd hh:mm:ss.zzz" or the date alone); NULL, empty or unreadable text
 // reads as the zero date-time.
 QDateTime parseStoredDateTime(const QString &text);
+
+// A day not yet come, typed into an input that records what happened (2099 for 2026): the refusal naming
+// the input and the date, or an empty text when the day is today or earlier.
+QString dateAfterTodayRefusal(const QString &label, const QDate &date,
+                              const QDate &today = QDate::currentDate());

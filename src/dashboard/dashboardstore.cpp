@@ -57,7 +57,8 @@ DashboardActivity dashboardActivity(const QSqlDatabase &db, const QDate &today)
     activity.lastMonth = activity.thisMonth.addMonths(-1);
     activity.weekStart = today.addDays(1 - today.dayOfWeek());
     // Both stored date forms begin with yyyy-MM-dd, so a date compares as the start of its day. Readings
-    // count as the readings list shows them: joined to a room that still exists.
+    // count as the readings list shows them: joined to a room that still exists; a setup reading does not
+    // count.
     const SqlEngine e = engineOf(db);
     QStringList sums;
     for (const char *month : {"1", "0"}) {
@@ -79,7 +80,9 @@ DashboardActivity dashboardActivity(const QSqlDatabase &db, const QDate &today)
                   QStringLiteral("select * from\n"
                                  "(select %1\n"
                                  " from shuidianfei as a join fjset as b on a.fj_id=b.id\n"
-                                 " where a.sfpcrq>=:m0 and a.sfpcrq<:m2) as readings,\n"
+                                 // A room's setup reading holds its meters' start values, not a use.
+                                 " where a.sfpcrq>=:m0 and a.sfpcrq<:m2 and coalesce(a.csbz,'')<>'初始') "
+                                 "as readings,\n"
                                  // Both counts in one pass over the residents.
                                  "(select %2 as rz,\n %3 as tf from ryxx) as residents")
                       .arg(sums.join(QStringLiteral(",\n ")),

@@ -42,6 +42,18 @@ void appendField(QString &line, const QString &text, bool neutraliseFormula)
     line += QLatin1Char('"');
 }
 
+// A text of digits that a spreadsheet would read as a number and change: 12 digits or more (an identity
+// number shown as 1.10101E+17, its last digits lost) or a leading 0 (a phone number losing it).
+bool readAsNumberAndChanged(const QString &text)
+{
+    if (text.size() < 2)
+        return false;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return text.size() >= 12 || text.front() == QLatin1Char('0');
+}
+
 } // namespace
 
 bool CsvExport::looksLikeFormula(const QString &text)
@@ -105,13 +117,17 @@ ExportResult CsvExport::write(const ExportTable &table, const QString &path,
                 line += QLatin1Char(',');
             if (c < row.size()) {
                 const ExportCell &cell = row.at(c);
-                appendField(line, cell.text, cell.kind == ExportCell::Kind::Text);
+                const bool text = cell.kind == ExportCell::Kind::Text;
+                // A leading tab keeps such a text a text in Excel; a reader that trims blanks (ours does)
+                // gets the digits back.
+                if (text && readAsNumberAndChanged(cell.text))
+                    line += QLatin1Char('\t');
+                appendField(line, cell.text, text);
             }
         }
         endLine();
     }
-    if (!table.footer.isEmpty())
-        texts([&](qsizetype c) { return table.footer.value(c); });
+    // The footer's sums are not a row of data: a sheet made from the file would count them as one.
     if (failure == 0 && std::fflush(file.get()) != 0)
         failure = errno != 0 ? errno : EIO;
     if (std::fclose(file.release()) != 0 && failure == 0)

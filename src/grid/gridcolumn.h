@@ -22,8 +22,9 @@ struct GridColumn
     QString footerFormat; // "合计:0间房", "#", "￥0", ...
     bool sortable = true;
     bool filterable = true;
-    bool checkBox = false; // a right shown as a ticked box when not 0
-    QString widest;        // a text the column is never narrower than, e.g. an 18-digit identity number
+    bool checkBox = false;       // a right shown as a ticked box when not 0
+    QString widest;              // a text the column is never narrower than, e.g. an 18-digit identity number
+    bool nullShownBlank = false; // a NULL shows blank rather than as 0 in the display format
 
     // One column a line: GridColumn::of(u"sf", u"水量", 80).format(u"#").sum(u"#")
     static GridColumn of(QStringView field, QStringView title, int width)
@@ -62,6 +63,12 @@ struct GridColumn
     GridColumn &fits(QStringView text)
     {
         widest = text.toString();
+        return *this;
+    }
+    // A row without a value (a meter value the reading does not carry) shows nothing rather than 0.
+    GridColumn &blankWhenNull()
+    {
+        nullShownBlank = true;
         return *this;
     }
     GridColumn &checkBoxes()

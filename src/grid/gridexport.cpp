@@ -24,6 +24,10 @@ ExportCell cellOf(const GridModel &model, const GridColumn &column, int sourceRo
     }
     const QString plain = model.plainText(sourceRow, gridColumn);
     QString shown = model.hookedText(sourceRow, gridColumn, plain);
+    // A number column's missing value (the money of a setup reading) is a blank cell, not the text of the
+    // 0 the grid shows: a sheet sums and sorts the column as numbers.
+    if (value.isNull() && !column.displayFormat.isEmpty() && shown == plain)
+        return ExportCell{};
     // A value the page shows as it is keeps its type; one the page shows otherwise is the text shown.
     if (shown != plain || value.isNull())
         return ExportCell::ofText(shown);

@@ -141,7 +141,8 @@ QString GridModel::plainText(int sourceRow, int column) const
         return QString();
     const QVariant &value = rawValue(sourceRow, column);
     double number = 0;
-    if (!c.displayFormat.isEmpty() && (value.isNull() || CellValue::toDouble(value, &number)))
+    if (!c.displayFormat.isEmpty() &&
+        (value.isNull() ? !c.nullShownBlank : CellValue::toDouble(value, &number)))
         return formatNumber(c.displayFormat, number);
     return CellValue::displayText(value);
 }

@@ -275,6 +275,11 @@ void InspectionsPage::saveSheet()
         return;
     }
     m_sheet->setCurrentItem(nullptr); // commits a cell still being edited
+    if (const QString future = dateAfterTodayRefusal(QStringLiteral("检查日期"), m_sheetDay);
+        !future.isEmpty()) {
+        info(future, this);
+        return;
+    }
     FloorInspection sheet{m_sheetBuilding, m_sheetFloor, m_sheetDay, {}, m_login.account};
     for (int i = 0; i < m_sheet->rowCount(); ++i) {
         const QString remark = m_sheet->item(i, RemarkColumn)->text();

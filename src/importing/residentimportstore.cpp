@@ -55,6 +55,8 @@ QString refusalText(ResidentRefusal refusal, const ResidentInput &input, const R
         return QStringLiteral("该人员已经登记");
     case ResidentRefusal::NoSuchRoom:
         return QStringLiteral("没有该房间号");
+    case ResidentRefusal::CheckInAfterToday:
+        return QStringLiteral("入住时间 %1 晚于今天").arg(formatDate(input.ruzhushijian.date()));
     default:
         return refusalMessage(refusal);
     }

@@ -117,6 +117,7 @@ QWidget *LateReturnsPage::buildInputPanel()
     m_date = datePicker(panel, "lateDate", QDate::currentDate());
     m_time = new QTimeEdit(panel);
     m_time->setObjectName(QStringLiteral("lateTime"));
+    typeOverSections(m_time);
     m_time->setDisplayFormat(DateFormat::shortTime);
     m_reason = new QLineEdit(panel);
     m_reason->setObjectName(QStringLiteral("lateReason"));

@@ -1,5 +1,6 @@
 #include "payments/paymentspage.h"
 
+#include "core/dateformat.h"
 #include "core/text.h"
 #include "db/connection.h"
 #include "db/sql.h"
@@ -247,6 +248,13 @@ void PaymentsPage::markClick(bool paid)
     if (keys.isEmpty()) {
         info(QStringLiteral("请先在列表中选择要标记的项目！"), this);
         return;
+    }
+    if (paid) {
+        if (const QString future = dateAfterTodayRefusal(QStringLiteral("缴费日期"), m_day->date());
+            !future.isEmpty()) {
+            info(future, this);
+            return;
+        }
     }
     if (setPaid(m_db, keys, paid, m_day->date(), m_login.account) == 0) {
         info(paid ? QStringLiteral("所选项目都已是已缴！") : QStringLiteral("所选项目都已是未缴！"), this);

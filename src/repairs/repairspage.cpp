@@ -154,6 +154,11 @@ void RepairsPage::opened()
 
 void RepairsPage::addClick()
 {
+    if (const QString future = dateAfterTodayRefusal(QStringLiteral("报修日期"), m_date->date());
+        !future.isEmpty()) {
+        info(future, this);
+        return;
+    }
     RepairInput input;
     input.louhao = m_picker->building();
     input.louceng = m_picker->floor();
@@ -202,6 +207,11 @@ void RepairsPage::closeClick()
     const int id = chosenRepair();
     if (id == 0)
         return;
+    if (const QString future = dateAfterTodayRefusal(QStringLiteral("维修日期"), m_fixDate->date());
+        !future.isEmpty()) {
+        info(future, this);
+        return;
+    }
     const QString refusal = closeRepair(m_db, id, m_fixDate->date(), m_cost->text(), m_login.account);
     if (!refusal.isEmpty()) {
         info(refusal, this);

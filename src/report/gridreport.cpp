@@ -35,11 +35,17 @@ void printShownRows(const DataGrid &grid, const QString &templateFolder, const Q
 {
     const int shown = grid.shownRowCount();
     const MemTable *table = grid.table();
-    if (shown == 0 || !table)
+    if (shown == 0 || !table) {
+        info(QStringLiteral("列表中没有可打印的记录。"), parent);
         return;
+    }
     const QString path = QDir(templateFolder).filePath(templateFileName);
-    if (!QFile::exists(path))
+    if (!QFile::exists(path)) {
+        info(QStringLiteral("找不到打印模板“%1”（应放在 %2），无法打印。")
+                 .arg(templateFileName, QDir::toNativeSeparators(QDir(templateFolder).absolutePath())),
+             parent);
         return;
+    }
     const ReportTemplateResult loaded = loadReportTemplate(path, table->fieldNames(), table->objectName());
     if (!loaded.ok) {
         info(reportTemplateMessage(templateFileName, loaded), parent);

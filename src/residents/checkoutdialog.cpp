@@ -1,7 +1,9 @@
 #include "residents/checkoutdialog.h"
 
 #include "ui/datepicker.h"
+#include "ui/errorreport.h"
 #include "ui/fonts.h"
+#include "ui/info.h"
 
 #include <QDate>
 #include <QFormLayout>
@@ -10,7 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CheckOutDialog::CheckOutDialog(const QString &question, QWidget *parent) : QDialog(parent)
+CheckOutDialog::CheckOutDialog(const QString &question, Attempt attempt, QWidget *parent)
+    : QDialog(parent), m_attempt(std::move(attempt))
 {
     setObjectName(QStringLiteral("checkOutDialog"));
     setWindowTitle(QStringLiteral("退房"));
@@ -38,9 +41,21 @@ CheckOutDialog::CheckOutDialog(const QString &question, QWidget *parent) : QDial
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    ok->setObjectName(QStringLiteral("checkOutOk"));
+    connect(ok, &QPushButton::clicked, this, reported([this] { tryCheckOut(); }));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     setMinimumWidth(320);
+}
+
+void CheckOutDialog::tryCheckOut()
+{
+    const QString refusal = m_attempt ? m_attempt(when()) : QString();
+    if (refusal.isEmpty()) {
+        accept();
+        return;
+    }
+    info(refusal, this);
+    m_date->setFocus();
 }
 
 QDateTime CheckOutDialog::when() const

@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -254,6 +255,7 @@ void ResidentsPage::qikong()
     m_identity->clear();
     // The panel no longer shows a stored row.
     m_loadedId = 0;
+    m_panelShown.clear();
 }
 
 void ResidentsPage::refillBuildingsAndDepartments(bool emptyDepartmentsFirst, Refill refill)
@@ -283,8 +285,29 @@ ResidentsPage::Refill ResidentsPage::refillAfterWrite(const QString &before, con
     return before == after && listed ? Refill::Buildings : Refill::BuildingsAndDepartments;
 }
 
+QStringList ResidentsPage::panelTexts() const
+{
+    // The texts 新增 empties (the sex keeps its choice).
+    return {m_name->text(),
+            m_mobile->text(),
+            m_department->currentText(),
+            m_identity->toPlainText(),
+            m_building->currentText(),
+            m_floor->currentText(),
+            m_room->currentText()};
+}
+
 void ResidentsPage::RzBitBtn13Click()
 {
+    // Typed and not yet saved: 新增 would lose it, so Enter keeps it.
+    const QStringList shown = panelTexts();
+    const bool typed =
+        m_panelShown.isEmpty()
+            ? std::any_of(shown.begin(), shown.end(), [](const QString &t) { return !t.trimmed().isEmpty(); })
+            : shown != m_panelShown;
+    if (typed && info(QStringLiteral("面板上输入的内容还没有保存，新增会清空这些输入。确定要清空吗？"), this,
+                      InfoAnswer::Cancel) != InfoAnswer::Ok)
+        return;
     qikong();
     refillBuildingsAndDepartments(true);
     m_checkOut->reset();
@@ -351,12 +374,13 @@ int ResidentsPage::writeAsking(const std::function<ResidentResult(ResidentConsen
     for (;;) {
         const ResidentResult result = write(consent);
         if (result.refusal != ResidentRefusal::None) {
-            info(result.refusalText.isEmpty() ? refusalMessage(result.refusal) : result.refusalText, parent);
+            info(result.message(), parent);
             return 0;
         }
         if (result.written())
             return result.id;
-        if (info(result.questionText, parent) != InfoAnswer::Ok)
+        // Enter answers 取消: a third resident in a two-bed room only by choice.
+        if (info(result.questionText, parent, InfoAnswer::Cancel) != InfoAnswer::Ok)
             return 0;
         if (result.question == ResidentResult::Question::Namesake)
             consent.namesake = true;
@@ -443,15 +467,22 @@ void ResidentsPage::checkOutClick()
         info(QStringLiteral("所选人员都已退房：%1").arg(namesPreview(namesOf(outRows))), this);
         return;
     }
-    CheckOutDialog dialog(checkOutQuestion(namesOf(lodgedRows), namesOf(outRows)), this);
+    const QList<int> ids = selectedIds();
+    CheckOutResult result;
+    CheckOutDialog dialog(
+        checkOutQuestion(namesOf(lodgedRows), namesOf(outRows)),
+        [&](const QDateTime &when) {
+            const QString future = dateAfterTodayRefusal(QStringLiteral("退房时间"), when.date());
+            if (!future.isEmpty())
+                return future;
+            result = checkOutResidents(m_db, ids, when, m_login.account);
+            return result.refused() ? QStringLiteral("退房时间不能早于入住时间！（%1）")
+                                          .arg(namesPreview(result.checkInLater))
+                                    : QString();
+        },
+        this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const QList<int> ids = selectedIds();
-    const CheckOutResult result = checkOutResidents(m_db, ids, dialog.when(), m_login.account);
-    if (result.refused()) {
-        info(QStringLiteral("退房时间不能早于入住时间！（%1）").arg(namesPreview(result.checkInLater)), this);
-        return;
-    }
     if (result.checkedOut.isEmpty()) {
         info(QStringLiteral("所选人员都已退房：%1").arg(namesPreview(result.alreadyOut)), this);
         return;
@@ -521,6 +552,7 @@ void ResidentsPage::DBGridEh1DblClick()
     RzComboBox1Change();
     RzComboBox3Change();
     xlk_info(m_db, QStringLiteral("ryxx"), QStringLiteral("bumen"), {}, m_department);
+    m_panelShown = panelTexts();
 }
 
 QString ResidentsPage::DBGridEh1DrawColumnCell(int sourceRow, int column, const QString &text) const

@@ -82,6 +82,8 @@ private:
     QString m_templateFolder;
     int m_loadedId = 0; // the row loaded into the panel by a double-click; 0 when none
     QString m_loadedDepartment;
+    QStringList m_panelShown; // the panel's texts as loaded or emptied; anything else was typed
+    QStringList panelTexts() const;
 
     QLineEdit *m_name = nullptr;
     QComboBox *m_sex = nullptr;

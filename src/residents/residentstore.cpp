@@ -128,6 +128,18 @@ ResidentResult check(const QSqlDatabase &db, const ResidentInput &input, int sel
         result.refusal = ResidentRefusal::NoSuchRoom;
         return result;
     }
+    // A day not yet come is a typing slip (2099 for 2026): neither stay can have begun or ended then.
+    const QDate today = QDate::currentDate();
+    if (input.ruzhushijian.date() > today) {
+        result.refusal = ResidentRefusal::CheckInAfterToday;
+        result.refusedDate = input.ruzhushijian.date();
+        return result;
+    }
+    if (input.checkedOut && !isZeroDate(input.tfsj) && input.tfsj.date() > today) {
+        result.refusal = ResidentRefusal::CheckOutAfterToday;
+        result.refusedDate = input.tfsj.date();
+        return result;
+    }
     if (!isZeroDate(checkOut) && checkOut.date() < input.ruzhushijian.date()) {
         result.refusal = ResidentRefusal::CheckOutBeforeCheckIn;
         return result;
@@ -176,9 +188,13 @@ ResidentInput ResidentInput::trimmed() const
     return t;
 }
 
-QString refusalMessage(ResidentRefusal refusal)
+QString refusalMessage(ResidentRefusal refusal, const QDate &date)
 {
     switch (refusal) {
+    case ResidentRefusal::CheckInAfterToday:
+        return dateAfterTodayRefusal(QStringLiteral("入住时间"), date);
+    case ResidentRefusal::CheckOutAfterToday:
+        return dateAfterTodayRefusal(QStringLiteral("退房时间"), date);
     case ResidentRefusal::Incomplete:
         return QStringLiteral("信息不完整！");
     case ResidentRefusal::IdentityRegistered:
@@ -225,10 +241,11 @@ ResidentResult saveResident(const QSqlDatabase &db, const ResidentInput &input, 
 {
     // The write lock is taken before the checks, so nothing can slip in between check and insert.
     Transaction transaction(db);
+    // Before the write: it reads the file's stamp, which the write clears.
+    OccupancyChange occupancy(db);
     const ResidentResult result = lodgeResident(db, input, registrar, consent);
     if (!result.written())
         return result;
-    OccupancyChange occupancy(db);
     occupancy.addResidents({result.id});
     occupancy.apply();
     const ResidentInput lodged = input.trimmed();

@@ -38,9 +38,12 @@ enum class ResidentRefusal
     NotLodged,             // 该人员已经退房或已被删除！ (a transfer of a resident not lodged)
     SameRoom,              // 目标房间就是现在住的房间！
     BadText, // a text too long for its input, or one the file cannot keep (refusalText says which)
+    CheckInAfterToday,     // 入住时间 2099-09-02 晚于今天（…），请改正！
+    CheckOutAfterToday,    // 退房时间 …
 };
 
-QString refusalMessage(ResidentRefusal refusal);
+// The message of a refusal; a refused date is named in it.
+QString refusalMessage(ResidentRefusal refusal, const QDate &date = {});
 
 // What the operator has already agreed to, by answering 确定 to the question a first call returned.
 struct ResidentConsent
@@ -65,9 +68,12 @@ struct ResidentResult
     QString refusalText; // for BadText: which input and why, in Chinese
     Question question = Question::None;
     QString questionText;
-    int id = 0; // the row written, once written
+    QDate refusedDate; // the date a date refusal names
+    int id = 0;        // the row written, once written
 
     bool written() const { return refusal == ResidentRefusal::None && question == Question::None; }
+    // What to tell the operator of a refusal.
+    QString message() const { return refusalText.isEmpty() ? refusalMessage(refusal, refusedDate) : refusalText; }
 };
 
 // The questions before lodging the resident selfId (0: a new one) in the room (key), in order: a full

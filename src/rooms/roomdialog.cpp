@@ -1,5 +1,6 @@
 #include "rooms/roomdialog.h"
 
+#include "core/dateformat.h"
 #include "core/equipment.h"
 #include "core/errors.h"
 #include "core/numbers.h"
@@ -108,6 +109,8 @@ TForm3::TForm3(const QSqlDatabase &db, const LoginState &login, QWidget *parent)
     }
 
     m_save = named(new QPushButton(QStringLiteral("保 存"), this), "RzBitBtn1");
+    // Enter in any input saves, as the form's one action.
+    m_save->setDefault(true);
     m_save->setGeometry(220, 356, 100, 34);
     m_exit = named(new QPushButton(QStringLiteral("退 出"), this), "RzBitBtn2");
     m_exit->setGeometry(380, 356, 100, 34);
@@ -208,6 +211,11 @@ bool TForm3::readFields(RoomDetails &details)
     details.louhao = m_louhao->currentText().trimmed();
     details.biaopei = *beds;
     details.readingDate = m_sfpd->dateTime();
+    const QString future = dateAfterTodayRefusal(QStringLiteral("初始盘查时间"), details.readingDate.date());
+    if (!future.isEmpty()) {
+        info(future, this);
+        return false;
+    }
     details.operatorName = m_login.account;
     const QList<EquipmentKind> &kinds = equipmentKinds();
     for (int i = 0; i < m_counts.size(); ++i) {
@@ -276,6 +284,19 @@ void TForm3::createBatch()
         return;
     }
     QList<RoomPlace> places = batchRooms(*floors, *rooms);
+    const QString repeat = repeatedRoomNumber(m_db, details.louhao, places);
+    if (!repeat.isEmpty()) {
+        info(repeat, this);
+        return;
+    }
+    // A typo in a range makes thousands of rooms: Enter keeps the inputs to correct them.
+    if (size > askBatchRooms &&
+        info(QStringLiteral("将在楼号 %1 添加 %2 间房（楼层 %3，房间 %4）。确定要添加这么多房间吗？")
+                 .arg(details.louhao)
+                 .arg(size)
+                 .arg(m_louceng->text().trimmed(), m_fangjianhao->text().trimmed()),
+             this, InfoAnswer::Cancel) != InfoAnswer::Ok)
+        return;
     const QList<RoomPlace> existing = existingRooms(m_db, details.louhao, places);
     if (!existing.isEmpty()) {
         // Nothing left to add: the operator keeps the inputs to correct them.

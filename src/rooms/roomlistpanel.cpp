@@ -37,6 +37,8 @@ RoomListPanel::RoomListPanel(const QSqlDatabase &db, const LoginState &login, QW
         GridColumn::of(u"df", u"总电量", 89).format(u"0.##"),
     });
     m_grid->exporter()->setTitle(QStringLiteral("房间设置"));
+    // Several rooms (Ctrl/Shift-click) go in one 删除; a block made by mistake need not go one by one.
+    m_grid->setMultiSelect(true);
     connect(m_grid, &DataGrid::rowDoubleClicked, this, reported([this] { RzBitBtn8Click(); }));
 
     auto *frame = new QGroupBox(QStringLiteral("房间设置"), this);
@@ -134,19 +136,33 @@ void RoomListPanel::RzBitBtn8Click()
 
 void RoomListPanel::RzBitBtn2Click()
 {
-    const int row = m_grid->currentSourceRow();
-    const int id = row < 0 ? 0 : sqlInt(m_list->value(row, QStringLiteral("id")));
+    QList<int> ids;
+    for (int row : m_grid->selectedSourceRows())
+        ids << sqlInt(m_list->value(row, QStringLiteral("id")));
+    if (ids.isEmpty())
+        return;
     // A room that would be refused is refused before the question, so 确定 never leads to a refusal.
     if (m_login.mayDelete()) {
-        const QString refusal = roomDeletionRefusal(m_db, id);
-        if (!refusal.isEmpty()) {
-            info(refusal, this);
-            return;
+        for (int id : ids) {
+            const QString refusal = roomDeletionRefusal(m_db, id);
+            if (!refusal.isEmpty()) {
+                info(ids.size() > 1 ? roomNames(m_db, {id}).value(0) + QStringLiteral("：") + refusal
+                                    : refusal,
+                     this);
+                return;
+            }
         }
     }
-    if (!confirmDelete(m_login.mayDelete(), this))
+    const QStringList names = roomNames(m_db, ids);
+    const QString question = ids.size() == 1 ? QStringLiteral("请确认要删除房间 %1！？").arg(names.value(0))
+                                             : QStringLiteral("请确认要删除选中的%1间房（%2%3）！？")
+                                                   .arg(ids.size())
+                                                   .arg(names.mid(0, 5).join(QStringLiteral("、")),
+                                                        names.size() > 5 ? QStringLiteral(" 等") : QString());
+    if (!confirmDelete(m_login.mayDelete(), this, {question}))
         return;
-    const QString refusal = deleteRoom(m_db, id, m_login.account);
+    const QString refusal = ids.size() == 1 ? deleteRoom(m_db, ids.first(), m_login.account)
+                                            : deleteRooms(m_db, ids, m_login.account);
     if (!refusal.isEmpty()) {
         info(refusal, this);
         return;
@@ -167,7 +183,7 @@ void RoomListPanel::RzBitBtn11Click()
             .arg(wipedTableLabels().join(QStringLiteral("、")), keptTableLabels().join(QStringLiteral("、")));
     if (!confirmDelete(m_login.mayDelete(), this,
                        {QStringLiteral("请确认要删除全部数据，重新初始化设置！？") + what,
-                        QStringLiteral("请再次确认确认要删除全部数据，重新初始化设置！？")}))
+                        QStringLiteral("请再次确认要删除全部数据，重新初始化设置！？")}))
         return;
     if (isServer(m_db)) {
         deleteAllData(m_db, m_login.account);

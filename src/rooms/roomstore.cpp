@@ -10,7 +10,9 @@
 #include "db/transaction.h"
 #include "residents/occupancy.h"
 #include "rooms/roomlogstore.h"
+#include "rooms/roomtexts.h"
 
+#include <QHash>
 #include <QSet>
 #include <limits>
 
@@ -105,6 +107,33 @@ QList<RoomPlace> existingRooms(const QSqlDatabase &db, const QString &louhao, co
         if (stored.contains(placeKey(room.louceng, room.fangjianhao)))
             existing.append(room);
     return existing;
+}
+
+QString repeatedRoomNumber(const QSqlDatabase &db, const QString &louhao, const QList<RoomPlace> &rooms)
+{
+    QHash<QString, QString> floorOf; // room number -> the floor that has it
+    QSqlQuery query =
+        runSelect(db, QStringLiteral("select louceng,fangjianhao from fjset where louhao=:louhao"),
+                  {{QStringLiteral("louhao"), louhao}});
+    while (query.next())
+        floorOf.insert(readText(query, QStringLiteral("fangjianhao")),
+                       readText(query, QStringLiteral("louceng")));
+    query.finish();
+    const auto refusal = [&louhao](const QString &number, const QString &floorA, const QString &floorB) {
+        return QStringLiteral("房间号 %1 会重复：%2 的 %3楼 和 %4楼 都会有 %1。房间号由楼层加两位房号组成，"
+                              "每层超过 99 间时请分开添加或改正范围！")
+            .arg(number, louhao, floorInput(floorA), floorInput(floorB));
+    };
+    for (const RoomPlace &room : rooms) {
+        const auto it = floorOf.constFind(room.fangjianhao);
+        if (it == floorOf.constEnd()) {
+            floorOf.insert(room.fangjianhao, room.louceng);
+            continue;
+        }
+        if (it.value() != room.louceng)
+            return refusal(room.fangjianhao, it.value(), room.louceng);
+    }
+    return QString();
 }
 
 QString existingRoomsQuestion(const QList<RoomPlace> &existing, qsizetype batchSize)
@@ -347,21 +376,56 @@ QString roomDeletionRefusal(const QSqlDatabase &db, int id)
     return QStringLiteral("该房间还有入住人员：%1，共%2人，不能删除！").arg(named).arg(lodged.size());
 }
 
+namespace {
+
+void deleteOneRoom(const QSqlDatabase &db, int id, const QString &account)
+{
+    const StoredRoom before = storedRoom(db, id);
+    runChange(db, QStringLiteral("delete from fjset\nwhere id=:id"), {{QStringLiteral("id"), id}});
+    if (before.exists) {
+        OperationEntry entry = roomEntry(account, QStringLiteral("删除房间"), before);
+        entry.neirong = QStringLiteral("标配%1人").arg(before.biaopei);
+        logChange(db, entry);
+    }
+}
+
+} // namespace
+
 QString deleteRoom(const QSqlDatabase &db, int id, const QString &account)
 {
     Transaction transaction(db);
     const QString refusal = roomDeletionRefusal(db, id);
     if (!refusal.isEmpty())
         return refusal;
-    const StoredRoom before = storedRoom(db, id);
-    runChange(db, QStringLiteral("delete from fjset\nwhere id=:id"), {{QStringLiteral("id"), id}});
+    deleteOneRoom(db, id, account);
     // The occupancy never lists a room that is gone.
     shujuhengli(db);
-    if (before.exists) {
-        OperationEntry entry = roomEntry(account, QStringLiteral("删除房间"), before);
-        entry.neirong = QStringLiteral("标配%1人").arg(before.biaopei);
-        logChange(db, entry);
+    transaction.commit();
+    return QString();
+}
+
+QStringList roomNames(const QSqlDatabase &db, const QList<int> &ids)
+{
+    QStringList names;
+    for (int id : ids) {
+        const StoredRoom room = storedRoom(db, id);
+        if (room.exists)
+            names << QStringLiteral("%1 %2 %3").arg(room.louhao, room.place.louceng, room.place.fangjianhao);
     }
+    return names;
+}
+
+QString deleteRooms(const QSqlDatabase &db, const QList<int> &ids, const QString &account)
+{
+    Transaction transaction(db);
+    for (int id : ids) {
+        const QString refusal = roomDeletionRefusal(db, id);
+        if (!refusal.isEmpty())
+            return roomNames(db, {id}).value(0) + QStringLiteral("：") + refusal;
+    }
+    for (int id : ids)
+        deleteOneRoom(db, id, account);
+    shujuhengli(db);
     transaction.commit();
     return QString();
 }

@@ -45,6 +45,16 @@ QList<RoomPlace> batchRooms(const NumberRange &floors, const NumberRange &rooms)
 // The rooms of the list that already exist in the building, in list order.
 QList<RoomPlace> existingRooms(const QSqlDatabase &db, const QString &louhao, const QList<RoomPlace> &rooms);
 
+// Above this a batch is asked about first, naming its size: a typo in a range ("1-500" for "1-50") makes
+// thousands of rooms.
+constexpr qint64 askBatchRooms = 1000;
+
+// A block whose room numbers repeat within the building: the number is the floor followed by the room part,
+// so past 99 rooms a floor's numbers meet another floor's (1楼 room 105 and 11楼 room 5 are both 1105).
+// The refusal names the first repeat, within the block or with a room of the building on another floor;
+// empty when every number is new to the building or is the same room again.
+QString repeatedRoomNumber(const QSqlDatabase &db, const QString &louhao, const QList<RoomPlace> &rooms);
+
 // The question that names existing rooms: the first few and how many.
 QString existingRoomsQuestion(const QList<RoomPlace> &existing, qsizetype batchSize);
 
@@ -81,6 +91,13 @@ QString roomDeletionRefusal(const QSqlDatabase &db, int id);
 // Deletes the room's row of fjset and rebuilds the occupancy, in one transaction. A room with lodged
 // residents is kept: the message of roomDeletionRefusal; empty when deleted. The log names the account.
 QString deleteRoom(const QSqlDatabase &db, int id, const QString &account);
+
+// The rooms as the operator reads them ("1 1楼 101"), in the order of the ids.
+QStringList roomNames(const QSqlDatabase &db, const QList<int> &ids);
+
+// Deletes several rooms and rebuilds the occupancy once, in one transaction. A room with lodged residents
+// refuses the whole delete (nothing deleted): the message names that room. Each room is logged.
+QString deleteRooms(const QSqlDatabase &db, const QList<int> &ids, const QString &account);
 
 // The rooms list: every room with its beds and its water and electricity totals.
 QString roomsListStatement();

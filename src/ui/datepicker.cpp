@@ -4,6 +4,63 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace {
+
+class SectionTyping : public QObject
+{
+public:
+    SectionTyping(QDateTimeEdit *edit, QLineEdit *line) : QObject(edit), m_edit(edit), m_line(line) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease && watched == m_line && !m_line->hasSelectedText())
+            m_edit->setSelectedSection(m_edit->currentSection());
+        if (event->type() == QEvent::KeyPress) {
+            const QString typed = static_cast<QKeyEvent *>(event)->text();
+            if (typed.size() == 1 && typed.front().isDigit() && !m_line->hasSelectedText() &&
+                atSectionStart())
+                m_edit->setSelectedSection(m_edit->currentSection());
+            // A full part moves on by itself; the separator typed after it must not skip the next part.
+            if (typed.size() == 1 && !typed.front().isDigit() && typed.front().isPrint() &&
+                justPast(typed.front()))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    bool justPast(QChar separator) const
+    {
+        const int at = m_line->hasSelectedText() ? m_line->selectionStart() : m_line->cursorPosition();
+        return at > 0 && at <= m_line->text().size() && m_line->text().at(at - 1) == separator;
+    }
+
+    bool atSectionStart() const
+    {
+        const QString shown = m_line->text();
+        const int at = m_line->cursorPosition();
+        return at == 0 || (at < shown.size() && shown.at(at).isDigit() && !shown.at(at - 1).isDigit());
+    }
+
+    QDateTimeEdit *m_edit;
+    QLineEdit *m_line;
+};
+
+} // namespace
+
+void typeOverSections(QDateTimeEdit *edit)
+{
+    QLineEdit *line = edit->findChild<QLineEdit *>();
+    if (!line)
+        return;
+    auto *typing = new SectionTyping(edit, line);
+    edit->installEventFilter(typing);
+    line->installEventFilter(typing);
+}
 
 DatePicker::DatePicker(QWidget *parent) : QDateEdit(parent)
 {
@@ -11,6 +68,7 @@ DatePicker::DatePicker(QWidget *parent) : QDateEdit(parent)
     setCalendarPopup(true);
     setMinimumDate(QDate(1899, 12, 30));
     setDate(QDate::currentDate());
+    typeOverSections(this);
 }
 
 QDateTime DatePicker::dateTime() const

@@ -6,6 +6,11 @@
 
 class QCheckBox;
 
+// Typing over a date or time: a click selects the part under the cursor, and a digit typed at the start of
+// a part replaces it. Qt alone refuses a digit typed into a full part, so "2099-09-02" typed over 2026
+// kept the year and "22:15:00" typed over 23:10:05 kept the hour, without a word.
+void typeOverSections(QDateTimeEdit *edit);
+
 // A date picker in the program's date format, with a calendar drop-down.
 class DatePicker : public QDateEdit
 {

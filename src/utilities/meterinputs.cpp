@@ -46,8 +46,12 @@ void MeterInputs::setRoom(std::optional<int> fjId, int correcting)
         m_line->setText(QStringLiteral("上次读数：无"));
         return;
     }
-    QString text = QStringLiteral("上次读数：%1 水量 %2 电量 %3")
-                       .arg(formatDate(m_last.sfpcrq.date()), m_last.sf, m_last.df);
+    // The setup reading holds the meters' start values, not a use.
+    QString text =
+        m_last.initial
+            ? QStringLiteral("上次读数：%1 房间设置的初始读数").arg(formatDate(m_last.sfpcrq.date()))
+            : QStringLiteral("上次读数：%1 水量 %2 电量 %3")
+                  .arg(formatDate(m_last.sfpcrq.date()), m_last.sf, m_last.df);
     if (!m_last.waterMeter.isEmpty() || !m_last.electricityMeter.isEmpty())
         text += QStringLiteral("\n上次表数：水表 %1 电表 %2")
                     .arg(m_last.waterMeter.isEmpty() ? QStringLiteral("—") : m_last.waterMeter,
@@ -63,17 +67,25 @@ void MeterInputs::clearMeters()
     }
 }
 
+bool MeterInputs::fillFromTypedMeters()
+{
+    for (int i = 0; i < 2; ++i)
+        if (!meterEntered(i))
+            return false;
+    return true;
+}
+
 QString MeterInputs::price(int which) const
 {
     return which == 0 ? m_prices.water : m_prices.electricity;
 }
 
-void MeterInputs::meterEntered(int which)
+bool MeterInputs::meterEntered(int which)
 {
     const QString text = m_meters[which]->text().trimmed();
     // The question below takes the focus away, which finishes the input once more.
     if (m_asking || text == m_entered[which])
-        return;
+        return true;
     m_entered[which] = text;
     const QString last = which == 0 ? m_last.waterMeter : m_last.electricityMeter;
     bool replaced = false;
@@ -88,7 +100,7 @@ void MeterInputs::meterEntered(int which)
             m_entered[which].clear();
             m_meters[which]->setFocus();
             m_meters[which]->selectAll();
-            return;
+            return false;
         }
     }
     const MeterCharge charge = chargeFromMeter(last, text, replaced, price(which));
@@ -96,6 +108,7 @@ void MeterInputs::meterEntered(int which)
         m_quantities[which]->setText(charge.quantity);
     if (!charge.amount.isEmpty())
         m_charges[which]->setText(charge.amount);
+    return true;
 }
 
 void MeterInputs::quantityTyped(int which)

@@ -36,9 +36,12 @@ public:
     // readings are the ones that count.
     void setRoom(std::optional<int> fjId, int correcting = 0);
     void clearMeters();
+    // Fills from meter values typed but not yet finished (保存 pressed straight after typing), as Enter
+    // would. False when a meter went back and the operator chose to type it again.
+    bool fillFromTypedMeters();
 
 private:
-    void meterEntered(int which);
+    bool meterEntered(int which);
     void quantityTyped(int which);
     QString price(int which) const;
 

@@ -23,15 +23,21 @@ const QString earlier = QStringLiteral(
     "id<:before))");
 const QString latestFirst = QStringLiteral(" order by substr(sfpcrq,1,10) desc, id desc limit 1");
 
-QString latestMeter(const QSqlDatabase &db, const QString &column, const SqlParams &params)
+// The latest meter value: a reading's own, or the setup reading's start value (its sf or df).
+QString latestMeter(const QSqlDatabase &db, const QString &column, const QString &start, bool withColumns,
+                    const SqlParams &params)
 {
-    QSqlQuery query = runSelect(
-        db,
-        QStringLiteral("select %1 from shuidianfei where ").arg(column) + earlier +
-            // A file may hold blanks where a server's number column holds NULL; the cast reads both.
-            QStringLiteral(" and trim(cast(%1 as text))<>''").arg(column) + latestFirst,
-        params);
-    return query.next() ? readText(query, column) : QString();
+    const QString initial = QStringLiteral("csbz='初始'");
+    const QString value =
+        withColumns ? QStringLiteral("case when %1 then %2 else %3 end").arg(initial, start, column) : start;
+    // A file may hold blanks where a server's number column holds NULL; the cast reads both.
+    const QString carries =
+        withColumns ? QStringLiteral("(%1 or trim(cast(%2 as text))<>'')").arg(initial, column) : initial;
+    QSqlQuery query = runSelect(db,
+                                QStringLiteral("select %1 as meter from shuidianfei where ").arg(value) +
+                                    earlier + QStringLiteral(" and ") + carries + latestFirst,
+                                params);
+    return query.next() ? readText(query, QStringLiteral("meter")) : QString();
 }
 
 } // namespace
@@ -56,7 +62,7 @@ LastReading lastReading(const QSqlDatabase &db, int fjId, int before)
     LastReading last;
     {
         QSqlQuery query = runSelect(
-            db, QStringLiteral("select sfpcrq, sf, df from shuidianfei where ") + earlier + latestFirst,
+            db, QStringLiteral("select sfpcrq, sf, df, csbz from shuidianfei where ") + earlier + latestFirst,
             params);
         if (!query.next())
             return last;
@@ -64,10 +70,11 @@ LastReading lastReading(const QSqlDatabase &db, int fjId, int before)
         last.sfpcrq = readDateTime(query, QStringLiteral("sfpcrq"));
         last.sf = readText(query, QStringLiteral("sf"));
         last.df = readText(query, QStringLiteral("df"));
+        last.initial = readText(query, QStringLiteral("csbz")) == QStringLiteral("初始");
     }
-    if (hasMeterColumns(db)) {
-        last.waterMeter = latestMeter(db, QStringLiteral("sbds"), params);
-        last.electricityMeter = latestMeter(db, QStringLiteral("dbds"), params);
-    }
+    const bool withColumns = hasMeterColumns(db);
+    last.waterMeter = latestMeter(db, QStringLiteral("sbds"), QStringLiteral("sf"), withColumns, params);
+    last.electricityMeter =
+        latestMeter(db, QStringLiteral("dbds"), QStringLiteral("df"), withColumns, params);
     return last;
 }

@@ -13,9 +13,12 @@ bool hasMeterColumns(const QSqlDatabase &db);
 void ensureMeterColumns(const QSqlDatabase &db);
 
 // A room's latest reading and its latest meter values, each meter on its own (a reading may carry one).
+// The room's setup reading (csbz 初始) holds the meters' start values in sf and df: they count as meter
+// values, not as use.
 struct LastReading
 {
     bool found = false;
+    bool initial = false; // the latest reading is the setup reading
     QDateTime sfpcrq;
     QString sf;
     QString df;

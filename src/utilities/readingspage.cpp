@@ -53,8 +53,8 @@ QList<GridColumn> readingColumns(bool withMeters)
         GridColumn::of(u"czy", u"操作人", 70),
     };
     if (withMeters) {
-        columns.insert(4, GridColumn::of(u"dbds", u"电表读数", 80).format(u"0.##"));
-        columns.insert(4, GridColumn::of(u"sbds", u"水表读数", 80).format(u"0.##"));
+        columns.insert(4, GridColumn::of(u"dbds", u"电表读数", 80).format(u"0.##").blankWhenNull());
+        columns.insert(4, GridColumn::of(u"sbds", u"水表读数", 80).format(u"0.##").blankWhenNull());
     }
     return columns;
 }
@@ -211,6 +211,8 @@ void ReadingsPage::store(int correcting)
         info(missing, this);
         return;
     }
+    if (!m_meters->fillFromTypedMeters())
+        return;
     // An untouched amount counts as 0; a text of blanks is left as typed.
     for (QLineEdit *edit : {m_water, m_electricity, m_waterCharge, m_electricityCharge})
         if (edit->text().isEmpty())

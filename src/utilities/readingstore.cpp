@@ -1,5 +1,6 @@
 #include "utilities/readingstore.h"
 
+#include "core/dateformat.h"
 #include "core/numbers.h"
 #include "core/text.h"
 #include "db/lookup.h"
@@ -72,6 +73,10 @@ QString checkReading(const QSqlDatabase &db, const ReadingInput &input, CheckedR
         (amount.meter ? checked->meters : checked->values)
             .append({QString::fromLatin1(amount.column), *value});
     }
+
+    const QString future = dateAfterTodayRefusal(QStringLiteral("盘查日期"), input.sfpcrq.date());
+    if (!future.isEmpty())
+        return future;
 
     const std::optional<int> room =
         findRoom(db, trimBlanks(input.louhao), trimBlanks(input.louceng), trimBlanks(input.fangjianhao));

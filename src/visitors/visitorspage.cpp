@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
@@ -98,8 +99,11 @@ QWidget *VisitorsPage::buildInputPanel()
     m_visited = new ResidentChooser(m_db, QStringLiteral("visitor"), panel);
     m_timeIn = new QDateTimeEdit(panel);
     m_timeIn->setObjectName(QStringLiteral("visitorTimeIn"));
+    typeOverSections(m_timeIn);
     m_timeIn->setDisplayFormat(DateFormat::shortDate + QLatin1Char(' ') + DateFormat::shortTime);
     m_timeIn->setCalendarPopup(true);
+    m_timeIn->setToolTip(QStringLiteral("不改动时，按按下“登记”的时刻记录"));
+    connect(m_timeIn, &QDateTimeEdit::dateTimeChanged, this, [this] { m_timeTyped = true; });
     m_add = button(panel, "visitorAddButton", QStringLiteral("登记"));
     m_leave = button(panel, "visitorLeaveButton", QStringLiteral("离开"));
     m_leave->setToolTip(QStringLiteral("给列表中选中的访客记下此刻为离开时间"));
@@ -152,7 +156,14 @@ void VisitorsPage::reloadList()
 void VisitorsPage::opened()
 {
     m_visited->refill();
+    showNow();
+}
+
+void VisitorsPage::showNow()
+{
+    const QSignalBlocker blocker(m_timeIn);
     m_timeIn->setDateTime(QDateTime::currentDateTime());
+    m_timeTyped = false;
 }
 
 void VisitorsPage::addClick()
@@ -162,7 +173,19 @@ void VisitorsPage::addClick()
     input.sfz = m_identity->text();
     input.dianhua = m_phone->text();
     input.residentId = m_visited->residentId();
-    input.lfsj = m_timeIn->dateTime();
+    // The page may have been open for minutes: an untouched time is the moment of 登记.
+    input.lfsj = QDateTime::currentDateTime();
+    if (m_timeTyped) {
+        // As typed, to the second: the input shows no fraction.
+        const QDateTime typed = m_timeIn->dateTime();
+        const QTime t = typed.time();
+        input.lfsj = QDateTime(typed.date(), QTime(t.hour(), t.minute(), t.second()));
+    }
+    if (const QString future = dateAfterTodayRefusal(QStringLiteral("来访时间"), input.lfsj.date());
+        !future.isEmpty()) {
+        info(future, this);
+        return;
+    }
     input.account = m_login.account;
     const QString refusal = addVisitor(m_db, input);
     if (!refusal.isEmpty()) {
@@ -172,7 +195,7 @@ void VisitorsPage::addClick()
     for (QLineEdit *edit : {m_name, m_identity, m_phone})
         edit->clear();
     m_visited->clear();
-    m_timeIn->setDateTime(QDateTime::currentDateTime());
+    showNow();
     reloadList();
 }
 

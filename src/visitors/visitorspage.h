@@ -47,6 +47,9 @@ private:
     QLineEdit *m_phone = nullptr;
     ResidentChooser *m_visited = nullptr;
     QDateTimeEdit *m_timeIn = nullptr;
+    // The operator changed 来访时间; untouched, a visit is recorded at the moment of 登记.
+    bool m_timeTyped = false;
+    void showNow();
     DatePicker *m_day = nullptr;
     QPushButton *m_add = nullptr;
     QPushButton *m_leave = nullptr;
