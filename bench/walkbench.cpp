@@ -2,7 +2,6 @@
 
 #include "accounts/loginstate.h"
 #include "benchdata.h"
-#include "db/filefacts.h"
 #include "db/sql.h"
 #include "db/transaction.h"
 #include "grid/datagrid.h"
@@ -135,26 +134,6 @@ void runWalkBenchmarks(QTextStream &out)
     lines << Line{QStringLiteral("check-in (保存)"), medianTiming(runs, checkIn), medianTiming(runs, [&] {
                       checkIn();
                       asBefore();
-                  })};
-    // The first check-in after the program starts, the connection opened anew. The file carries the stamp
-    // of this program's last up-to-date write, so only the room written is rebuilt; beside it the stamp taken
-    // away (as another program's write does), which rebuilds the whole table as every first write did
-    // before. Each side makes one small write of its own first, so both pay the same commit.
-    const auto restart = [&] {
-        file.db.close();
-        file.db.open();
-        forgetFileFacts(file.db);
-    };
-    const auto stampedStart = [&] {
-        restart();
-        runChange(file.db, QStringLiteral("update chongjian set sj=sj"));
-        checkIn();
-    };
-    lines << Line{QStringLiteral("first check-in after start"), medianTiming(runs, stampedStart),
-                  medianTiming(runs, [&] {
-                      restart();
-                      runChange(file.db, QStringLiteral("delete from chongjian"));
-                      checkIn();
                   })};
     const auto modify = [&] {
         page.grid()->setCurrentShownRow(page.grid()->shownRowCount() - 1);

@@ -51,8 +51,6 @@ private slots:
     void otherRoomsKeepTheirRows();
     void anotherConnectionsBlanksAreNoticed();
     void ownWideBlankRebuildsWhole();
-    void stampCarriesOverToTheNextStart_data();
-    void stampCarriesOverToTheNextStart();
 };
 
 void TestOccupancyChange::sameRowsAsWholeRebuild_data()
@@ -242,72 +240,6 @@ void TestOccupancyChange::ownWideBlankRebuildsWhole()
              QStringLiteral("甲  乙"));
     // Known now: the next write of the same file is rebuilt as a whole too.
     QVERIFY(!changeResident(db, first, [&] { return first; }));
-}
-
-void TestOccupancyChange::stampCarriesOverToTheNextStart_data()
-{
-    QTest::addColumn<QString>("otherWrite"); // by another program between the two sessions; empty for none
-    QTest::addColumn<bool>("byRoom");
-    QTest::newRow("only this program wrote") << QString() << true;
-    QTest::newRow("another program's check-in")
-        << QStringLiteral("insert into ryxx(fj_id,xingming,louhao,louceng,fangjianhao,chuanghao) "
-                          "select id,'乙',louhao,louceng,fangjianhao,'2' from fjset where fangjianhao='104'")
-        << false;
-    QTest::newRow("another program's edit of the occupancy")
-        << QStringLiteral("update sgxx set dangqianren=3 where fangjianhao='104'") << false;
-    QTest::newRow("another program's room")
-        << QStringLiteral("insert into fjset(louhao,louceng,fangjianhao,biaopei) values('1','9楼','901',2)")
-        << false;
-    QTest::newRow("the stamp taken away") << QStringLiteral("delete from chongjian") << false;
-}
-
-// The first write after the program starts rebuilds only the rooms it touches when the file carries this
-// program's stamp of an up-to-date occupancy; another program's write to the residents, rooms or occupancy
-// takes the stamp away, and the write then rebuilds the whole table. Either way the rows equal the whole
-// rebuild's.
-void TestOccupancyChange::stampCarriesOverToTheNextStart()
-{
-    QFETCH(QString, otherWrite);
-    QFETCH(bool, byRoom);
-    TestFolder folder;
-    QSqlDatabase db = folder.db();
-    addRoomBlock(db, QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1-4"));
-    ResidentInput input;
-    input.xingming = QStringLiteral("张三");
-    input.sex = QStringLiteral("男");
-    input.louhao = QStringLiteral("1");
-    input.louceng = QStringLiteral("1楼");
-    input.fangjianhao = QStringLiteral("101");
-    input.ruzhushijian = QDateTime(QDate(2026, 12, 1), QTime(0, 0));
-    const int first = saveResident(db, input, QStringLiteral("admin")).id;
-    QVERIFY(first > 0);
-    if (!otherWrite.isEmpty()) {
-        QSqlDatabase other = openDatabase(folder.databasePath(), QStringLiteral("another program"));
-        runChange(other, otherWrite);
-        other.close();
-        QSqlDatabase::removeDatabase(QStringLiteral("another program"));
-    }
-
-    // The next start: a connection of its own, nothing remembered.
-    {
-        QSqlDatabase restarted = openDatabase(folder.databasePath(), QStringLiteral("restarted"));
-        QCOMPARE(changeResident(
-                     restarted, first,
-                     [&] {
-                         runChange(restarted,
-                                   QStringLiteral(
-                                       "update ryxx set louceng='1楼',fangjianhao='102',fj_id=(select id "
-                                       "from fjset where fangjianhao='102') where id=:id"),
-                                   {{QStringLiteral("id"), first}});
-                         return first;
-                     }),
-                 byRoom);
-        const QStringList changed = occupancySet(restarted);
-        rebuildOccupancy(restarted);
-        QCOMPARE(changed, occupancySet(restarted));
-        restarted.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("restarted"));
 }
 
 QTEST_MAIN(TestOccupancyChange)

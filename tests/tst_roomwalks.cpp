@@ -37,7 +37,7 @@ void TestRoomWalks::deleteAll_data()
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<bool>("wiped");
     const QString first = QStringLiteral("请确认要删除全部数据，重新初始化设置！？");
-    const QString second = QStringLiteral("请再次确认确认要删除全部数据，重新初始化设置！？");
+    const QString second = QStringLiteral("请再次确认要删除全部数据，重新初始化设置！？");
     QTest::newRow("no right") << 0 << 1 << QStringList{QStringLiteral("确定")}
                               << QStringList{QStringLiteral("没有删除权限！？")} << false;
     QTest::newRow("neither right") << 0 << 0 << QStringList{QStringLiteral("确定")}

@@ -110,46 +110,6 @@ void addClaims(const QSqlDatabase &db, const OccupancyPlace &place, QSet<qint64>
         claims.insert(query.value(0).toLongLong());
 }
 
-// The file's stamp that its sgxx is what the whole rebuild gives, for a file only: a row of the table
-// chongjian. Triggers empty it at every write of ryxx, fjset or sgxx, whoever makes it (another program, a
-// tool, an older copy of this one); this program puts the row back at the end of each of its own writes
-// that leaves sgxx up to date. So a session's first write may trust sgxx when the row is there.
-const QString stampTable = QStringLiteral("chongjian");
-const QString stampMadeFact = QStringLiteral("rebuild stamp made");
-
-void makeStamp(const QSqlDatabase &db)
-{
-    if (connectionFact(db, stampMadeFact))
-        return;
-    runChange(db, QStringLiteral("create table if not exists chongjian(sj text)"));
-    for (const char *table : {"ryxx", "fjset", "sgxx"})
-        for (const char *event : {"insert", "update", "delete"})
-            runChange(db, QStringLiteral("create trigger if not exists chongjian_%1_%2 after %2 on %1\n"
-                                         "when exists(select 1 from chongjian)\n"
-                                         "begin delete from chongjian; end")
-                              .arg(QLatin1String(table), QLatin1String(event)));
-    rememberConnectionFact(db, stampMadeFact);
-}
-
-// Part of the caller's transaction, after its last write of the three tables.
-void stampRebuilt(const QSqlDatabase &db)
-{
-    if (engineOf(db) != SqlEngine::SQLite)
-        return;
-    makeStamp(db);
-    runChange(
-        db, QStringLiteral("insert into chongjian(sj) select :sj where not exists(select 1 from chongjian)"),
-        {{QStringLiteral("sj"), QDateTime::currentDateTime()}});
-}
-
-bool fileStampedRebuilt(const QSqlDatabase &db)
-{
-    if (engineOf(db) != SqlEngine::SQLite || !tableExists(db, stampTable))
-        return false;
-    QSqlQuery query = runSelect(db, QStringLiteral("select exists(select 1 from chongjian)"));
-    return query.next() && query.value(0).toInt() == 1;
-}
-
 } // namespace
 
 void shujuhengli(const QSqlDatabase &db)
@@ -162,7 +122,6 @@ void shujuhengli(const QSqlDatabase &db)
                                  "select louhao,louceng,fangjianhao,0,biaopei,id from fjset\n"
                                  "where id not in (select fj_id from sgxx where fj_id is not null)"));
     bzry(db);
-    stampRebuilt(db);
     rememberConnectionFact(db, wholeRebuiltFact);
     // A room or a resident written before a whole rebuild may have brought texts with blanks around them:
     // the next rebuild of chosen rooms looks at the file again.
@@ -203,8 +162,6 @@ QString freeBedsText(const QSqlDatabase &db, const SqlCondition &filter)
     QSqlQuery query = runSelect(db, statement, filter.params);
     return query.next() ? readText(query, QStringLiteral("sl")) : QString();
 }
-
-OccupancyChange::OccupancyChange(const QSqlDatabase &db) : m_db(db), m_stamped(fileStampedRebuilt(db)) {}
 
 void OccupancyChange::addResidents(const QList<int> &ids)
 {
@@ -247,14 +204,10 @@ void OccupancyChange::apply()
 {
     m_rebuiltWhole = false;
     // The first write of a session rebuilds the whole table, so rooms are built from rows that a whole
-    // rebuild made, whatever wrote the file before; unless the file carries the stamp that nothing but this
-    // program's own up-to-date writes came since its last whole rebuild.
-    const bool wholeRebuilt =
-        engineOf(m_db) == SqlEngine::SQLite ? m_stamped : connectionFact(m_db, wholeRebuiltFact);
-    if (wholeRebuilt && !m_whole && m_places.isEmpty()) {
-        stampRebuilt(m_db);
+    // rebuild made, whatever wrote the file before.
+    const bool wholeRebuilt = connectionFact(m_db, wholeRebuiltFact);
+    if (wholeRebuilt && !m_whole && m_places.isEmpty())
         return;
-    }
     if (m_whole || !wholeRebuilt || !occupancyKeysTrimmed(m_db)) {
         shujuhengli(m_db);
         m_rebuiltWhole = true;
@@ -298,5 +251,4 @@ void OccupancyChange::apply()
                            "where fj_id=:fj and dangqianren=0"),
             params);
     }
-    stampRebuilt(m_db);
 }

@@ -37,15 +37,10 @@ struct OccupancyPlace
 // apply() then brings the occupancy of just those rooms up to date, inside the caller's transaction, with
 // the same rows the whole rebuild would give them. Where that cannot be exact (a resident of no room, texts
 // with blanks around them somewhere in the file) or is no cheaper (many rooms), it rebuilds the whole table.
-//
-// Made inside the write's transaction before its first write: on a file it then reads whether the file
-// carries this program's stamp that sgxx is up to date (see occupancy.cpp); without it (another program
-// wrote since, or no whole rebuild yet) apply() rebuilds the whole table. On a server, the first write of a
-// session rebuilds the whole table.
 class OccupancyChange
 {
 public:
-    explicit OccupancyChange(const QSqlDatabase &db);
+    explicit OccupancyChange(const QSqlDatabase &db) : m_db(db) {}
     // The rooms of those residents now; residents not lodged have none.
     void addResidents(const QList<int> &ids);
     void apply();
@@ -56,5 +51,4 @@ private:
     QList<OccupancyPlace> m_places;
     bool m_whole = false;
     bool m_rebuiltWhole = false;
-    bool m_stamped = false; // the file's stamp was there before the write
 };
