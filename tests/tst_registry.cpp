@@ -1,3 +1,4 @@
+#include "backup/backupcheckstore.h"
 #include "backup/backupstore.h"
 #include "core/errors.h"
 #include "db/connection.h"
