@@ -101,6 +101,15 @@ QStringList occupancyRows(const QSqlDatabase &db)
     return rows;
 }
 
+// SIGKILL for a child still running. A child that has ended has no process id (0), and kill(0) would end
+// this test's whole process group, the test runner with it.
+void killAtOnce(QProcess &victim)
+{
+    const qint64 pid = victim.processId();
+    if (pid > 0)
+        ::kill(pid_t(pid), SIGKILL);
+}
+
 // Runs the child's write over the file and kills it (SIGKILL) `delay` nanoseconds after the write's journal
 // appears. True when the journal was still there, i.e. the write transaction was open.
 bool killDuringWrite(const QString &path, const QStringList &arguments, qint64 delay)
@@ -117,7 +126,7 @@ bool killDuringWrite(const QString &path, const QStringList &arguments, qint64 d
     while (wait.nsecsElapsed() < delay)
         QThread::usleep(20);
     const bool inside = exists(journal);
-    ::kill(pid_t(victim.processId()), SIGKILL);
+    killAtOnce(victim);
     victim.waitForFinished(10000);
     return inside;
 }
@@ -480,7 +489,7 @@ void TestFaults::killedInsideRestore()
             QVERIFY(victim.waitForStarted());
             while (wait.nsecsElapsed() < qint64(moment * double(span)) && !victim.waitForFinished(0))
                 QThread::usleep(50);
-            ::kill(pid_t(victim.processId()), SIGKILL);
+            killAtOnce(victim);
             victim.waitForFinished(10000);
         }
         ++tally.tried;
