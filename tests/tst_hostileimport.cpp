@@ -24,6 +24,18 @@
 #include <new>
 #include <zip.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool builtWithAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool builtWithAddressSanitizer = true;
+#else
+constexpr bool builtWithAddressSanitizer = false;
+#endif
+#else
+constexpr bool builtWithAddressSanitizer = false;
+#endif
+
 using namespace Qt::StringLiterals;
 
 class TestHostileImport : public QObject
@@ -267,7 +279,9 @@ void TestHostileImport::hostileFiles()
     dialog.openFile(path);
     const qint64 peak = peakMemory();
     const qint64 bound = 10 * fileSize + qint64(200) * 1024 * 1024;
-    QVERIFY2(peak < bound, qPrintable(u"peak %1 MB, bound %2 MB"_s.arg(peak >> 20).arg(bound >> 20)));
+    // Under AddressSanitizer the shadow memory and the freed blocks it holds back dwarf the program's own.
+    if (!builtWithAddressSanitizer)
+        QVERIFY2(peak < bound, qPrintable(u"peak %1 MB, bound %2 MB"_s.arg(peak >> 20).arg(bound >> 20)));
 
     const DataGrid *grid = dialog.previewGrid();
     if (!message.isEmpty()) {
