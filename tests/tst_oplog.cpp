@@ -81,7 +81,6 @@ void TestOpLog::eachWriteLogsOneRow_data()
         {"room delete", QStringLiteral("删除房间"), QStringLiteral("1")},
         {"check-in", QStringLiteral("入住"), QStringLiteral("1")},
         {"modify", QStringLiteral("修改"), QStringLiteral("1")},
-        {"delete", QStringLiteral("删除"), QStringLiteral("1")},
         {"delete several", QStringLiteral("删除"), QStringLiteral("1")},
         {"check-out", QStringLiteral("退房"), QStringLiteral("1")},
         {"transfer", QStringLiteral("调房"), QStringLiteral("1")},
@@ -127,7 +126,7 @@ void TestOpLog::eachWriteLogsOneRow()
 void TestOpLog::failedWriteLeavesNoRow_data()
 {
     QTest::addColumn<QString>("write");
-    for (const char *name : {"batch", "room edit", "room delete", "check-in", "modify", "delete",
+    for (const char *name : {"batch", "room edit", "room delete", "check-in", "modify",
                              "delete several", "check-out", "transfer", "import", "reading save",
                              "reading delete", "delete all", "account add", "account delete"})
         QTest::newRow(name) << QString::fromLatin1(name);

@@ -59,10 +59,6 @@ QString upsertStatement(SqlEngine engine, const QString &table, const QString &k
 // The id the last insert of this connection gave its row.
 int lastInsertedId(const QSqlDatabase &db);
 
-// A table the program adds at its first write, written for the file ("id integer primary key" numbers
-// itself there); on a server the key becomes an identity column.
-QString keyedTable(const QSqlDatabase &db, const QString &fileStatement);
-
 // An ascending order over the comma-separated columns with NULL before every value, as a file's engine
 // orders them.
 QString nullsFirst(SqlEngine engine, const QString &columns);

@@ -311,24 +311,6 @@ ResidentResult modifyResident(const QSqlDatabase &db, int id, const ResidentInpu
     return result;
 }
 
-void deleteResident(const QSqlDatabase &db, int id, const QString &account)
-{
-    Transaction transaction(db);
-    const ResidentInput before = storedResident(db, id);
-    OccupancyChange occupancy(db);
-    occupancy.addResidents({id});
-    runChange(db, QStringLiteral("delete from ryxx\nwhere id=:id"), {{QStringLiteral("id"), id}});
-    occupancy.apply();
-    if (!before.xingming.isEmpty() || !before.louhao.isEmpty()) {
-        OperationEntry entry = residentEntry(account, QStringLiteral("删除"), before);
-        entry.neirong = QStringLiteral("入住时间 %1").arg(formatDate(before.ruzhushijian));
-        if (before.checkedOut)
-            entry.neirong += QStringLiteral("，退房时间 %1").arg(formatDate(before.tfsj));
-        logChange(db, entry);
-    }
-    transaction.commit();
-}
-
 int checkedOutCount(const QSqlDatabase &db, const SqlCondition &filter)
 {
     QString statement =

@@ -98,10 +98,6 @@ ResidentResult lodgeResident(const QSqlDatabase &db, const ResidentInput &input,
 ResidentResult modifyResident(const QSqlDatabase &db, int id, const ResidentInput &input,
                               const QString &registrar, ResidentConsent consent = {});
 
-// Deletes the resident (id 0 deletes nothing) and rebuilds the occupancy, in one transaction; the log
-// names the account.
-void deleteResident(const QSqlDatabase &db, int id, const QString &account);
-
 // Residents checked out that pass the grid's filter condition.
 int checkedOutCount(const QSqlDatabase &db, const SqlCondition &filter);
 

@@ -134,16 +134,6 @@ void RoomPicker::refillRooms()
                                 labelRole);
 }
 
-void RoomPicker::showPlace(const QString &louhao, const QString &louceng, const QString &fangjianhao)
-{
-    m_building->setEditText(louhao);
-    m_floor->setEditText(louceng);
-    m_room->setEditText(fangjianhao);
-    refillBuildings();
-    refillFloors();
-    refillRooms();
-}
-
 void RoomPicker::clearTexts()
 {
     m_floor->setEditText(QString());

@@ -42,8 +42,6 @@ public:
     void refillFloors();
     void refillRooms();
 
-    // Shows a stored room (editable mode): the texts first, then the lists behind them.
-    void showPlace(const QString &louhao, const QString &louceng, const QString &fangjianhao);
     void clearTexts();
 
 private:

@@ -178,16 +178,6 @@ void ReadingsPage::refillBuildings()
     m_picker->refillBuildings();
 }
 
-void ReadingsPage::RzComboBox2Change()
-{
-    m_picker->refillFloors();
-}
-
-void ReadingsPage::RzComboBox6Change()
-{
-    m_picker->refillRooms();
-}
-
 void ReadingsPage::RzBitBtn9Click()
 {
     store(0);

@@ -20,8 +20,6 @@ public:
 
     void RzBitBtn9Click();
     void RzBitBtn10Click();
-    void RzComboBox2Change();
-    void RzComboBox6Change();
     // A double-click on the grid loads the reading into the form; 修改 stores the form over it.
     void DBGridEh4DblClick();
     void modifyClick();

@@ -160,8 +160,6 @@ QList<SampleWrite> sampleWrites(int batchFloors, int batchRooms)
              input.tfsj = sampleDay.addDays(30);
              expectAccepted(modifyResident(db, 1, input, QStringLiteral("admin"), agreed));
          }},
-        {QStringLiteral("delete"),
-         [](const QSqlDatabase &db) { deleteResident(db, 1, QStringLiteral("admin")); }},
         {QStringLiteral("delete several"),
          [](const QSqlDatabase &db) { deleteResidents(db, {1}, QStringLiteral("admin")); }},
         {QStringLiteral("check-out"),
