@@ -1,6 +1,9 @@
 #include "importbench.h"
 
 #include "benchdata.h"
+#include "db/registry.h"
+#include "db/sql.h"
+#include "db/transaction.h"
 #include "grid/datagrid.h"
 #include "grid/exporttable.h"
 #include "grid/memtable.h"
@@ -23,6 +26,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <zip.h>
 
 namespace {
@@ -228,10 +232,33 @@ void runImportBenchmarks(QTextStream &out)
             saveResident(db, row.input, QStringLiteral("admin"));
     });
     const double rowByRowScaled = rowByRow * listSize / rowByRowSample;
+    // The verdicts alone, as the preview runs them (lodged in a transaction that is rolled back, over the
+    // look-up indexes), with each check's statement parsed once for the list and, as before, once a row.
+    const QList<ResidentImportRow> all = readList(path);
+    const auto verdicts = [&](bool reuse) {
+        return medianOnFreshFiles([&](const QSqlDatabase &db) {
+            Transaction transaction(db);
+            for (const RegisteredIndex &index : registeredTable(QStringLiteral("ryxx")).indexes)
+                if (index.transient)
+                    runChange(db, index.statement);
+            std::optional<StatementReuse> scope;
+            if (reuse)
+                scope.emplace(db);
+            for (const ResidentImportRow &row : all)
+                lodgeResident(db, row.input, QString());
+        });
+    };
+    const double parsedOnce = verdicts(true);
+    const double parsedPerRow = verdicts(false);
     out << QStringLiteral("read XLSX and map columns").leftJustified(58) << QString::number(read, 'f', 1)
         << Qt::endl;
     out << QStringLiteral("preview: read + verdict per row (%1 ready)").arg(ready).leftJustified(58)
         << QString::number(preview, 'f', 1) << Qt::endl;
+    out << QStringLiteral("verdicts only, checks parsed once for the list").leftJustified(58)
+        << QString::number(parsedOnce, 'f', 1) << Qt::endl;
+    out << QStringLiteral("verdicts only, checks parsed again for every row").leftJustified(58)
+        << QString::number(parsedPerRow, 'f', 1)
+        << QStringLiteral("   (%1x)").arg(parsedPerRow / parsedOnce, 0, 'f', 1) << Qt::endl;
     out << QStringLiteral("import: read + verdicts + insert + one rebuild").leftJustified(58)
         << QString::number(import, 'f', 1) << Qt::endl;
     out << QStringLiteral("row by row: one check-in each, %1 rows timed, scaled")

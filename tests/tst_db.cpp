@@ -22,6 +22,7 @@ private slots:
     void bothStoredDateFormsReadAsSameDate();
     void quoteAndQuestionMarkRoundTrip();
     void engineMessageIsReported();
+    void reusedStatementsAnswerAsNewOnes();
     void wholeNumbers_data();
     void wholeNumbers();
     void schemaOfNewFile();
@@ -127,6 +128,61 @@ void TestDb::engineMessageIsReported()
     } catch (const DatabaseError &e) {
         QVERIFY2(e.text().contains(QStringLiteral("no such table: nosuchtable")), qPrintable(e.text()));
     }
+}
+
+// Inside a StatementReuse the same texts run again with new values: every answer must be the one a new
+// statement gives, a NULL bound after a value included, a failed run must not poison the next, and an
+// inner scope must not end the outer's.
+void TestDb::reusedStatementsAnswerAsNewOnes()
+{
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    runChange(db, QStringLiteral("create table t(id integer primary key, name text, n integer unique)"));
+    const QString insert = QStringLiteral("insert into t(name, n) values(:name, :n)");
+    const QString byName =
+        QStringLiteral("select id, n from t where name=:name or (:name is null and name is null)");
+    const QList<QPair<QString, int>> rows = {
+        {QStringLiteral("甲"), 1}, {QString(), 2}, {QStringLiteral("乙"), 3}, {QStringLiteral("甲"), 4}};
+    const auto answers = [&] {
+        QStringList seen;
+        for (const QString &name :
+             {QStringLiteral("甲"), QString(), QStringLiteral("乙"), QStringLiteral("丙")}) {
+            QStringList ns;
+            for (const QSqlRecord &row : runLookup(db, byName, {{QStringLiteral("name"), name}}))
+                ns << row.value(QStringLiteral("n")).toString();
+            seen << name + QLatin1Char('=') + ns.join(QLatin1Char(','));
+        }
+        return seen;
+    };
+
+    QList<qint64> keys;
+    {
+        const StatementReuse reuse(db);
+        for (const auto &[name, n] : rows)
+            keys << runInsert(db, insert, {{QStringLiteral("name"), name}, {QStringLiteral("n"), n}});
+        // A repeated number breaks the unique rule: refused, and the statement still runs afterwards.
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, runInsert(db, insert,
+                                                          {{QStringLiteral("name"), QStringLiteral("丁")},
+                                                           {QStringLiteral("n"), 1}}));
+        keys << runInsert(db, insert,
+                          {{QStringLiteral("name"), QStringLiteral("丁")}, {QStringLiteral("n"), 5}});
+        {
+            const StatementReuse inner(db);
+            QCOMPARE(runLookup(db, byName, {{QStringLiteral("name"), QStringLiteral("丁")}}).size(), 1);
+        }
+        const QStringList reused = answers();
+        QCOMPARE(reused, (QStringList{QStringLiteral("甲=1,4"), QStringLiteral("=2"), QStringLiteral("乙=3"),
+                                      QStringLiteral("丙=")}));
+        runChange(db, QStringLiteral("update t set name=:name where n=:n"),
+                  {{QStringLiteral("name"), QStringLiteral("丙")}, {QStringLiteral("n"), 4}});
+        QCOMPARE(answers().at(0), QStringLiteral("甲=1"));
+        QCOMPARE(answers().at(3), QStringLiteral("丙=4"));
+    }
+    QCOMPARE(keys, (QList<qint64>{1, 2, 3, 4, 5}));
+    QCOMPARE(answers().at(3), QStringLiteral("丙=4"));
+    // The scope's statements are gone with it: the file closes without a statement left open.
+    db.close();
+    QVERIFY(!db.isOpen());
 }
 
 void TestDb::wholeNumbers_data()

@@ -99,14 +99,14 @@ QList<RoomChoice> roomChoices(const QSqlDatabase &db, const QString &louhao, con
 std::optional<int> findRoom(const QSqlDatabase &db, const QString &louhao, const QString &louceng,
                             const QString &fangjianhao)
 {
-    QSqlQuery query = runSelect(
+    const QList<QSqlRecord> rows = runLookup(
         db,
         QStringLiteral(
             "select id from fjset where louhao=:louhao and louceng=:louceng and fangjianhao=:fangjianhao"),
         {{QStringLiteral("louhao"), louhao},
          {QStringLiteral("louceng"), louceng},
          {QStringLiteral("fangjianhao"), fangjianhao}});
-    if (!query.next())
+    if (rows.isEmpty())
         return std::nullopt;
-    return readInt(query, QStringLiteral("id"));
+    return sqlInt(rows.first().value(QStringLiteral("id")));
 }

@@ -7,6 +7,7 @@
 #include "db/dialect.h"
 #include "db/filemessages.h"
 
+#include <QHash>
 #include <QMetaType>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -51,6 +52,25 @@ constexpr int sqliteReadOnlyMoved = sqliteReadOnly | (4 << 8);
     throw DatabaseError(engine, numeric ? query.lastError().nativeErrorCode().toInt() : 0);
 }
 
+// The prepared statements of the connections inside a StatementReuse, by connection name and text. A
+// connection belongs to one thread, and so do these.
+using ReusedStatements = QHash<QString, QSqlQuery>;
+QHash<QString, ReusedStatements> &reuseScopes()
+{
+    thread_local QHash<QString, ReusedStatements> scopes;
+    return scopes;
+}
+
+void bindAndRun(const QSqlDatabase &db, QSqlQuery &query, const SqlParams &params)
+{
+    for (const auto &[name, value] : params) {
+        const QString placeholder = name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name;
+        query.bindValue(placeholder, sqlParameter(value));
+    }
+    if (!query.exec())
+        throwEngineError(db, query);
+}
+
 QSqlQuery prepared(const QSqlDatabase &db, const QString &statement, const SqlParams &params)
 {
     if (!db.isOpen())
@@ -65,13 +85,25 @@ QSqlQuery prepared(const QSqlDatabase &db, const QString &statement, const SqlPa
     }
     if (!query.prepare(statement))
         throwEngineError(db, query);
-    for (const auto &[name, value] : params) {
-        const QString placeholder = name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name;
-        query.bindValue(placeholder, sqlParameter(value));
-    }
-    if (!query.exec())
-        throwEngineError(db, query);
+    bindAndRun(db, query, params);
     return query;
+}
+
+// Runs the statement and hands it to `read`: through the connection's reused one when a StatementReuse is
+// open, else through a new one. `read` takes what it needs and finishes the query, which may run again.
+template <typename Read>
+auto runReused(const QSqlDatabase &db, const QString &statement, const SqlParams &params, Read read)
+{
+    const auto scope = reuseScopes().find(db.connectionName());
+    if (scope == reuseScopes().end() || params.isEmpty()) {
+        QSqlQuery query = prepared(db, statement, params);
+        return read(query);
+    }
+    auto cached = scope->find(statement);
+    if (cached == scope->end())
+        return read(*scope->insert(statement, prepared(db, statement, params)));
+    bindAndRun(db, *cached, params);
+    return read(*cached);
 }
 
 } // namespace
@@ -103,15 +135,44 @@ QSqlQuery runSelect(const QSqlDatabase &db, const QString &statement, const SqlP
     return prepared(db, statement, params);
 }
 
+QList<QSqlRecord> runLookup(const QSqlDatabase &db, const QString &statement, const SqlParams &params)
+{
+    return runReused(db, statement, params, [](QSqlQuery &query) {
+        QList<QSqlRecord> rows;
+        while (query.next())
+            rows << query.record();
+        query.finish();
+        return rows;
+    });
+}
+
+StatementReuse::StatementReuse(const QSqlDatabase &db)
+{
+    // Inside an open one, the outer keeps its statements and its end.
+    if (reuseScopes().contains(db.connectionName()))
+        return;
+    m_connection = db.connectionName();
+    reuseScopes().insert(m_connection, {});
+}
+
+StatementReuse::~StatementReuse()
+{
+    if (!m_connection.isNull())
+        reuseScopes().remove(m_connection);
+}
+
 void runChange(const QSqlDatabase &db, const QString &statement, const SqlParams &params)
 {
-    QSqlQuery query = prepared(db, statement, params);
-    query.finish();
+    runReused(db, statement, params, [](QSqlQuery &query) { query.finish(); });
 }
 
 qint64 runInsert(const QSqlDatabase &db, const QString &statement, const SqlParams &params)
 {
-    const QVariant key = prepared(db, statement, params).lastInsertId();
+    const QVariant key = runReused(db, statement, params, [](QSqlQuery &query) {
+        const QVariant inserted = query.lastInsertId();
+        query.finish();
+        return inserted;
+    });
     // A server's driver knows no key of the row just written; the engine's own counter does.
     return key.isValid() ? key.toLongLong() : lastInsertedId(db);
 }

@@ -5,6 +5,7 @@
 #include <QPair>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 
@@ -17,6 +18,24 @@ QVariant sqlParameter(const QVariant &value);
 // Runs a select and returns the query positioned before its first row. Throws DatabaseError with the
 // engine's message when the statement fails.
 QSqlQuery runSelect(const QSqlDatabase &db, const QString &statement, const SqlParams &params = {});
+
+// Runs a short look-up and returns its rows, read whole. Throws as runSelect.
+QList<QSqlRecord> runLookup(const QSqlDatabase &db, const QString &statement, const SqlParams &params = {});
+
+// While one lives, look-ups, changes and inserts on its connection prepare each statement text once and
+// run it again with new values: a list judged row by row then parses its checks once, not once a row.
+// Selects keep their own statement, since their caller holds the rows. Lives shorter than the connection.
+class StatementReuse
+{
+public:
+    explicit StatementReuse(const QSqlDatabase &db);
+    ~StatementReuse();
+    StatementReuse(const StatementReuse &) = delete;
+    StatementReuse &operator=(const StatementReuse &) = delete;
+
+private:
+    QString m_connection;
+};
 
 // Runs any other statement. Throws DatabaseError with the engine's message when it fails.
 void runChange(const QSqlDatabase &db, const QString &statement, const SqlParams &params = {});

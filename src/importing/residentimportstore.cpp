@@ -117,6 +117,8 @@ ImportOutcome judgeRows(const QSqlDatabase &db, const QList<ResidentImportRow> &
                         const QString &registrar, const ImportProgress &progress)
 {
     addLookupIndexes(db);
+    // Every row runs the same checks: each is parsed once for the whole list.
+    const StatementReuse reuse(db);
     ImportOutcome outcome;
     RowsAbove above;
     const qint64 total = rows.size();

@@ -3,6 +3,7 @@
 #include "core/equipment.h"
 #include "core/numbers.h"
 #include "db/lookup.h"
+#include "db/sql.h"
 #include "db/transaction.h"
 #include "oplog/oplogstore.h"
 #include "residents/occupancy.h"
@@ -51,6 +52,8 @@ ImportVerdict judgeRow(const QSqlDatabase &db, const RoomImportRow &row, bool wr
 ImportOutcome judgeRows(const QSqlDatabase &db, const QList<RoomImportRow> &rows, bool write,
                         const ImportProgress &progress)
 {
+    // Every row runs the same look-ups and writes: each is parsed once for the whole list.
+    const StatementReuse reuse(db);
     ImportOutcome outcome;
     QHash<QString, int> above;
     for (qsizetype i = 0; i < rows.size(); ++i) {

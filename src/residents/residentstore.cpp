@@ -25,47 +25,44 @@ struct StoredRow
 StoredRow storedRow(const QSqlDatabase &db, int id)
 {
     StoredRow row;
-    QSqlQuery query = runSelect(db, QStringLiteral("select fj_id,tfsj from ryxx where id=:id"),
-                                {{QStringLiteral("id"), id}});
-    if (query.next()) {
+    const QList<QSqlRecord> rows = runLookup(db, QStringLiteral("select fj_id,tfsj from ryxx where id=:id"),
+                                             {{QStringLiteral("id"), id}});
+    if (!rows.isEmpty()) {
         row.exists = true;
-        row.fjId = query.value(0).toInt();
-        row.tfsj = readDateTime(query, QStringLiteral("tfsj"));
+        row.fjId = rows.first().value(0).toInt();
+        row.tfsj = sqlDateTime(rows.first().value(QStringLiteral("tfsj")));
     }
     return row;
 }
 
 bool identityLodged(const QSqlDatabase &db, const QString &identity, int selfId)
 {
-    QSqlQuery query =
-        runSelect(db,
-                  QStringLiteral("select id from ryxx where chuanghao=:chuanghao and id<>:id and ") +
-                      lodgedCondition(engineOf(db)) + QStringLiteral(" limit 1"),
-                  {{QStringLiteral("chuanghao"), identity}, {QStringLiteral("id"), selfId}});
-    return query.next();
+    return !runLookup(db,
+                      QStringLiteral("select id from ryxx where chuanghao=:chuanghao and id<>:id and ") +
+                          lodgedCondition(engineOf(db)) + QStringLiteral(" limit 1"),
+                      {{QStringLiteral("chuanghao"), identity}, {QStringLiteral("id"), selfId}})
+                .isEmpty();
 }
 
 // The lodged residents of the same name: refused unless every one of them is a namesake (both identity
 // numbers given and different); then the question names the first.
 ResidentRefusal checkName(const QSqlDatabase &db, const ResidentInput &input, int selfId, QString *namesake)
 {
-    QSqlQuery query =
-        runSelect(db,
+    const QList<QSqlRecord> rows =
+        runLookup(db,
                   QStringLiteral("select xingming,chuanghao,louhao,louceng,fangjianhao from ryxx "
                                  "where xingming=:xingming and id<>:id and ") +
                       lodgedCondition(engineOf(db)) + QStringLiteral(" order by id"),
                   {{QStringLiteral("xingming"), input.xingming}, {QStringLiteral("id"), selfId}});
-    while (query.next()) {
-        const QString identity = readText(query, QStringLiteral("chuanghao"));
+    for (const QSqlRecord &row : rows) {
+        const auto text = [&row](const char *field) { return sqlText(row.value(QLatin1String(field))); };
+        const QString identity = text("chuanghao");
         if (input.chuanghao.isEmpty() || identity.isEmpty() || identity == input.chuanghao)
             return ResidentRefusal::AlreadyRegistered;
         if (namesake->isEmpty())
             *namesake =
                 QStringLiteral("已有同名人员“%1”（身份证 %2）住在 %3 %4 %5，确定要登记这位同名的新人员吗？")
-                    .arg(readText(query, QStringLiteral("xingming")), identity,
-                         readText(query, QStringLiteral("louhao")),
-                         readText(query, QStringLiteral("louceng")),
-                         readText(query, QStringLiteral("fangjianhao")));
+                    .arg(text("xingming"), identity, text("louhao"), text("louceng"), text("fangjianhao"));
     }
     return ResidentRefusal::None;
 }
