@@ -7,9 +7,9 @@
 #include "db/sql.h"
 #include "db/transaction.h"
 #include "grid/memtable.h"
+#include "readings/readingstore.h"
 #include "residents/occupancy.h"
 #include "timing.h"
-#include "utilities/readingstore.h"
 
 #include <QDir>
 #include <QHash>

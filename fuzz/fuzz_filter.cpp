@@ -1,5 +1,5 @@
-// The filter cells of a grid: the same cells, read as a predicate over the loaded list and as bound SQL over
-// the table, must pick the same rows.
+// The filter cells of a grid over a list of awkward values: any text is read without a fault, and the
+// cells together pick exactly the rows that each cell alone lets through.
 #include "db/sql.h"
 #include "fuzzcheck.h"
 #include "grid/filterexpression.h"
@@ -64,19 +64,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         filter.add(fields.at(i), cells.at(i));
     filter.resolve(*list);
 
-    QSet<int> byPredicate;
+    QSet<int> together;
     for (int row = 0; row < list->rowCount(); ++row)
         if (filter.accepts(*list, row))
-            byPredicate.insert(sqlInt(list->value(row, QStringLiteral("id"))));
-
-    const SqlCondition condition = filter.toSql([](const QString &field) { return field; });
-    QString statement = QStringLiteral("select id from t");
-    if (!condition.isEmpty())
-        statement += QStringLiteral(" where ") + condition.text;
-    QSet<int> bySql;
-    QSqlQuery query = runSelect(sample, statement, condition.params);
-    while (query.next())
-        bySql.insert(query.value(0).toInt());
-    require(byPredicate == bySql, "the list's filter and the SQL filter pick the same rows", input);
+            together.insert(row);
+    QSet<int> eachAlone;
+    for (int row = 0; row < list->rowCount(); ++row)
+        eachAlone.insert(row);
+    for (int i = 0; i < cells.size() && i < fields.size(); ++i) {
+        FilterExpression one;
+        one.add(fields.at(i), cells.at(i));
+        one.resolve(*list);
+        for (int row = 0; row < list->rowCount(); ++row)
+            if (!one.accepts(*list, row))
+                eachAlone.remove(row);
+    }
+    require(together == eachAlone, "the cells together pick the rows each cell alone lets through", input);
     return 0;
 }

@@ -9,10 +9,10 @@
 #include "db/sql.h"
 #include "db/transaction.h"
 #include "grid/datagrid.h"
+#include "readings/settingstore.h"
 #include "residents/occupancy.h"
 #include "testsupport.h"
 #include "ui/errorreport.h"
-#include "utilities/settingstore.h"
 
 #include <QComboBox>
 #include <QCryptographicHash>

@@ -1,4 +1,5 @@
 #include "core/dateformat.h"
+#include "db/lodging.h"
 #include "db/sql.h"
 #include "grid/datagrid.h"
 #include "grid/filterheader.h"
@@ -122,15 +123,6 @@ QList<qlonglong> shownIds(const DataGrid &grid)
     return ids;
 }
 
-QList<qlonglong> selectIds(const QSqlDatabase &db, const QString &statement, const SqlParams &params)
-{
-    QList<qlonglong> ids;
-    QSqlQuery q = runSelect(db, statement, params);
-    while (q.next())
-        ids << q.value(0).toLongLong();
-    return ids;
-}
-
 QList<qlonglong> sorted(QList<qlonglong> ids)
 {
     std::sort(ids.begin(), ids.end());
@@ -183,10 +175,9 @@ private slots:
     void sorting_data();
     void sorting();
     void titleClicksSortByOneAndSeveralColumns();
-    void filterAgreesWithSql_data();
-    void filterAgreesWithSql();
-    void sqlFilterBindsEveryValue();
-    void computedColumnFiltersThroughItsExpression();
+    void filterPicksRows_data();
+    void filterPicksRows();
+    void computedColumnFilters();
     void typedFilterThroughTheLineEdit();
     void filterRowCanBeHiddenAndSkipsColumns();
     void footersAndRecalcSignal();
@@ -341,7 +332,7 @@ void TestGrid::titleClicksSortByOneAndSeveralColumns()
     QCOMPARE(f.grid.view()->model()->headerData(room, Qt::Horizontal).toString(), u"房间"_qs);
 }
 
-void TestGrid::filterAgreesWithSql_data()
+void TestGrid::filterPicksRows_data()
 {
     QTest::addColumn<FieldFilters>("cells");
     QTest::addColumn<QList<qlonglong>>("ids");
@@ -402,7 +393,7 @@ void TestGrid::filterAgreesWithSql_data()
         << FieldFilters{{u"xingming"_qs, u"%'--"_qs}, {u"moblie"_qs, u"<>'"_qs}} << L{};
 }
 
-void TestGrid::filterAgreesWithSql()
+void TestGrid::filterPicksRows()
 {
     QFETCH(FieldFilters, cells);
     QFETCH(QList<qlonglong>, ids);
@@ -410,41 +401,11 @@ void TestGrid::filterAgreesWithSql()
     f.load();
     for (const GridColumn &column : residentColumns())
         f.grid.setFilterText(f.grid.columnOf(column.field), cells.value(column.field));
-
-    const QList<qlonglong> listed = sorted(shownIds(f.grid));
-    const SqlCondition condition = f.grid.sqlFilter();
-    QString statement = u"select id from ryxx where 1=1"_qs;
-    if (!condition.isEmpty())
-        statement += u" and "_qs + condition.text;
-    const QList<qlonglong> selected = sorted(selectIds(f.db, statement, condition.params));
-    QCOMPARE(listed, selected);
-    QCOMPARE(listed, ids);
+    QCOMPARE(sorted(shownIds(f.grid)), ids);
     QCOMPARE(scalar(f.db, u"select count(*) from ryxx"_qs).toInt(), 9);
 }
 
-void TestGrid::sqlFilterBindsEveryValue()
-{
-    ResidentsGrid f;
-    f.table.load(f.db, u"select * from ryxx"_qs);
-    QVERIFY(f.grid.sqlFilter().isEmpty());
-    const QString hostile = u"'); drop table ryxx; --"_qs;
-    f.grid.setFilterText(f.grid.columnOf(u"xingming"_qs), hostile);
-    f.grid.setFilterText(f.grid.columnOf(u"fj_id"_qs), u">=2"_qs);
-    const SqlCondition condition = f.grid.sqlFilter();
-    QVERIFY2(!condition.text.contains(u"drop"_qs), qPrintable(condition.text));
-    QVERIFY(condition.text.startsWith(QLatin1Char('(')) && condition.text.endsWith(QLatin1Char(')')));
-    QVERIFY(condition.text.contains(u":gf0"_qs));
-    QCOMPARE(condition.params.at(0).second.toString(), hostile);
-    QSqlQuery q = runSelect(
-        f.db,
-        u"select count(id) as sl from ryxx where (tfsj is not null and tfsj<>'') and "_qs + condition.text,
-        condition.params);
-    QVERIFY(q.next());
-    QCOMPARE(q.value(0).toInt(), 0);
-    QCOMPARE(scalar(f.db, u"select count(*) from ryxx"_qs).toInt(), 9);
-}
-
-void TestGrid::computedColumnFiltersThroughItsExpression()
+void TestGrid::computedColumnFilters()
 {
     TestFolder folder;
     QSqlDatabase db = folder.db();
@@ -454,7 +415,6 @@ void TestGrid::computedColumnFiltersThroughItsExpression()
     MemTable table;
     DataGrid grid;
     grid.setColumns({GridColumn::of(u"louhao", {}, 100), GridColumn::of(u"kcl", {}, 100)});
-    grid.setSqlExpression(u"kcl"_qs, u"biaopeiren-dangqianren"_qs);
     grid.setTable(&table);
     table.load(db, u"SELECT ID,LOUHAO,LOUCENG,FANGJIANHAO,DANGQIANREN,BIAOPEIREN,PEOP,\n"
                    "  BIAOPEIREN-DANGQIANREN AS kcl\nFROM SGXX\nORDER BY LOUHAO,LOUCENG"_qs);
@@ -463,22 +423,8 @@ void TestGrid::computedColumnFiltersThroughItsExpression()
     };
     for (const auto &[text, ids] : cases) {
         grid.setFilterText(grid.columnOf(u"kcl"_qs), text);
-        const SqlCondition condition = grid.sqlFilter();
-        QVERIFY(!condition.text.contains(u"kcl"_qs));
         QCOMPARE(sorted(shownIds(grid)), ids);
-        QCOMPARE(sorted(selectIds(db, u"select id from SGXX where 1=1  and "_qs + condition.text,
-                                  condition.params)),
-                 ids);
     }
-    // The empty-bed count of the page, over the same rows.
-    grid.setFilterText(grid.columnOf(u"kcl"_qs), QString());
-    grid.setFilterText(grid.columnOf(u"louhao"_qs), u"=1"_qs);
-    const SqlCondition condition = grid.sqlFilter();
-    QSqlQuery q = runSelect(
-        db, u"select sum(BIAOPEIREN)-sum(DANGQIANREN) as sl from SGXX where 1=1  and "_qs + condition.text,
-        condition.params);
-    QVERIFY(q.next());
-    QCOMPARE(q.value(0).toInt(), 4);
 }
 
 void TestGrid::typedFilterThroughTheLineEdit()
@@ -600,20 +546,20 @@ void TestGrid::footerTextSetByThePage()
     QList<GridColumn> columns = residentColumns();
     columnNamed(columns, u"tfsj").freeText();
     ResidentsGrid f(columns, Dates::Read);
-    // The page's handler: the checked-out count under the f.grid's filter, written after each recalculation.
+    // A page's handler: the rows with a check-out among those shown, written after each recalculation.
     connect(&f.grid, &DataGrid::sumListAfterRecalcAll, &f.grid, [&] {
-        const SqlCondition condition = f.grid.sqlFilter();
-        QString statement = u"select count(id) as sl from ryxx where (tfsj is not null and tfsj<>'')"_qs;
-        if (!condition.isEmpty())
-            statement += u" and "_qs + condition.text;
-        QSqlQuery q = runSelect(f.db, statement, condition.params);
-        if (q.next())
-            f.grid.setFooterText(f.grid.columnOf(u"tfsj"_qs), u"退房人数:"_qs + readText(q, u"sl"_qs));
+        int count = 0;
+        f.grid.forEachShownRow([&](int row) {
+            if (isCheckedOutValue(f.table.value(row, u"tfsj"_qs)))
+                ++count;
+        });
+        f.grid.setFooterText(f.grid.columnOf(u"tfsj"_qs), u"退房人数:"_qs + QString::number(count));
     });
     f.table.load(f.db, u"select * from ryxx"_qs);
-    QCOMPARE(footerOf(&f.grid, u"tfsj"_qs), u"退房人数:4"_qs); // rows 3, 4, 5 and 8 (blanks are not '')
-    f.grid.setFilterText(f.grid.columnOf(u"sex"_qs), u"男"_qs);
-    QCOMPARE(footerOf(&f.grid, u"tfsj"_qs), u"退房人数:2"_qs);
+    // Row 3 only: the zero date, a day that does not exist and blanks are no check-out.
+    QCOMPARE(footerOf(&f.grid, u"tfsj"_qs), u"退房人数:1"_qs);
+    f.grid.setFilterText(f.grid.columnOf(u"sex"_qs), u"女"_qs);
+    QCOMPARE(footerOf(&f.grid, u"tfsj"_qs), u"退房人数:0"_qs);
 }
 
 void TestGrid::incrementalSearch()

@@ -8,10 +8,10 @@
 #include "importing/importkind.h"
 #include "importing/importlimits.h"
 #include "importing/residentimportstore.h"
+#include "readings/readingstore.h"
 #include "seed.h"
 #include "testsupport.h"
 #include "ui/errorreport.h"
-#include "utilities/readingstore.h"
 
 #include <QCryptographicHash>
 #include <QFile>

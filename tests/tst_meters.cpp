@@ -3,13 +3,13 @@
 #include "db/transaction.h"
 #include "grid/datagrid.h"
 #include "grid/memtable.h"
+#include "readings/metercharge.h"
+#include "readings/meterstore.h"
+#include "readings/readingstore.h"
+#include "readings/settingstore.h"
 #include "rooms/roomstore.h"
 #include "testsupport.h"
 #include "ui/datepicker.h"
-#include "utilities/metercharge.h"
-#include "utilities/meterstore.h"
-#include "utilities/readingstore.h"
-#include "utilities/settingstore.h"
 
 #include <QComboBox>
 #include <QLabel>

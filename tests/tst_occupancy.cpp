@@ -3,10 +3,10 @@
 #include "db/dialect.h"
 #include "db/sql.h"
 #include "db/transaction.h"
+#include "generatedoccupancy.h"
 #include "grid/datagrid.h"
 #include "grid/memtable.h"
 #include "residents/occupancy.h"
-#include "generatedoccupancy.h"
 #include "rowbyrowoccupancy.h"
 #include "testsupport.h"
 
@@ -215,9 +215,12 @@ void TestOccupancy::emptyBedFooterFollowsFilter()
     QVERIFY(grid);
     // 2 + 4 + 1 beds, 3 lodged: the overfull room nets against the others.
     QCOMPARE(footerOf(grid, QStringLiteral("kcl")), QStringLiteral("空床人数:4"));
+    // Taken from the shown rows: a filter asks the database nothing.
+    const quint64 before = statementsRun();
     grid->setFilterText(grid->columnOf(QStringLiteral("louhao")), QStringLiteral("=2"));
     QCOMPARE(footerOf(grid, QStringLiteral("kcl")), QStringLiteral("空床人数:2"));
-    // A quote in a filter value is bound, never spliced.
+    QCOMPARE(statementsRun(), before);
+    // A building nobody has: no rows, and no sum, as the engine's sum of nothing.
     grid->setFilterText(grid->columnOf(QStringLiteral("louhao")), QStringLiteral("=2'"));
     QCOMPARE(footerOf(grid, QStringLiteral("kcl")), QStringLiteral("空床人数:"));
     grid->clearFilters();

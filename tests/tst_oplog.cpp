@@ -7,9 +7,9 @@
 #include "db/schema.h"
 #include "db/sql.h"
 #include "oplog/oplogstore.h"
+#include "readings/settingstore.h"
 #include "samplewrites.h"
 #include "testsupport.h"
-#include "utilities/settingstore.h"
 
 #include <QFile>
 #include <QTest>
@@ -126,9 +126,9 @@ void TestOpLog::eachWriteLogsOneRow()
 void TestOpLog::failedWriteLeavesNoRow_data()
 {
     QTest::addColumn<QString>("write");
-    for (const char *name : {"batch", "room edit", "room delete", "check-in", "modify",
-                             "delete several", "check-out", "transfer", "import", "reading save",
-                             "reading delete", "delete all", "account add", "account delete"})
+    for (const char *name : {"batch", "room edit", "room delete", "check-in", "modify", "delete several",
+                             "check-out", "transfer", "import", "reading save", "reading delete",
+                             "delete all", "account add", "account delete"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 

@@ -4,9 +4,9 @@
 #include "db/sql.h"
 #include "grid/datagrid.h"
 #include "grid/memtable.h"
+#include "readings/readingstore.h"
 #include "testsupport.h"
 #include "ui/datepicker.h"
-#include "utilities/readingstore.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>

@@ -10,9 +10,9 @@
 #include "hygiene/hygienestore.h"
 #include "oplog/oplogstore.h"
 #include "payments/paymentstore.h"
+#include "readings/readingstore.h"
 #include "rooms/wipestore.h"
 #include "testsupport.h"
-#include "utilities/readingstore.h"
 
 #include <QDir>
 #include <QHash>

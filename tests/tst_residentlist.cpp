@@ -101,13 +101,25 @@ void TestResidentList::checkedOutFooter()
     QCOMPARE(footerOf(s.grid(), QStringLiteral("ruzhushijian")), QStringLiteral("入住：4人"));
     QCOMPARE(footerOf(s.grid(), QStringLiteral("tfsj")), QStringLiteral("退房人数:2"));
 
-    // Under the building filter the count follows the shown rows.
-    s.grid()->setFilterText(s.grid()->columnOf(QStringLiteral("louhao")), QStringLiteral("2"));
+    // Under the building filter, typed key by key as an operator does, the count follows the shown rows
+    // and not one statement goes to the database.
+    auto *cell = s.grid()->findChild<QLineEdit *>(
+        QStringLiteral("filter%1").arg(s.grid()->columnOf(QStringLiteral("louhao"))));
+    QVERIFY(cell);
+    const quint64 before = statementsRun();
+    cell->setFocus();
+    QTest::keyClicks(cell, QStringLiteral("2"));
+    QTest::keyClick(cell, Qt::Key_Return);
+    QTest::keyClick(cell, Qt::Key_Backspace);
+    QTest::keyClicks(cell, QStringLiteral("2"));
+    QTRY_COMPARE(s.grid()->filterText(s.grid()->columnOf(QStringLiteral("louhao"))), QStringLiteral("2"));
+    QTest::qWait(600);
+    QCOMPARE(statementsRun(), before);
     QCOMPARE(s.grid()->shownRowCount(), 2);
     QCOMPARE(footerOf(s.grid(), QStringLiteral("ruzhushijian")), QStringLiteral("入住：2人"));
     QCOMPARE(footerOf(s.grid(), QStringLiteral("tfsj")), QStringLiteral("退房人数:1"));
 
-    // A quote in a filter value is bound, not spliced: no error, no rows.
+    // A quote in a filter value is only text: no error, no rows.
     s.grid()->setFilterText(s.grid()->columnOf(QStringLiteral("louhao")), QStringLiteral("2' or '1'='1"));
     QCOMPARE(s.grid()->shownRowCount(), 0);
     QCOMPARE(footerOf(s.grid(), QStringLiteral("tfsj")), QStringLiteral("退房人数:0"));

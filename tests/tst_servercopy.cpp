@@ -11,10 +11,10 @@
 #include "db/sql.h"
 #include "oplog/oplogstore.h"
 #include "payments/paymentstore.h"
+#include "readings/settingstore.h"
 #include "repairs/repairstore.h"
 #include "residents/residentstore.h"
 #include "testsupport.h"
-#include "utilities/settingstore.h"
 #include "visitors/visitorstore.h"
 
 #include <QDir>

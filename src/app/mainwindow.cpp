@@ -30,6 +30,8 @@
 #include "oplog/oplogpage.h"
 #include "payments/paymentspage.h"
 #include "payments/receiptprint.h"
+#include "readings/pricepanel.h"
+#include "readings/readingspage.h"
 #include "repairs/repairspage.h"
 #include "report/gridreport.h"
 #include "residents/occupancypage.h"
@@ -41,8 +43,6 @@
 #include "ui/fonts.h"
 #include "ui/info.h"
 #include "ui/pictures.h"
-#include "utilities/pricepanel.h"
-#include "utilities/readingspage.h"
 #include "visitors/visitorspage.h"
 
 #include <QDate>

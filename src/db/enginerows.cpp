@@ -115,6 +115,7 @@ qsizetype countRows(sqlite3 *handle, const QString &text, const SqlParams &param
     const QString counting = QStringLiteral("select count(*) from (%1\n)").arg(text);
     sqlite3_stmt *statement = nullptr;
     qsizetype count = -1;
+    noteStatementRun();
     if (sqlite3_prepare16_v2(handle, counting.utf16(), int(counting.size() * 2), &statement, nullptr) ==
             SQLITE_OK &&
         bind(statement, params) && sqlite3_step(statement) == SQLITE_ROW)
@@ -127,6 +128,7 @@ qsizetype countRows(sqlite3 *handle, const QString &text, const SqlParams &param
 bool readDirect(sqlite3 *handle, const QString &text, const SqlParams &params, EngineRows &rows)
 {
     sqlite3_stmt *statement = nullptr;
+    noteStatementRun();
     if (sqlite3_prepare16_v2(handle, text.utf16(), int(text.size() * 2), &statement, nullptr) != SQLITE_OK) {
         sqlite3_finalize(statement);
         return false;

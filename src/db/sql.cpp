@@ -61,8 +61,11 @@ QHash<QString, ReusedStatements> &reuseScopes()
     return scopes;
 }
 
+thread_local quint64 statementCount = 0;
+
 void bindAndRun(const QSqlDatabase &db, QSqlQuery &query, const SqlParams &params)
 {
+    ++statementCount;
     for (const auto &[name, value] : params) {
         const QString placeholder = name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name;
         query.bindValue(placeholder, sqlParameter(value));
@@ -79,6 +82,7 @@ QSqlQuery prepared(const QSqlDatabase &db, const QString &statement, const SqlPa
     query.setForwardOnly(true);
     // A server prepares only queries, not definitions or transaction control; those take no values.
     if (params.isEmpty() && db.driverName() == QLatin1String("QPSQL")) {
+        ++statementCount;
         if (!query.exec(statement))
             throwEngineError(db, query);
         return query;
@@ -133,6 +137,16 @@ QVariant sqlParameter(const QVariant &value)
 QSqlQuery runSelect(const QSqlDatabase &db, const QString &statement, const SqlParams &params)
 {
     return prepared(db, statement, params);
+}
+
+quint64 statementsRun()
+{
+    return statementCount;
+}
+
+void noteStatementRun()
+{
+    ++statementCount;
 }
 
 QList<QSqlRecord> runLookup(const QSqlDatabase &db, const QString &statement, const SqlParams &params)

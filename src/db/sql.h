@@ -37,6 +37,11 @@ private:
     QString m_connection;
 };
 
+// How many statements this thread has run: through these helpers, and through the list reader that reads
+// the engine directly (which notes each of its own). Tests count what an action asks of the database.
+quint64 statementsRun();
+void noteStatementRun();
+
 // Runs any other statement. Throws DatabaseError with the engine's message when it fails.
 void runChange(const QSqlDatabase &db, const QString &statement, const SqlParams &params = {});
 

@@ -44,14 +44,6 @@ void appendDigits(QChar *&out, int value, int width)
 
 } // namespace
 
-QString sqlBlankChars(SqlEngine engine)
-{
-    QList<int> codes;
-    for (int c = 1; c <= 0x20; ++c)
-        codes << c;
-    return charactersText(engine, codes);
-}
-
 QString realText(double value)
 {
     if (std::isinf(value))

@@ -1,17 +1,12 @@
 #pragma once
 
-#include "db/dialect.h"
-
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
 
-// How a list cell reads, compares and prints. The rules follow the engine's own, so that what the list
-// does on screen and what an SQL condition does over the same table agree.
+// How a list cell reads, compares and prints. The rules follow the engine's own, so that a list sorts and
+// compares as the engine would.
 namespace CellValue {
-
-// The SQL expression of the characters trimBlanks removes, for the engine's trim(x, ...).
-QString sqlBlankChars(SqlEngine engine = SqlEngine::SQLite);
 
 // The engine's text of a REAL ("12.5", "13.0", "1.0e+20").
 QString realText(double value);

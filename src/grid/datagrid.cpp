@@ -38,8 +38,7 @@ struct DataGrid::Private
     QTableView *view = nullptr;
     FilterHeader *header = nullptr;
     GridFooter *footer = nullptr;
-    QStringList filterTexts;             // by grid column
-    QHash<QString, QString> expressions; // lower-case field -> SQL expression
+    QStringList filterTexts; // by grid column
     QList<QPair<int, Qt::SortOrder>> sortKeys;
     QStringList pageFooterTexts; // Text footers, as the page set them
     QStringList footerTexts;     // what the footer row shows
@@ -198,11 +197,6 @@ QTableView *DataGrid::view() const
     return d->view;
 }
 
-void DataGrid::setSqlExpression(const QString &field, const QString &expression)
-{
-    d->expressions.insert(field.toLower(), expression);
-}
-
 void DataGrid::setFilterRowVisible(bool visible)
 {
     d->header->setFilterRowVisible(visible);
@@ -223,6 +217,15 @@ int DataGrid::sourceRow(int shownRow) const
     if (shownRow < 0 || shownRow >= d->proxy->rowCount() || d->proxy->columnCount() == 0)
         return -1;
     return d->proxy->mapToSource(d->proxy->index(shownRow, 0)).row();
+}
+
+void DataGrid::forEachShownRow(const std::function<void(int sourceRow)> &visit) const
+{
+    const int rows = d->proxy->rowCount();
+    // With every row shown the order does not matter to a sum or a count: spare a mapping per row.
+    const bool allRows = rows == d->model->rowCount();
+    for (int r = 0; r < rows; ++r)
+        visit(allRows ? r : d->proxy->mapToSource(d->proxy->index(r, 0)).row());
 }
 
 int DataGrid::currentSourceRow() const
@@ -324,22 +327,6 @@ void DataGrid::clearFilters()
         applyFilter();
 }
 
-SqlCondition DataGrid::sqlFilter(SqlEngine engine) const
-{
-    const FilterExpression filter = d->filter();
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return filter.toSql(
-        [this](const QString &field) {
-            const auto it = d->expressions.constFind(field.toLower());
-            if (it != d->expressions.constEnd())
-                return it.value();
-            if (identifier.match(field).hasMatch())
-                return field;
-            throw AppError(QStringLiteral("列“%1”不能用于筛选条件").arg(field));
-        },
-        engine);
-}
-
 void DataGrid::setSortColumns(const QList<QPair<int, Qt::SortOrder>> &keys)
 {
     QList<QPair<int, Qt::SortOrder>> valid;
@@ -435,11 +422,7 @@ void DataGrid::recalcFooters()
         QList<int> fields;
         for (int c : sumColumns)
             fields << d->model->fieldIndex(c);
-        // With every row shown the sums do not depend on the order: read the table in its own order
-        // and spare a proxy mapping per row.
-        const bool allRows = rows == d->model->rowCount();
-        for (int r = 0; r < rows; ++r) {
-            const int source = allRows ? r : d->proxy->mapToSource(d->proxy->index(r, 0)).row();
+        forEachShownRow([&](int source) {
             for (int i = 0; i < sumColumns.size(); ++i) {
                 if (fields.at(i) < 0)
                     continue;
@@ -447,7 +430,7 @@ void DataGrid::recalcFooters()
                 if (CellValue::toDouble(d->table->cell(source, fields.at(i)), &value))
                     sums[sumColumns.at(i)] += value;
             }
-        }
+        });
     }
     QStringList texts;
     for (int c = 0; c < columns.size(); ++c) {
@@ -470,7 +453,7 @@ void DataGrid::recalcFooters()
     }
     d->footerTexts = texts;
     d->footer->setTexts(texts);
-    // Pages answer with statements of their own; without a list there is nothing to count.
+    // Pages add counts of their own over the shown rows; without a list there is nothing to count.
     if (d->table)
         emit sumListAfterRecalcAll();
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "db/dialect.h"
-#include "db/sqlcondition.h"
 #include "grid/gridcolumn.h"
 
 #include <QList>
@@ -31,8 +29,6 @@ public:
     int columnOf(const QString &field) const;
     QTableView *view() const;
 
-    // SQL for a field in the filter condition; by default the field's own name (kcl: biaopeiren-dangqianren).
-    void setSqlExpression(const QString &field, const QString &expression);
     void setFilterRowVisible(bool visible);
     // A grid without totals (the accounts list) shows no footer row.
     void setFooterVisible(bool visible);
@@ -40,6 +36,9 @@ public:
     // Rows as shown, filtered and sorted.
     int shownRowCount() const;
     int sourceRow(int shownRow) const;
+    // Calls `visit` with the source row of every shown row: in shown order, or in the table's own order when
+    // every row is shown. What a footer counts is read here, never from the database.
+    void forEachShownRow(const std::function<void(int sourceRow)> &visit) const;
     int currentSourceRow() const; // -1 when no row is shown
     void setCurrentShownRow(int shownRow);
     QVariant currentValue(const QString &field) const;
@@ -56,8 +55,6 @@ public:
     void setFilterText(int column, const QString &text);
     QString filterText(int column) const;
     void clearFilters();
-    // The filter as SQL over the fixed column names, with bound values; empty when nothing is filtered.
-    SqlCondition sqlFilter(SqlEngine engine = SqlEngine::SQLite) const;
 
     // Sort keys by grid column, most significant first; an empty list restores the loaded order.
     void setSortColumns(const QList<QPair<int, Qt::SortOrder>> &keys);

@@ -52,20 +52,6 @@ bool dayOf(const QVariant &value, qint64 zeroDay, qint64 *day)
     return *day >= first && *day <= last;
 }
 
-// The text of an expression as the list shows it before formatting: trimmed, NULL as ''.
-QString sqlText(SqlEngine engine, const QString &expression)
-{
-    return QStringLiteral("coalesce(%1,'')")
-        .arg(trimmedText(engine, expression, CellValue::sqlBlankChars(engine)));
-}
-
-// The date part as the list reads it: a valid yyyy-MM-dd at the start, else the zero date.
-QString sqlDate(SqlEngine engine, const QString &expression)
-{
-    const QString t = trimmedText(engine, expression, CellValue::sqlBlankChars(engine));
-    return validDateOrZero(engine, QStringLiteral("substr(%1,1,10)").arg(t));
-}
-
 } // namespace
 
 bool FilterExpression::parseCell(const QString &text, Op *op, QString *operand)
@@ -88,27 +74,6 @@ bool FilterExpression::parseCell(const QString &text, Op *op, QString *operand)
     *op = Op::Contains;
     *operand = t;
     return true;
-}
-
-QString FilterExpression::sqlOperator(Op op)
-{
-    switch (op) {
-    case Op::Equal:
-        return QStringLiteral("=");
-    case Op::NotEqual:
-        return QStringLiteral("<>");
-    case Op::Greater:
-        return QStringLiteral(">");
-    case Op::Less:
-        return QStringLiteral("<");
-    case Op::GreaterEqual:
-        return QStringLiteral(">=");
-    case Op::LessEqual:
-        return QStringLiteral("<=");
-    case Op::Contains:
-        break;
-    }
-    return QString();
 }
 
 void FilterExpression::add(const QString &field, const QString &cellText)
@@ -179,38 +144,4 @@ bool FilterExpression::accepts(const MemTable &table, int row) const
         }
     }
     return true;
-}
-
-SqlCondition FilterExpression::toSql(const std::function<QString(const QString &field)> &expressionFor,
-                                     SqlEngine engine) const
-{
-    SqlCondition result;
-    if (m_conditions.isEmpty())
-        return result;
-    QStringList parts;
-    auto bind = [&result](const QVariant &value) {
-        const QString name = QStringLiteral(":gf%1").arg(result.params.size());
-        result.params.append({name, value});
-        return name;
-    };
-    // An empty text would bind as NULL, so the empty operand is written as ''.
-    auto textValue = [&bind](const QString &operand) {
-        return operand.isEmpty() ? QStringLiteral("''") : bind(operand);
-    };
-    for (const Condition &c : m_conditions) {
-        const QString e = QLatin1Char('(') + expressionFor(c.field) + QLatin1Char(')');
-        const QString text = c.dateField ? sqlDate(engine, e) : sqlText(engine, e);
-        if (c.op == Op::Contains) {
-            parts << containsCondition(engine, text, bind(c.operand));
-        } else if (!c.dateField && c.number.isValid()) {
-            const QString op = sqlOperator(c.op);
-            parts << QStringLiteral("(case when %1 then %2%3%4 else %5%3%6 end)")
-                         .arg(isNumberCondition(engine, e), asNumber(engine, e), op, bind(c.number), text,
-                              textValue(c.operand));
-        } else {
-            parts << text + sqlOperator(c.op) + textValue(c.operand);
-        }
-    }
-    result.text = QLatin1Char('(') + parts.join(QStringLiteral(" and ")) + QLatin1Char(')');
-    return result;
 }

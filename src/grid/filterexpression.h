@@ -1,17 +1,13 @@
 #pragma once
 
-#include "db/dialect.h"
-#include "db/sqlcondition.h"
-
 #include <QList>
 #include <QString>
 #include <QVariant>
-#include <functional>
 
 class MemTable;
 
-// The filter cells of a grid, parsed once and rendered two ways: a predicate over the loaded list and an
-// SQL condition over the table's columns with bound values. Both say the same thing for every row.
+// The filter cells of a grid, parsed once: a predicate over the loaded list. Footers and counts are taken
+// from the rows it lets through, so a filter never asks the database.
 //
 // A cell's text: plain text means "contains" (case-sensitive); a leading =, <>, >, <, >= or <= compares.
 // A comparison is numeric when the cell holds a number and the operand reads as one, else it compares
@@ -48,7 +44,6 @@ public:
 
     // Splits a cell's text into its operator and operand; false when the cell is no condition.
     static bool parseCell(const QString &text, Op *op, QString *operand);
-    static QString sqlOperator(Op op);
 
     // Adds the condition of one filter cell (nothing when the text is empty).
     void add(const QString &field, const QString &cellText);
@@ -60,10 +55,6 @@ public:
     const QList<Condition> &conditions() const { return m_conditions; }
 
     bool accepts(const MemTable &table, int row) const;
-
-    // expressionFor gives the SQL expression of a field; it throws when a field has none.
-    SqlCondition toSql(const std::function<QString(const QString &field)> &expressionFor,
-                       SqlEngine engine = SqlEngine::SQLite) const;
 
 private:
     QList<Condition> m_conditions;

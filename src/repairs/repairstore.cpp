@@ -11,7 +11,7 @@
 #include "db/sql.h"
 #include "db/transaction.h"
 #include "oplog/oplogstore.h"
-#include "utilities/readingstore.h"
+#include "readings/readingstore.h"
 
 #include <algorithm>
 

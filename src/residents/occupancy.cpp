@@ -154,15 +154,6 @@ QString occupancyListStatement()
         "  BIAOPEIREN-DANGQIANREN AS kcl\nFROM SGXX\nORDER BY LOUHAO,LOUCENG,FANGJIANHAO,ID");
 }
 
-QString freeBedsText(const QSqlDatabase &db, const SqlCondition &filter)
-{
-    QString statement = QStringLiteral("select sum(BIAOPEIREN)-sum(DANGQIANREN) as sl from SGXX where 1=1 ");
-    if (!filter.isEmpty())
-        statement += QStringLiteral(" and ") + filter.text;
-    QSqlQuery query = runSelect(db, statement, filter.params);
-    return query.next() ? readText(query, QStringLiteral("sl")) : QString();
-}
-
 void OccupancyChange::addResidents(const QList<int> &ids)
 {
     for (int id : ids) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "db/sqlcondition.h"
-
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -19,10 +17,6 @@ void rebuildOccupancy(const QSqlDatabase &db);
 
 // The occupancy list: every row of sgxx with its free beds (kcl), by building and floor.
 QString occupancyListStatement();
-
-// Free beds (sum of beds less sum of lodged) over the rows that pass the grid's filter; the engine's
-// text of the sum, empty over no rows.
-QString freeBedsText(const QSqlDatabase &db, const SqlCondition &filter);
 
 // A room as the occupancy groups residents: building, floor and room number, trimmed.
 struct OccupancyPlace

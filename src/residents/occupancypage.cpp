@@ -2,6 +2,7 @@
 
 #include "db/connection.h"
 #include "db/dialect.h"
+#include "grid/cellvalue.h"
 #include "grid/datagrid.h"
 #include "grid/gridexporter.h"
 #include "grid/memtable.h"
@@ -11,6 +12,7 @@
 
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 OccupancyPage::OccupancyPage(const QSqlDatabase &db, QWidget *parent)
     : ListPage(db, QStringLiteral("MemTableEh1"), QStringLiteral("DBGridEh15"), parent)
@@ -25,7 +27,6 @@ OccupancyPage::OccupancyPage(const QSqlDatabase &db, QWidget *parent)
         GridColumn::of(u"kcl", u"空床量", 81).freeText(),
         GridColumn::of(u"peop", u"房间人员", 100),
     });
-    m_grid->setSqlExpression(QStringLiteral("kcl"), QStringLiteral("biaopeiren-dangqianren"));
     m_grid->exporter()->setTitle(QStringLiteral("房间信息"));
     m_grid->addAction((new GridPrint(m_grid, QStringLiteral("fjxx.apt"), this))->action());
 
@@ -56,9 +57,29 @@ void OccupancyPage::filterTo(const QStringList &place)
 
 void OccupancyPage::Button2Click()
 {
-    if (!m_db.isOpen())
-        return;
-    m_grid->setFooterText(m_grid->columnOf(QStringLiteral("kcl")),
-                          QStringLiteral("空床人数:") +
-                              freeBedsText(m_db, m_grid->sqlFilter(engineOf(m_db))));
+    // Beds less lodged over the rows the grid shows, as the two sums beside it: a filter keystroke asks no
+    // database. Empty over rows without a number, as the engine's sum of nothing is.
+    const int beds = m_list->fieldIndex(QStringLiteral("biaopeiren"));
+    const int lodged = m_list->fieldIndex(QStringLiteral("dangqianren"));
+    double bedSum = 0;
+    double lodgedSum = 0;
+    bool anyBeds = false;
+    bool anyLodged = false;
+    m_grid->forEachShownRow([&](int row) {
+        double value = 0;
+        if (beds >= 0 && CellValue::toDouble(m_list->cell(row, beds), &value)) {
+            bedSum += value;
+            anyBeds = true;
+        }
+        if (lodged >= 0 && CellValue::toDouble(m_list->cell(row, lodged), &value)) {
+            lodgedSum += value;
+            anyLodged = true;
+        }
+    });
+    const double difference = bedSum - lodgedSum;
+    QString free;
+    if (anyBeds && anyLodged)
+        free = difference == std::trunc(difference) ? QString::number(qint64(difference))
+                                                    : CellValue::realText(difference);
+    m_grid->setFooterText(m_grid->columnOf(QStringLiteral("kcl")), QStringLiteral("空床人数:") + free);
 }

@@ -566,7 +566,13 @@ QString ResidentsPage::DBGridEh1DrawColumnCell(int sourceRow, int column, const 
 
 void ResidentsPage::Button1Click()
 {
-    const int count = checkedOutCount(m_db, m_grid->sqlFilter(engineOf(m_db)));
+    // Over the rows the grid shows, by the one rule of a check-out: a filter keystroke asks no database.
+    const int field = m_list->fieldIndex(QStringLiteral("tfsj"));
+    int count = 0;
+    m_grid->forEachShownRow([&](int row) {
+        if (field >= 0 && isCheckedOut(m_list->cell(row, field).toDateTime()))
+            ++count;
+    });
     m_grid->setFooterText(checkOutColumn, QStringLiteral("退房人数:") + QString::number(count));
 }
 

@@ -308,16 +308,6 @@ ResidentResult modifyResident(const QSqlDatabase &db, int id, const ResidentInpu
     return result;
 }
 
-int checkedOutCount(const QSqlDatabase &db, const SqlCondition &filter)
-{
-    QString statement =
-        QStringLiteral("select count(id) as sl from ryxx where ") + checkedOutCondition(engineOf(db));
-    if (!filter.isEmpty())
-        statement += QStringLiteral(" and ") + filter.text;
-    QSqlQuery query = runSelect(db, statement, filter.params);
-    return query.next() ? readInt(query, QStringLiteral("sl")) : 0;
-}
-
 QString residentsListStatement()
 {
     // In key order on either engine (a server keeps no row order of its own).

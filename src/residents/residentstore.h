@@ -1,6 +1,5 @@
 #pragma once
 
-#include "db/sqlcondition.h"
 #include "residents/lodgingstore.h"
 
 #include <QDateTime>
@@ -37,9 +36,9 @@ enum class ResidentRefusal
     CheckOutBeforeCheckIn, // 退房时间不能早于入住时间！
     NotLodged,             // 该人员已经退房或已被删除！ (a transfer of a resident not lodged)
     SameRoom,              // 目标房间就是现在住的房间！
-    BadText, // a text too long for its input, or one the file cannot keep (refusalText says which)
-    CheckInAfterToday,     // 入住时间 2099-09-02 晚于今天（…），请改正！
-    CheckOutAfterToday,    // 退房时间 …
+    BadText,            // a text too long for its input, or one the file cannot keep (refusalText says which)
+    CheckInAfterToday,  // 入住时间 2099-09-02 晚于今天（…），请改正！
+    CheckOutAfterToday, // 退房时间 …
 };
 
 // The message of a refusal; a refused date is named in it.
@@ -73,7 +72,10 @@ struct ResidentResult
 
     bool written() const { return refusal == ResidentRefusal::None && question == Question::None; }
     // What to tell the operator of a refusal.
-    QString message() const { return refusalText.isEmpty() ? refusalMessage(refusal, refusedDate) : refusalText; }
+    QString message() const
+    {
+        return refusalText.isEmpty() ? refusalMessage(refusal, refusedDate) : refusalText;
+    }
 };
 
 // The questions before lodging the resident selfId (0: a new one) in the room (key), in order: a full
@@ -97,9 +99,6 @@ ResidentResult lodgeResident(const QSqlDatabase &db, const ResidentInput &input,
 // into another room (or back from a check-out).
 ResidentResult modifyResident(const QSqlDatabase &db, int id, const ResidentInput &input,
                               const QString &registrar, ResidentConsent consent = {});
-
-// Residents checked out that pass the grid's filter condition.
-int checkedOutCount(const QSqlDatabase &db, const SqlCondition &filter);
 
 // The residents list: every row of ryxx.
 QString residentsListStatement();

@@ -11,13 +11,13 @@
 #include "importing/residentimportstore.h"
 #include "latereturns/latereturnstore.h"
 #include "payments/paymentstore.h"
+#include "readings/readingstore.h"
 #include "repairs/repairstore.h"
 #include "residents/frontdeskstore.h"
 #include "residents/occupancy.h"
 #include "rooms/roomtexts.h"
 #include "rooms/wipestore.h"
 #include "testsupport.h"
-#include "utilities/readingstore.h"
 #include "visitors/visitorstore.h"
 
 #include <QCryptographicHash>

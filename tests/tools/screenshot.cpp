@@ -17,14 +17,14 @@
 #include "grid/xlsxexport.h"
 #include "importing/importdialog.h"
 #include "oplog/oplogpage.h"
+#include "readings/readingstore.h"
+#include "readings/settingstore.h"
 #include "report/gridreport.h"
 #include "report/reportpreview.h"
 #include "residents/occupancy.h"
 #include "residents/residentstore.h"
 #include "testsupport.h"
 #include "ui/errorreport.h"
-#include "utilities/readingstore.h"
-#include "utilities/settingstore.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

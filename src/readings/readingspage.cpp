@@ -1,4 +1,4 @@
-#include "utilities/readingspage.h"
+#include "readings/readingspage.h"
 
 #include "core/text.h"
 #include "db/connection.h"
@@ -7,6 +7,9 @@
 #include "grid/datagrid.h"
 #include "grid/gridexporter.h"
 #include "grid/memtable.h"
+#include "readings/meterinputs.h"
+#include "readings/meterstore.h"
+#include "readings/readingstore.h"
 #include "report/gridreport.h"
 #include "ui/datepicker.h"
 #include "ui/deleteconfirmation.h"
@@ -14,9 +17,6 @@
 #include "ui/fonts.h"
 #include "ui/info.h"
 #include "ui/roompicker.h"
-#include "utilities/meterinputs.h"
-#include "utilities/meterstore.h"
-#include "utilities/readingstore.h"
 
 #include <QComboBox>
 #include <QDate>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "oplog/oplogstore.h"
-#include "utilities/readingstore.h"
+#include "readings/readingstore.h"
 
 // The log row of a reading as typed: its room and its figures.
 OperationEntry readingEntry(const QString &action, const ReadingInput &input);

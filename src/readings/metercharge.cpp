@@ -1,4 +1,4 @@
-#include "utilities/metercharge.h"
+#include "readings/metercharge.h"
 
 #include "core/numbers.h"
 

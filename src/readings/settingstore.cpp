@@ -1,4 +1,4 @@
-#include "utilities/settingstore.h"
+#include "readings/settingstore.h"
 
 #include "core/numbers.h"
 #include "core/text.h"

@@ -1,4 +1,4 @@
-#include "utilities/readingstore.h"
+#include "readings/readingstore.h"
 
 #include "core/dateformat.h"
 #include "core/numbers.h"
@@ -7,8 +7,8 @@
 #include "db/sql.h"
 #include "db/transaction.h"
 #include "payments/paymentstore.h"
-#include "utilities/meterstore.h"
-#include "utilities/readinglogstore.h"
+#include "readings/meterstore.h"
+#include "readings/readinglogstore.h"
 
 #include <QRegularExpression>
 

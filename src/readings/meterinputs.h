@@ -1,7 +1,7 @@
 #pragma once
 
-#include "utilities/meterstore.h"
-#include "utilities/settingstore.h"
+#include "readings/meterstore.h"
+#include "readings/settingstore.h"
 
 #include <QObject>
 #include <QSqlDatabase>

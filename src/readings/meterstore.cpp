@@ -1,4 +1,4 @@
-#include "utilities/meterstore.h"
+#include "readings/meterstore.h"
 
 #include "db/dialect.h"
 #include "db/registry.h"

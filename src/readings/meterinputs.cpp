@@ -1,9 +1,9 @@
-#include "utilities/meterinputs.h"
+#include "readings/meterinputs.h"
 
 #include "core/dateformat.h"
+#include "readings/metercharge.h"
 #include "ui/errorreport.h"
 #include "ui/info.h"
-#include "utilities/metercharge.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "utilities/readinglogstore.h"
+#include "readings/readinglogstore.h"
 
 #include "core/dateformat.h"
 #include "core/text.h"

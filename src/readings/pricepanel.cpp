@@ -1,9 +1,9 @@
-#include "utilities/pricepanel.h"
+#include "readings/pricepanel.h"
 
+#include "readings/settingstore.h"
 #include "ui/errorreport.h"
 #include "ui/fonts.h"
 #include "ui/info.h"
-#include "utilities/settingstore.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
