@@ -32,6 +32,9 @@ out=$(cd "$out" && pwd)
 bash scripts/install-deps.sh fresh
 
 root=$(mktemp -d /var/tmp/quorvel-fresh.XXXXXX)
+# A system's root folder is open to every user (mktemp made it private): the tests' throwaway PostgreSQL
+# runs as nobody, who must reach its programs.
+chmod 755 "$root"
 mounted=()
 cleanup() {
     for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -l "${mounted[i]}" 2>/dev/null || true; done

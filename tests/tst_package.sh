@@ -34,7 +34,9 @@ exe="$work/root/usr/bin/quorvel"
 depends=$(dpkg-deb -f "$deb" Depends | tr ',|' '\n\n' | sed 's/^ *//; s/ .*//')
 declared() { grep -qxF "$1" <<<"$depends" || fail "Depends lacks $1 ($2); it has: $(tr '\n' ' ' <<<"$depends")"; }
 for soname in $(objdump -p "$exe" | awk '$1 == "NEEDED" {print $2}'); do
-    file=$(ldd "$exe" | awk -v so="$soname" '$1 == so {print $3}')
+    # ldd names a library "soname => path", but the loader by its path alone (a program that uses
+    # thread-local storage needs the loader's __tls_get_addr).
+    file=$(ldd "$exe" | awk -v so="$soname" '$1 == so {print $3} $1 ~ /^\// {n = split($1, p, "/"); if (p[n] == so) print $1}')
     [ -n "$file" ] || fail "$soname is not found on this system"
     # dpkg knows a library by the path its package ships, the link or the file it names.
     owner=$( (dpkg -S "$file" || dpkg -S "$(readlink -f "$file")") 2>/dev/null | head -n1) ||

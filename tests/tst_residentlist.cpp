@@ -98,7 +98,8 @@ void TestResidentList::checkedOutFooter()
     addResident(s.db(), QStringLiteral("赵六"), QStringLiteral("2"), QStringLiteral("1楼"),
                 QStringLiteral("101"), QStringLiteral(""));
     s.start();
-    QCOMPARE(footerOf(s.grid(), QStringLiteral("ruzhushijian")), QStringLiteral("入住：4人"));
+    // Four rows: two lodged, two checked out; 入住 counts only those still lodged.
+    QCOMPARE(footerOf(s.grid(), QStringLiteral("ruzhushijian")), QStringLiteral("入住：2人"));
     QCOMPARE(footerOf(s.grid(), QStringLiteral("tfsj")), QStringLiteral("退房人数:2"));
 
     // Under the building filter, typed key by key as an operator does, the count follows the shown rows
@@ -116,7 +117,7 @@ void TestResidentList::checkedOutFooter()
     QTest::qWait(600);
     QCOMPARE(statementsRun(), before);
     QCOMPARE(s.grid()->shownRowCount(), 2);
-    QCOMPARE(footerOf(s.grid(), QStringLiteral("ruzhushijian")), QStringLiteral("入住：2人"));
+    QCOMPARE(footerOf(s.grid(), QStringLiteral("ruzhushijian")), QStringLiteral("入住：1人"));
     QCOMPARE(footerOf(s.grid(), QStringLiteral("tfsj")), QStringLiteral("退房人数:1"));
 
     // A quote in a filter value is only text: no error, no rows.

@@ -524,9 +524,13 @@ void TForm1::applyLogin()
 void TForm1::switchUser()
 {
     TForm2 login(m_db, this);
-    if (login.exec() != QDialog::Accepted)
-        return;
-    m_login = login.loginState();
+    if (login.exec() == QDialog::Accepted)
+        beginSession(login.loginState());
+}
+
+void TForm1::beginSession(const LoginState &login)
+{
+    m_login = login;
     rememberAccount(m_folder, m_login.account);
     applyLogin();
     m_pages->setCurrentIndex(int(Page::Home));
@@ -591,12 +595,7 @@ void TForm1::reopenReplacedFile()
         close();
         return;
     }
-    m_login = login.loginState();
-    rememberAccount(m_folder, m_login.account);
-    applyLogin();
-    m_pages->setCurrentIndex(int(Page::Home));
-    hidePageTabs(Page::Occupancy, Page::Settings);
-    reloadAllLists();
+    beginSession(login.loginState());
     m_replacedWatch->start();
 }
 

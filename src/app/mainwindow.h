@@ -88,6 +88,8 @@ private:
     void fitHeaderTexts();
     // The header's account and the panels only holders of 帐号管理 see, for the operator just logged in.
     void applyLogin();
+    // After a login inside the running window: the account's rights, the home page, every list read again.
+    void beginSession(const LoginState &login);
     // "（只读）" in the title while the file is open read-only.
     void showFileStateInTitle();
     // Another copy of the program put another file in place of ours (a restore): it is opened again, the

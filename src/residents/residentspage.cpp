@@ -221,7 +221,7 @@ void ResidentsPage::buildGrid()
         GridColumn::of(u"louceng", u"楼层", 51),
         GridColumn::of(u"fangjianhao", u"房号", 57),
         GridColumn::of(u"chuanghao", u"身份证", 107).fits(u"11010120000101100X"),
-        GridColumn::of(u"ruzhushijian", u"入住时间", 80).count(u"入住：0人").fits(u"2026-12-31"),
+        GridColumn::of(u"ruzhushijian", u"入住时间", 80).freeText().fits(u"2026-12-31"),
         GridColumn::of(u"tfsj", u"退房时间", 80).freeText().fits(u"2026-12-31"),
         GridColumn::of(u"dengjiren", u"登记人", 56),
     });
@@ -567,13 +567,18 @@ QString ResidentsPage::DBGridEh1DrawColumnCell(int sourceRow, int column, const 
 void ResidentsPage::Button1Click()
 {
     // Over the rows the grid shows, by the one rule of a check-out: a filter keystroke asks no database.
+    // 入住 counts those still lodged, 退房人数 the others.
     const int field = m_list->fieldIndex(QStringLiteral("tfsj"));
-    int count = 0;
+    int shown = 0;
+    int checkedOut = 0;
     m_grid->forEachShownRow([&](int row) {
+        ++shown;
         if (field >= 0 && isCheckedOut(m_list->cell(row, field).toDateTime()))
-            ++count;
+            ++checkedOut;
     });
-    m_grid->setFooterText(checkOutColumn, QStringLiteral("退房人数:") + QString::number(count));
+    m_grid->setFooterText(m_grid->columnOf(QStringLiteral("ruzhushijian")),
+                          QStringLiteral("入住：%1人").arg(shown - checkedOut));
+    m_grid->setFooterText(checkOutColumn, QStringLiteral("退房人数:") + QString::number(checkedOut));
 }
 
 void ResidentsPage::RzComboBox1Change()
