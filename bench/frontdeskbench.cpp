@@ -1,8 +1,11 @@
 #include "frontdeskbench.h"
 
 #include "benchdata.h"
+#include "db/connection.h"
+#include "db/sql.h"
 #include "residents/frontdeskstore.h"
 #include "residents/occupancy.h"
+#include "residents/residentstore.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
@@ -54,6 +57,71 @@ QPair<double, double> medianMs(int runs, const std::function<void(const QSqlData
     return {times.at(times.size() / 2), cpuTimes.at(cpuTimes.size() / 2)};
 }
 
+// A new resident in the room of id 1 + 997 n, a room of its own each time.
+ResidentInput newcomer(const QSqlDatabase &db, int n)
+{
+    QSqlQuery room =
+        runSelect(db, QStringLiteral("select louhao,louceng,fangjianhao from fjset where id=:id"),
+                  {{QStringLiteral("id"), 1 + 997 * n % (floors * roomsPerFloor)}});
+    room.next();
+    ResidentInput input;
+    input.xingming = QStringLiteral("新生%1").arg(n);
+    input.sex = QStringLiteral("男");
+    input.chuanghao = QString::number(n);
+    input.louhao = readText(room, QStringLiteral("louhao"));
+    input.louceng = readText(room, QStringLiteral("louceng"));
+    input.fangjianhao = readText(room, QStringLiteral("fangjianhao"));
+    input.ruzhushijian = QDateTime(QDate(2026, 9, 1), QTime(8, 0));
+    return input;
+}
+
+// The first check-in after the file is opened anew, as after the program starts; `foreign` writes a row
+// as another program would first (the counter moves, the stamp is not renewed).
+double firstCheckInMs(BenchFile &file, int n, bool foreign)
+{
+    if (foreign)
+        runChange(file.db, QStringLiteral("update ryxx set moblie=coalesce(moblie,'')||'1' where id=1"));
+    file.db.close();
+    file.db = openDatabase(file.db.databaseName(), file.name);
+    const ResidentInput input = newcomer(file.db, n);
+    QElapsedTimer timer;
+    timer.start();
+    const ResidentResult result = saveResident(file.db, input, QStringLiteral("admin"), {true, true});
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    return result.written() ? ms : -1;
+}
+
+void runFirstWriteBenchmark(QTextStream &out)
+{
+    out << "First check-in after start, 10,000 rooms / 100,000 residents (30,000 lodged)" << Qt::endl;
+    BenchFile file;
+    fill(file.db, floors, roomsPerFloor, 0, lodged, checkedOut);
+    // A session of this program before: its writes leave the stamp.
+    for (int n = 0; n < 2; ++n)
+        saveResident(file.db, newcomer(file.db, n), QStringLiteral("admin"), {true, true});
+    QList<double> stamped;
+    QList<double> unstamped;
+    for (int round = 0; round < 5; ++round) {
+        unstamped << firstCheckInMs(file, 10 + 3 * round, true);
+        // The rest of that session.
+        saveResident(file.db, newcomer(file.db, 11 + 3 * round), QStringLiteral("admin"), {true, true});
+        stamped << firstCheckInMs(file, 12 + 3 * round, false);
+    }
+    std::sort(stamped.begin(), stamped.end());
+    std::sort(unstamped.begin(), unstamped.end());
+    out << QStringLiteral("  the file as this program left it (stamp holds): %1 ms (median of 5, %2–%3)")
+               .arg(stamped.at(2), 0, 'f', 1)
+               .arg(stamped.first(), 0, 'f', 1)
+               .arg(stamped.last(), 0, 'f', 1)
+        << Qt::endl;
+    out << QStringLiteral("  after another program's write (whole rebuild, as every first write was): %1 ms "
+                          "(median of 5, %2–%3)")
+               .arg(unstamped.at(2), 0, 'f', 1)
+               .arg(unstamped.first(), 0, 'f', 1)
+               .arg(unstamped.last(), 0, 'f', 1)
+        << Qt::endl;
+}
+
 } // namespace
 
 void runFrontDeskBenchmarks(QTextStream &out)
@@ -93,5 +161,6 @@ void runFrontDeskBenchmarks(QTextStream &out)
                .arg(oneByOne * residents / sample, 0, 'f', 0)
                .arg(residents)
         << Qt::endl;
+    runFirstWriteBenchmark(out);
     out << Qt::endl;
 }

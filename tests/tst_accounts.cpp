@@ -120,7 +120,7 @@ void TestAccounts::addedAccountLogsInWithItsRights()
         Panel panel(folder);
         QCOMPARE(panel.grid->shownRowCount(), 1);
         panel.name->setText(QLatin1Char(' ') + name + QLatin1Char(' '));
-        panel.password->setText(QStringLiteral(" pw1 "));
+        panel.password->setText(QStringLiteral(" pw0001 "));
         panel.mayDelete->setChecked(del);
         panel.mayManage->setChecked(rygl);
 
@@ -138,7 +138,7 @@ void TestAccounts::addedAccountLogsInWithItsRights()
     QCOMPARE(accountNames(folder.db()), (QStringList{QStringLiteral("admin"), name}));
 
     // The next start lists the account and logs it in with exactly those rights.
-    std::unique_ptr<TForm1> next = startMainWindow(folder, name, QStringLiteral("pw1"));
+    std::unique_ptr<TForm1> next = startMainWindow(folder, name, QStringLiteral("pw0001"));
     QVERIFY(next);
     QCOMPARE(next->loginState().account, name);
     QCOMPARE(next->loginState().mayDelete(), del);
@@ -152,16 +152,23 @@ void TestAccounts::incompleteInputIsRefused_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("password");
-    QTest::newRow("no name") << QString() << QStringLiteral("pw");
-    QTest::newRow("no password") << QStringLiteral("clerk") << QString();
-    QTest::newRow("name of blanks") << QStringLiteral("   ") << QStringLiteral("pw");
-    QTest::newRow("password of blanks") << QStringLiteral("clerk") << QStringLiteral("  ");
+    QTest::addColumn<QString>("message");
+    const QString noName = QStringLiteral("帐号没有输入！");
+    const QString noPassword = QStringLiteral("密码没有输入！");
+    QTest::newRow("no name") << QString() << QStringLiteral("pw0001") << noName;
+    QTest::newRow("no password") << QStringLiteral("clerk") << QString() << noPassword;
+    QTest::newRow("name of blanks") << QStringLiteral("   ") << QStringLiteral("pw0001") << noName;
+    QTest::newRow("password of blanks") << QStringLiteral("clerk") << QStringLiteral("  ") << noPassword;
+    // The rule of a changed or reset password.
+    QTest::newRow("password of 5") << QStringLiteral("clerk") << QStringLiteral(" abcde ")
+                                   << QStringLiteral("密码至少要6个字符！");
 }
 
 void TestAccounts::incompleteInputIsRefused()
 {
     QFETCH(QString, name);
     QFETCH(QString, password);
+    QFETCH(QString, message);
     TestFolder folder;
     Panel panel(folder);
     panel.name->setText(name);
@@ -171,8 +178,7 @@ void TestAccounts::incompleteInputIsRefused()
     auto seen = answerModal(QStringLiteral("确定"));
     panel.add->click();
     QVERIFY(seen->answered);
-    QCOMPARE(seen->text,
-             name.trimmed().isEmpty() ? QStringLiteral("帐号没有输入！") : QStringLiteral("密码没有输入！"));
+    QCOMPARE(seen->text, message);
 
     QCOMPARE(accountRows(folder.db()), 1);
     QCOMPARE(panel.name->text(), name);
@@ -218,7 +224,7 @@ void TestAccounts::passwordInputMasksWithToggle()
     // After an add the input is masked again.
     panel.show->setChecked(true);
     panel.name->setText(QStringLiteral("clerk"));
-    panel.password->setText(QStringLiteral("pw"));
+    panel.password->setText(QStringLiteral("pw0001"));
     panel.add->click();
     QCOMPARE(panel.password->echoMode(), QLineEdit::Password);
 }

@@ -1225,11 +1225,10 @@ void TestBackup::fileReplacedUnderWindow()
     QCOMPARE(count(window->database(), QStringLiteral("ryxx")), 6);
     QTest::mouseClick(window->findChild<QToolButton *>(QStringLiteral("RzMenuButton2")), Qt::LeftButton);
     QCOMPARE(residents->shownRowCount(), 6);
-    QSqlDatabase restored = reopened(folder);
-    QVERIFY(!tableExists(restored, QStringLiteral("shezhi")));
+    QCOMPARE(readUnitPrices(reopened(folder)).water, QString());
     QCOMPARE(saveUnitPrices(window->database(), {QStringLiteral("3.5"), QString()}, QStringLiteral("admin")),
              QString());
-    QVERIFY(tableExists(reopened(folder), QStringLiteral("shezhi")));
+    QCOMPARE(readUnitPrices(reopened(folder)).water, QStringLiteral("3.5"));
 }
 
 void TestBackup::damagedAccountsAtStart_data()

@@ -169,7 +169,7 @@ void runOperator(const QString &folder, int number, int rounds, OperatorTally *t
                         batchRooms(parseRange(QStringLiteral("1-2")), parseRange(QStringLiteral("1-3")))));
                 }
                 if (round == 3 &&
-                    addAccountFromForm(db, QStringLiteral("值班"), QStringLiteral("pw"), false, false, name)
+                    addAccountFromForm(db, QStringLiteral("值班"), QStringLiteral("pw0001"), false, false, name)
                         .isEmpty())
                     ++tally->accountsCreated;
                 ledgerRound(db, name, round, lodged, tally);

@@ -95,7 +95,7 @@ void TestDataRulesAccounts::nameTaken()
     folder.addAccount(QStringLiteral("clerk"), QStringLiteral("pw"), 0, 0);
     AccountsPanel p(folder, QStringLiteral("admin"), QStringLiteral("secret"));
     p.find<QLineEdit>("ds")->setText(typed);
-    p.find<QLineEdit>("xyj")->setText(QStringLiteral("other"));
+    p.find<QLineEdit>("xyj")->setText(QStringLiteral("other1"));
     auto seen = answerModal(QStringLiteral("确定"));
     p.find<QPushButton>("RzBitBtn14")->click();
     QVERIFY(seen->answered);

@@ -322,10 +322,14 @@ void TestFaults::twoProcessesCheckInTheSameResident()
     QCOMPARE(scalar(db, QStringLiteral("select count(*) from ryxx where xingming='新住户'")).toInt(), 1);
     QCOMPARE(scalar(db, QStringLiteral("select count(*) from ryxx")).toInt(), 6);
     // The occupancy counts the resident once: a fresh rebuild gives the same rows.
-    const QStringList stored = occupancyRows(db);
+    // The rows a write rebuilds room by room get new keys: compared as a set.
+    QStringList stored = occupancyRows(db);
     QCOMPARE(stored.filter(QStringLiteral("新住户")).size(), 1);
     rebuildOccupancy(db);
-    QCOMPARE(occupancyRows(db), stored);
+    QStringList rebuilt = occupancyRows(db);
+    stored.sort();
+    rebuilt.sort();
+    QCOMPARE(rebuilt, stored);
 }
 
 void TestFaults::killedInsideWrite_data()

@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "db/filestamp.h"
 #include "db/sql.h"
 #include "ledgertab.h"
 #include "testsupport.h"
@@ -47,6 +48,10 @@ FileContents contentsOf(const QSqlDatabase &db)
                                   rows.value(i).isNull() ? QStringLiteral("NULL") : rows.value(i).toString());
             texts << cells.join(QLatin1Char('|'));
         }
+        // Every commit of the program renews its stamp.
+        texts.removeIf([](const QString &row) {
+            return row.startsWith(QStringLiteral("xiang:QString=") + fileStampKey() + QLatin1Char('|'));
+        });
         contents.rows.insert(table, texts);
     }
     contents.version = scalarInt(db, QStringLiteral("PRAGMA user_version"));

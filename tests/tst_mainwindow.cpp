@@ -183,29 +183,33 @@ void TestMainWindow::firstRunAsksForAdministrator()
     QTemporaryDir dir;
     TForm1 window(dir.path());
     QList<std::shared_ptr<ModalSeen>> seen;
-    // Mismatched passwords first: the dialog stays with a message, then the corrected entry.
-    auto fill = [](const QString &again) {
-        return [again](QWidget *dialog) {
+    // A password too short, then mismatched ones: the dialog stays with a message each time, then the
+    // corrected entry.
+    auto fill = [](const QString &password, const QString &again) {
+        return [password, again](QWidget *dialog) {
             dialog->findChild<QLineEdit *>(QStringLiteral("firstAccount"))
                 ->setText(QStringLiteral("  boss "));
-            dialog->findChild<QLineEdit *>(QStringLiteral("firstPassword"))->setText(QStringLiteral("pa55"));
+            dialog->findChild<QLineEdit *>(QStringLiteral("firstPassword"))->setText(password);
             dialog->findChild<QLineEdit *>(QStringLiteral("firstPasswordAgain"))->setText(again);
         };
     };
     auto fillLogin = [](QWidget *dialog) {
         auto *accounts = dialog->findChild<QComboBox *>(QStringLiteral("RzComboBox2"));
         accounts->setCurrentIndex(accounts->findText(QStringLiteral("boss")));
-        dialog->findChild<QLineEdit *>(QStringLiteral("RzEdit28"))->setText(QStringLiteral("pa55"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("RzEdit28"))->setText(QStringLiteral("pa55word"));
     };
-    answerModals({{QStringLiteral("确定"), fill(QStringLiteral("pa56"))},
+    answerModals({{QStringLiteral("确定"), fill(QStringLiteral("pa55"), QStringLiteral("pa55"))},
                   {QStringLiteral("确定"), {}},
-                  {QStringLiteral("确定"), fill(QStringLiteral("pa55"))},
+                  {QStringLiteral("确定"), fill(QStringLiteral("pa55word"), QStringLiteral("pa56word"))},
+                  {QStringLiteral("确定"), {}},
+                  {QStringLiteral("确定"), fill(QStringLiteral("pa55word"), QStringLiteral("pa55word"))},
                   {QStringLiteral("登 录"), fillLogin}},
                  &seen);
     QVERIFY(window.FormCreate());
     QCOMPARE(seen[0]->objectName, QStringLiteral("firstAccountDialog"));
-    QCOMPARE(seen[1]->text, QStringLiteral("两次输入的密码不一致，请重新输入！"));
-    QCOMPARE(seen[3]->objectName, QStringLiteral("TForm2"));
+    QCOMPARE(seen[1]->text, QStringLiteral("密码至少要6个字符！"));
+    QCOMPARE(seen[3]->text, QStringLiteral("两次输入的密码不一致，请重新输入！"));
+    QCOMPARE(seen[5]->objectName, QStringLiteral("TForm2"));
     QCOMPARE(window.loginState().account, QStringLiteral("boss"));
     QCOMPARE(window.loginState().del, 1);
     QCOMPARE(window.loginState().rygl, 1);

@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "db/filestamp.h"
 #include "db/sql.h"
 #include "db/transaction.h"
 #include "grid/datagrid.h"
@@ -257,7 +258,9 @@ void TestMeters::pricesStoredInSettingsTable()
     QCOMPARE(saveUnitPrices(db, {QStringLiteral("4"), QString()}, QStringLiteral("admin")), QString());
     QCOMPARE(readUnitPrices(db).water, QStringLiteral("4"));
     QCOMPARE(readUnitPrices(db).electricity, QString());
-    QCOMPARE(scalar(db, QStringLiteral("select count(*) from shezhi")).toInt(), 1);
+    QCOMPARE(scalar(db, QStringLiteral("select count(*) from shezhi where xiang<>'%1'").arg(fileStampKey()))
+                 .toInt(),
+             1);
 }
 
 void TestMeters::priceRefusals_data()

@@ -51,6 +51,8 @@ private slots:
     void otherRoomsKeepTheirRows();
     void anotherConnectionsBlanksAreNoticed();
     void ownWideBlankRebuildsWhole();
+    void stampSparesTheFirstRebuild_data();
+    void stampSparesTheFirstRebuild();
 };
 
 void TestOccupancyChange::sameRowsAsWholeRebuild_data()
@@ -240,6 +242,67 @@ void TestOccupancyChange::ownWideBlankRebuildsWhole()
              QStringLiteral("甲  乙"));
     // Known now: the next write of the same file is rebuilt as a whole too.
     QVERIFY(!changeResident(db, first, [&] { return first; }));
+}
+
+void TestOccupancyChange::stampSparesTheFirstRebuild_data()
+{
+    QTest::addColumn<QString>("between");
+    QTest::addColumn<bool>("wholeRebuild");
+    QTest::newRow("this program wrote last") << QString() << false;
+    QTest::newRow("another program's resident")
+        << QStringLiteral("insert into ryxx(xingming,louhao,louceng,fangjianhao,chuanghao) "
+                          "values('乙','1','1楼','102','2')")
+        << true;
+    QTest::newRow("another program's room")
+        << QStringLiteral("insert into fjset(louhao,louceng,fangjianhao,biaopei) values('1','1楼','109',2)")
+        << true;
+    QTest::newRow("the stamp edited") << QStringLiteral("update shezhi set zhi='1 sgxx_whole'") << true;
+    QTest::newRow("write-ahead log") << QStringLiteral("PRAGMA journal_mode=WAL") << true;
+}
+
+// A file this program wrote last needs no whole rebuild at the next start: its stamp tells. A write of
+// another program in between, or a file whose commits leave no counter, is rebuilt as a whole.
+void TestOccupancyChange::stampSparesTheFirstRebuild()
+{
+    QFETCH(QString, between);
+    QFETCH(bool, wholeRebuild);
+    TestFolder folder(TestFolder::Engine::File);
+    QSqlDatabase db = folder.db();
+    addRoomBlock(db, QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1-3"));
+    ResidentInput input;
+    input.xingming = QStringLiteral("甲");
+    input.sex = QStringLiteral("男");
+    input.chuanghao = QStringLiteral("1");
+    input.louhao = QStringLiteral("1");
+    input.louceng = QStringLiteral("1楼");
+    input.fangjianhao = QStringLiteral("101");
+    input.ruzhushijian = QDateTime(QDate(2026, 12, 1), QTime(0, 0));
+    const int first = saveResident(db, input, QStringLiteral("admin")).id;
+    QVERIFY(first > 0);
+    QVERIFY(changeResident(db, first, [&] { return first; }));
+    // A row no rebuild would make: it stays only as long as nothing rebuilds the whole table.
+    {
+        Transaction transaction(db);
+        runChange(db, QStringLiteral("insert into sgxx(louhao,louceng,fangjianhao,dangqianren,biaopeiren) "
+                                     "values('9','9楼','999',0,0)"));
+        transaction.commit();
+    }
+    const QString path = folder.databasePath();
+    const QString name = db.connectionName();
+    db.close();
+    if (!between.isEmpty()) {
+        QSqlDatabase other = openDatabase(path, QStringLiteral("another program"));
+        runSelect(other, between);
+        other.close();
+        QSqlDatabase::removeDatabase(QStringLiteral("another program"));
+    }
+
+    db = openDatabase(path, name);
+    QCOMPARE(changeResident(db, first, [&] { return first; }), !wholeRebuild);
+    QCOMPARE(scalarInt(db, QStringLiteral("select count(*) from sgxx where louhao='9'")),
+             wholeRebuild ? 0 : 1);
+    // Every later write of the session goes room by room again.
+    QVERIFY(changeResident(db, first, [&] { return first; }));
 }
 
 QTEST_MAIN(TestOccupancyChange)

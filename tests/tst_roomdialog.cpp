@@ -211,9 +211,17 @@ void TestRoomDialog::refusedRanges_data()
     QTest::addColumn<QString>("biaopei");
     QTest::addColumn<QString>("message");
     QTest::newRow("rooms backwards") << QStringLiteral("1-4") << QStringLiteral("24-1") << QStringLiteral("2")
-                                     << QStringLiteral("楼层或房间号设置错误！");
-    QTest::newRow("end read as 0") << QStringLiteral("1-00000000004") << QStringLiteral("1")
-                                   << QStringLiteral("2") << QStringLiteral("楼层或房间号设置错误！");
+                                     << QStringLiteral(
+                                            "房间“24-1”的起点 24 大于终点 1，范围应从小到大（例如 1-24）！");
+    QTest::newRow("floors backwards")
+        << QStringLiteral("3-1") << QStringLiteral("1") << QStringLiteral("2")
+        << QStringLiteral("楼层“3-1”的起点 3 大于终点 1，范围应从小到大（例如 1-3）！");
+    // The end is read from its first ten characters, as the range always was.
+    QTest::newRow("end read as 0")
+        << QStringLiteral("1-00000000004") << QStringLiteral("1") << QStringLiteral("2")
+        << QStringLiteral("楼层“1-00000000004”的起点 1 大于终点 0，范围应从小到大（例如 0-1）！");
+    QTest::newRow("no beds") << QStringLiteral("1") << QStringLiteral("1-3") << QStringLiteral("0")
+                             << QStringLiteral("标配人数不能为 0，请输入房间的床位数！");
     // Each message names the input and the form expected of it.
     QTest::newRow("no end") << QStringLiteral("1-") << QStringLiteral("1") << QStringLiteral("2")
                             << QStringLiteral("楼层“1-”不是有效的楼层或范围（例如 3 或 1-4）");

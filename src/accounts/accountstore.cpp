@@ -1,5 +1,6 @@
 #include "accounts/accountstore.h"
 
+#include "accounts/accountchangestore.h"
 #include "accounts/passwordhash.h"
 #include "db/connection.h"
 #include "db/sql.h"
@@ -71,6 +72,9 @@ QString addAccountFromForm(const QSqlDatabase &db, const QString &account, const
         return QStringLiteral("帐号没有输入！");
     if (password.trimmed().isEmpty())
         return QStringLiteral("密码没有输入！");
+    // The same rule as a changed or reset password.
+    if (password.trimmed().size() < minPasswordLength)
+        return QStringLiteral("密码至少要%1个字符！").arg(minPasswordLength);
     Transaction transaction(db);
     QSqlQuery taken =
         runSelect(db, QStringLiteral("select id from zhanghao where zhanghao=:zhanghao limit 1"),

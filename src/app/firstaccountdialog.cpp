@@ -69,6 +69,10 @@ void FirstAccountDialog::saveClick()
         info(QStringLiteral("密码没有输入"), this);
         return;
     }
+    if (password.size() < minPasswordLength) {
+        info(QStringLiteral("密码至少要%1个字符！").arg(minPasswordLength), this);
+        return;
+    }
     if (password != m_again->text().trimmed()) {
         info(QStringLiteral("两次输入的密码不一致，请重新输入！"), this);
         m_again->clear();

@@ -3,6 +3,7 @@
 #include "backup/backupcheckstore.h"
 #include "db/connection.h"
 #include "db/databasefile.h"
+#include "db/filestamp.h"
 #include "db/lockwait.h"
 #include "db/schema.h"
 #include "db/sql.h"
@@ -446,6 +447,8 @@ void logIntoCopy(const QString &copyPath, const QSqlDatabase &current, const Ope
     } closing{copy};
 
     Transaction transaction(copy);
+    // A copy may come from anywhere; the first write after the restore rebuilds what it needs.
+    distrustStamp(copy);
     OperationEntry entry = restore;
     try {
         const QList<StoredLogRow> since = logRowsAfter(current, lastLogTime(copy));

@@ -1,6 +1,7 @@
 #include "db/transaction.h"
 
 #include "db/dialect.h"
+#include "db/filestamp.h"
 #include "db/sql.h"
 
 namespace {
@@ -15,6 +16,7 @@ Transaction::Transaction(const QSqlDatabase &db) : m_db(db)
     if (!isServer(m_db)) {
         runChange(m_db, QStringLiteral("BEGIN IMMEDIATE"));
         m_open = true;
+        stampTransactionBegun(m_db);
         return;
     }
     // Writers on a server take turns as they do on a file: the lock is the office's write lock, taken before
@@ -35,6 +37,7 @@ Transaction::~Transaction()
 {
     if (!m_open)
         return;
+    stampTransactionEnded(m_db);
     try {
         runChange(m_db, QStringLiteral("ROLLBACK"));
     } catch (...) {
@@ -47,6 +50,9 @@ void Transaction::commit()
     // Delivered to the other operators' connections at the commit, and only if it succeeds.
     if (isServer(m_db))
         runChange(m_db, QStringLiteral("notify quorvel_changes"));
+    else
+        stampBeforeCommit(m_db);
     runChange(m_db, QStringLiteral("COMMIT"));
     m_open = false;
+    stampTransactionEnded(m_db);
 }

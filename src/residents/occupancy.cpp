@@ -2,6 +2,7 @@
 
 #include "db/dialect.h"
 #include "db/filefacts.h"
+#include "db/filestamp.h"
 #include "db/lodging.h"
 #include "db/sql.h"
 #include "db/transaction.h"
@@ -61,6 +62,9 @@ QString groupRowsStatement(SqlEngine e, const QString &lodgedFilter)
 
 const QString keysTrimmedFact = QStringLiteral("occupancy keys trimmed");
 const QString wholeRebuiltFact = QStringLiteral("occupancy rebuilt as a whole");
+// The same facts as a file's stamp carries them from one session to the next.
+const QString wholeStamp = QStringLiteral("sgxx_whole");
+const QString keysTrimmedStamp = QStringLiteral("keys_trimmed");
 
 // Beyond some dozens of rooms one pass over the whole table is cheaper than a few statements each.
 constexpr qsizetype mostPlaces = 48;
@@ -72,6 +76,10 @@ bool occupancyKeysTrimmed(const QSqlDatabase &db)
 {
     if (const std::optional<bool> known = rememberedFact(db, keysTrimmedFact))
         return *known;
+    if (stampedFact(db, keysTrimmedStamp)) {
+        rememberFact(db, keysTrimmedFact, true);
+        return true;
+    }
     const SqlEngine e = engineOf(db);
     const auto differs = [e](const char *column) {
         const QString name = QString::fromLatin1(column);
@@ -84,12 +92,14 @@ bool occupancyKeysTrimmed(const QSqlDatabase &db)
                                         .arg(untrimmed, lodgedCondition(e)));
     const bool trimmedKeys = query.next() && query.value(0).toInt() == 0;
     rememberFact(db, keysTrimmedFact, trimmedKeys);
+    stampFact(db, keysTrimmedStamp, trimmedKeys);
     return trimmedKeys;
 }
 
 void forgetOccupancyKeysTrimmed(const QSqlDatabase &db)
 {
     forgetFact(db, keysTrimmedFact);
+    stampFact(db, keysTrimmedStamp, false);
 }
 
 SqlParams placeParams(const OccupancyPlace &place)
@@ -123,6 +133,7 @@ void shujuhengli(const QSqlDatabase &db)
                                  "where id not in (select fj_id from sgxx where fj_id is not null)"));
     bzry(db);
     rememberConnectionFact(db, wholeRebuiltFact);
+    stampFact(db, wholeStamp, true);
     // A room or a resident written before a whole rebuild may have brought texts with blanks around them:
     // the next rebuild of chosen rooms looks at the file again.
     forgetOccupancyKeysTrimmed(db);
@@ -178,8 +189,10 @@ void OccupancyChange::addResidents(const QList<int> &ids)
         if (place.louhao.isEmpty() || place.louceng.isEmpty() || place.fangjianhao.isEmpty() ||
             query.value(3).toInt() == 0) {
             m_whole = true;
-            if (query.value(3).toInt() == 0)
+            if (query.value(3).toInt() == 0) {
                 rememberFact(m_db, keysTrimmedFact, false);
+                stampFact(m_db, keysTrimmedStamp, false);
+            }
             return;
         }
         if (!m_places.contains(place))
@@ -194,9 +207,10 @@ void OccupancyChange::addResidents(const QList<int> &ids)
 void OccupancyChange::apply()
 {
     m_rebuiltWhole = false;
-    // The first write of a session rebuilds the whole table, so rooms are built from rows that a whole
-    // rebuild made, whatever wrote the file before.
-    const bool wholeRebuilt = connectionFact(m_db, wholeRebuiltFact);
+    // Rooms are rebuilt one by one only on rows that a whole rebuild made: the file's stamp tells whether
+    // this program has written it last; without a stamp, the first write of a session rebuilds it all.
+    const bool wholeRebuilt =
+        fileStamped(m_db) ? stampedFact(m_db, wholeStamp) : connectionFact(m_db, wholeRebuiltFact);
     if (wholeRebuilt && !m_whole && m_places.isEmpty())
         return;
     if (m_whole || !wholeRebuilt || !occupancyKeysTrimmed(m_db)) {

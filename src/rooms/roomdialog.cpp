@@ -208,6 +208,11 @@ bool TForm3::readFields(RoomDetails &details)
     const std::optional<int> beds = readCount(m_biaopei->text());
     if (!beds)
         return refuse(QStringLiteral("标配人数"), m_biaopei->text());
+    // A room of no beds can never be checked into.
+    if (*beds == 0) {
+        info(QStringLiteral("标配人数不能为 0，请输入房间的床位数！"), this);
+        return false;
+    }
     details.louhao = m_louhao->currentText().trimmed();
     details.biaopei = *beds;
     details.readingDate = m_sfpd->dateTime();
@@ -270,8 +275,20 @@ void TForm3::createBatch()
              this);
         return;
     }
-    if (floors->first > floors->last || rooms->last < rooms->first) {
-        info(QStringLiteral("楼层或房间号设置错误！"), this);
+    // A range runs from the smaller number to the larger: "3-1" is most likely meant as "1-3".
+    const auto backwards = [this](const QString &caption, const QString &typed, const NumberRange &range) {
+        info(QStringLiteral("%1“%2”的起点 %3 大于终点 %4，范围应从小到大（例如 %4-%3）！")
+                 .arg(caption, typed.trimmed())
+                 .arg(range.first)
+                 .arg(range.last),
+             this);
+    };
+    if (floors->first > floors->last) {
+        backwards(QStringLiteral("楼层"), m_louceng->text(), *floors);
+        return;
+    }
+    if (rooms->first > rooms->last) {
+        backwards(QStringLiteral("房间"), m_fangjianhao->text(), *rooms);
         return;
     }
     if (!readFields(details))

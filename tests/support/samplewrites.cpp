@@ -3,6 +3,7 @@
 #include "accounts/accountstore.h"
 #include "core/errors.h"
 #include "db/dialect.h"
+#include "db/filestamp.h"
 #include "db/registry.h"
 #include "db/schema.h"
 #include "db/sql.h"
@@ -285,7 +286,7 @@ QList<SampleWrite> sampleWrites(int batchFloors, int batchRooms)
          [](const QSqlDatabase &db) { deleteAllData(db, QStringLiteral("admin")); }},
         {QStringLiteral("account add"),
          [](const QSqlDatabase &db) {
-             expectSaved(addAccountFromForm(db, QStringLiteral("clerk"), QStringLiteral("pw2"), false, false,
+             expectSaved(addAccountFromForm(db, QStringLiteral("clerk"), QStringLiteral("pw0002"), false, false,
                                             QStringLiteral("admin")));
          }},
         {QStringLiteral("account delete"),
@@ -309,7 +310,12 @@ QStringList tableDigests(const QSqlDatabase &db)
         if (!present.contains(table))
             continue;
         QCryptographicHash hash(QCryptographicHash::Sha256);
-        QSqlQuery query = runSelect(db, QStringLiteral("select * from %1 order by rowid").arg(table));
+        // The stamp of the last commit is the program's bookkeeping, like the log's moments.
+        const QString stampless = table == QStringLiteral("shezhi")
+                                      ? QStringLiteral(" where xiang<>'%1'").arg(fileStampKey())
+                                      : QString();
+        QSqlQuery query =
+            runSelect(db, QStringLiteral("select * from %1%2 order by rowid").arg(table, stampless));
         // The log's moment differs between two runs of the same write; everything else must not.
         const int moment =
             table == QStringLiteral("caozuorizhi") ? query.record().indexOf(QStringLiteral("sj")) : -1;
