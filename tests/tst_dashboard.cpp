@@ -426,7 +426,8 @@ void TestDashboard::refreshesAfterChanges()
     auto *residents = home.window->findChild<QWidget *>(QStringLiteral("TabSheet3"));
     residents->findChild<QLineEdit *>(QStringLiteral("RzEdit3"))->setText(QStringLiteral("张三"));
     residents->findChild<QComboBox *>(QStringLiteral("rzedit4"))->setEditText(QStringLiteral("男"));
-    residents->findChild<QPlainTextEdit *>(QStringLiteral("rzedit7"))->setPlainText(QStringLiteral("1101"));
+    residents->findChild<QPlainTextEdit *>(QStringLiteral("rzedit7"))
+        ->setPlainText(QStringLiteral("110101199001011237"));
     residents->findChild<QComboBox *>(QStringLiteral("RzComboBox1"))->setEditText(QStringLiteral("1"));
     residents->findChild<QComboBox *>(QStringLiteral("RzComboBox3"))->setEditText(QStringLiteral("1楼"));
     residents->findChild<QComboBox *>(QStringLiteral("RzComboBox4"))->setEditText(QStringLiteral("101"));

@@ -147,22 +147,25 @@ void TestDataRulesResidents::duplicates_data()
     QTest::addColumn<QStringList>("answers");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<bool>("written");
-    const QString namesake =
-        QStringLiteral("已有同名人员“张三”（身份证 A1）住在 1 1楼 101，确定要登记这位同名的新人员吗？");
+    const QString namesake = QStringLiteral("已有同名人员“张三”（身份证 110101199001011237）住在 1号楼 1楼 "
+                                            "101房间，确定要登记这位同名的新人员吗？");
     QTest::newRow("identity of a lodged resident")
-        << u"A1"_qs << false << u"李四"_qs << u"A1"_qs << QStringList{u"确定"_qs}
-        << QStringList{u"该身份证号已经登记！"_qs} << false;
+        << u"110101199001011237"_qs << false << u"李四"_qs << u"110101199001011237"_qs
+        << QStringList{u"确定"_qs} << QStringList{u"该身份证号已经登记！"_qs} << false;
     QTest::newRow("identity of one who checked out")
-        << u"A1"_qs << true << u"张三"_qs << u"A1"_qs << QStringList() << QStringList() << true;
+        << u"110101199001011237"_qs << true << u"张三"_qs << u"110101199001011237"_qs << QStringList()
+        << QStringList() << true;
     QTest::newRow("name, no identities")
         << QString() << false << u"张三"_qs << QString() << QStringList{u"确定"_qs}
         << QStringList{u"该人员已经登记！"_qs} << false;
     QTest::newRow("name, one identity")
-        << u"A1"_qs << false << u"张三"_qs << QString() << QStringList{u"确定"_qs}
+        << u"110101199001011237"_qs << false << u"张三"_qs << QString() << QStringList{u"确定"_qs}
         << QStringList{u"该人员已经登记！"_qs} << false;
-    QTest::newRow("namesake, 取消") << u"A1"_qs << false << u"张三"_qs << u"B2"_qs << QStringList{u"取消"_qs}
+    QTest::newRow("namesake, 取消") << u"110101199001011237"_qs << false << u"张三"_qs
+                                    << u"110101199001011245"_qs << QStringList{u"取消"_qs}
                                     << QStringList{namesake} << false;
-    QTest::newRow("namesake, 确定") << u"A1"_qs << false << u"张三"_qs << u"B2"_qs << QStringList{u"确定"_qs}
+    QTest::newRow("namesake, 确定") << u"110101199001011237"_qs << false << u"张三"_qs
+                                    << u"110101199001011245"_qs << QStringList{u"确定"_qs}
                                     << QStringList{namesake} << true;
     QTest::newRow("returning resident by name")
         << QString() << true << u"张三"_qs << QString() << QStringList() << QStringList() << true;

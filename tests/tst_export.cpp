@@ -21,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -185,9 +186,11 @@ QStringList filesIn(const QString &folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
-// Waits for the file dialog, notes what it proposed, and saves to the path.
-void answerFileDialog(const QString &path, QString *proposed)
+// Waits for the file dialog, notes what it proposed, and saves to the path; then answers the word that
+// the export is done, which the result tells.
+std::shared_ptr<ModalSeen> answerFileDialog(const QString &path, QString *proposed)
 {
+    auto notice = std::make_shared<ModalSeen>();
     std::shared_ptr<std::function<void(int)>> poll = std::make_shared<std::function<void(int)>>();
     // Held weakly by itself and strongly by each scheduled call, so it goes once it is done.
     *poll = [=, weak = std::weak_ptr(poll)](int attemptsLeft) {
@@ -200,8 +203,15 @@ void answerFileDialog(const QString &path, QString *proposed)
         *proposed = dialog->selectedFiles().value(0);
         dialog->selectFile(path);
         static_cast<QDialog *>(dialog)->accept();
+        answerModal(u"确定"_s, [notice](QWidget *box) {
+            notice->objectName = box->objectName();
+            if (auto *message = qobject_cast<QMessageBox *>(box))
+                notice->text = message->text();
+            notice->answered = true;
+        });
     };
     QTimer::singleShot(10, [=] { (*poll)(3000); });
+    return notice;
 }
 
 } // namespace
@@ -574,11 +584,16 @@ void TestExport::pageButtonsExport()
     const bool xlsx = button == u"exportExcelButton"_s;
     const QString path = dir.filePath(xlsx ? u"out.xlsx"_s : u"out.csv"_s);
     QString proposed;
-    answerFileDialog(path, &proposed);
+    const auto notice = answerFileDialog(path, &proposed);
     sheet->findChild<QPushButton *>(button)->click();
     QCOMPARE(QFileInfo(proposed).fileName(),
              title + QDate::currentDate().toString(u"yyyy-MM-dd"_s) + (xlsx ? u".xlsx"_s : u".csv"_s));
     QVERIFY(QFile::exists(path));
+    // Said when done, with an information icon and nothing to decide.
+    QTRY_VERIFY(notice->answered);
+    QCOMPARE(notice->objectName, u"notice"_s);
+    QVERIFY2(notice->text.startsWith(u"已导出 "_s) && notice->text.contains(QDir::toNativeSeparators(path)),
+             qPrintable(notice->text));
     if (xlsx) {
         const QJsonObject book = workbook(path);
         QCOMPARE(book.value(u"title"_s).toString(), title);
@@ -658,8 +673,8 @@ void TestExport::readingMoneyIsNumbersOrBlanks()
         }
     }
     rows.sort();
-    const QStringList expected = xlsx ? QStringList{u"|n:27.13|n:48"_s, u"初始||"_s}
-                                      : QStringList{u"|￥27.13|￥48.00"_s, u"初始||"_s};
+    const QStringList expected =
+        xlsx ? QStringList{u"|n:27.13|n:48"_s, u"初始||"_s} : QStringList{u"|￥27.13|￥48.00"_s, u"初始||"_s};
     QCOMPARE(rows, expected);
 }
 

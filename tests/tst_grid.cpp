@@ -325,6 +325,13 @@ void TestGrid::titleClicksSortByOneAndSeveralColumns()
     QCOMPARE(f.grid.view()->model()->headerData(room, Qt::Horizontal).toString(), u"房间 ▼2"_qs);
     // Floors in natural order (1楼 ... 10楼), rooms descending within a floor.
     QCOMPARE(shownIds(f.grid), (QList<qlonglong>{4, 3, 7, 5, 1, 6, 9, 2, 8}));
+    // The titles that sort say how to add a second key; one that does not sort says nothing.
+    QVERIFY(f.grid.view()
+                ->model()
+                ->headerData(floor, Qt::Horizontal, Qt::ToolTipRole)
+                .toString()
+                .contains(u"Ctrl"_qs));
+    QCOMPARE(f.grid.view()->model()->headerData(name, Qt::Horizontal, Qt::ToolTipRole), QVariant());
     clickTitle(name); // not sortable
     QCOMPARE(f.grid.sortColumns().size(), 2);
     clickTitle(floor); // a plain click keeps only that column, reversed

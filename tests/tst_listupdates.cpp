@@ -155,7 +155,7 @@ void TestListUpdates::residentsPageUpdatesInPlace()
 
     s.fill(QStringLiteral("乙"), QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("101"));
     s.sex()->setEditText(QStringLiteral("男"));
-    s.identity()->setPlainText(QStringLiteral("110101199001011234"));
+    s.identity()->setPlainText(QStringLiteral("110101199001011237"));
     s.click("RzBitBtn3");
     QCOMPARE(s.shownNames(), (QStringList{QStringLiteral("丙"), QStringLiteral("乙"), QStringLiteral("戊"),
                                           QStringLiteral("甲")}));

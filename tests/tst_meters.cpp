@@ -310,9 +310,13 @@ void TestMeters::pricesOnSettingsPage()
     QVERIFY(seen->answered);
     QCOMPARE(seen->text, QStringLiteral("电价“x”不是有效的数字（不小于 0、小于 10^12、最多 4 位小数）！"));
     QCOMPARE(readUnitPrices(folder.db()).electricity, QString());
+    auto *saved = window->findChild<QLabel *>(QStringLiteral("pricesSaved"));
+    QCOMPARE(saved->text(), QString());
     electricity->setText(QStringLiteral("0.6"));
     window->findChild<QPushButton *>(QStringLiteral("savePrices"))->click();
     QCOMPARE(readUnitPrices(folder.db()).electricity, QStringLiteral("0.6"));
+    // The save is said beside the button.
+    QVERIFY2(saved->text().startsWith(QStringLiteral("单价已保存")), qPrintable(saved->text()));
 }
 
 void TestMeters::lastReadingComesBeforeTheCorrectedOne()

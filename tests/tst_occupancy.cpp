@@ -194,7 +194,7 @@ void TestOccupancy::occupancyPageListsAndCounts()
              QStringLiteral("#"));
     QCOMPARE(footerOf(grid, QStringLiteral("dangqianren")), QStringLiteral("总人数:1人"));
     QCOMPARE(footerOf(grid, QStringLiteral("biaopeiren")), QStringLiteral("标配总数:6人"));
-    QCOMPARE(footerOf(grid, QStringLiteral("kcl")), QStringLiteral("空床人数:5"));
+    QCOMPARE(footerOf(grid, QStringLiteral("kcl")), QStringLiteral("空床量:5"));
 }
 
 void TestOccupancy::emptyBedFooterFollowsFilter()
@@ -214,18 +214,18 @@ void TestOccupancy::emptyBedFooterFollowsFilter()
     auto *grid = window->findChild<DataGrid *>(QStringLiteral("DBGridEh15"));
     QVERIFY(grid);
     // 2 + 4 + 1 beds, 3 lodged: the overfull room nets against the others.
-    QCOMPARE(footerOf(grid, QStringLiteral("kcl")), QStringLiteral("空床人数:4"));
+    QCOMPARE(footerOf(grid, QStringLiteral("kcl")), QStringLiteral("空床量:4"));
     // Taken from the shown rows: a filter asks the database nothing.
     const quint64 before = statementsRun();
     grid->setFilterText(grid->columnOf(QStringLiteral("louhao")), QStringLiteral("=2"));
-    QCOMPARE(footerOf(grid, QStringLiteral("kcl")), QStringLiteral("空床人数:2"));
+    QCOMPARE(footerOf(grid, QStringLiteral("kcl")), QStringLiteral("空床量:2"));
     QCOMPARE(statementsRun(), before);
     // A building nobody has: no rows, and no sum, as the engine's sum of nothing.
     grid->setFilterText(grid->columnOf(QStringLiteral("louhao")), QStringLiteral("=2'"));
-    QCOMPARE(footerOf(grid, QStringLiteral("kcl")), QStringLiteral("空床人数:"));
+    QCOMPARE(footerOf(grid, QStringLiteral("kcl")), QStringLiteral("空床量:"));
     grid->clearFilters();
     grid->setFilterText(grid->columnOf(QStringLiteral("kcl")), QStringLiteral("=-2"));
-    QCOMPARE(footerOf(grid, QStringLiteral("kcl")), QStringLiteral("空床人数:-2"));
+    QCOMPARE(footerOf(grid, QStringLiteral("kcl")), QStringLiteral("空床量:-2"));
 }
 
 void TestOccupancy::emptyBedFooterWithNothing()
@@ -237,7 +237,7 @@ void TestOccupancy::emptyBedFooterWithNothing()
     auto *grid = window->findChild<DataGrid *>(QStringLiteral("DBGridEh15"));
     QVERIFY(grid);
     QCOMPARE(grid->shownRowCount(), 0);
-    QCOMPARE(footerOf(grid, QStringLiteral("kcl")), QStringLiteral("空床人数:"));
+    QCOMPARE(footerOf(grid, QStringLiteral("kcl")), QStringLiteral("空床量:"));
 }
 
 QTEST_MAIN(TestOccupancy)

@@ -160,6 +160,8 @@ private slots:
     void originalFileGainsOnlyTheNewTables();
     void exactMoney_data();
     void exactMoney();
+    void capitalFigures_data();
+    void capitalFigures();
 };
 
 void TestPayments::listsReadingsWithMoneyAndFees()
@@ -523,6 +525,33 @@ void TestPayments::exactMoney()
         items << item;
     }
     QCOMPARE(receiptTotal(items), total);
+}
+
+void TestPayments::capitalFigures_data()
+{
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("capital");
+    QTest::newRow("nothing") << u"0"_s << u"零元整"_s;
+    QTest::newRow("whole") << u"800"_s << u"捌佰元整"_s;
+    QTest::newRow("ten") << u"10"_s << u"壹拾元整"_s;
+    QTest::newRow("zeros inside") << u"1050.03"_s << u"壹仟零伍拾元零叁分"_s;
+    QTest::newRow("jiao only") << u"0.5"_s << u"伍角整"_s;
+    QTest::newRow("fen only") << u"0.07"_s << u"柒分"_s;
+    QTest::newRow("jiao and fen") << u"16.86"_s << u"壹拾陆元捌角陆分"_s;
+    QTest::newRow("rounded to the fen") << u"0.125"_s << u"壹角叁分"_s;
+    QTest::newRow("a gap of groups") << u"100000001"_s << u"壹亿零壹元整"_s;
+    QTest::newRow("group without thousands") << u"10500"_s << u"壹万零伍佰元整"_s;
+    QTest::newRow("ten thousand") << u"20000"_s << u"贰万元整"_s;
+}
+
+// The receipt writes the total in capital figures, as a receipt must.
+void TestPayments::capitalFigures()
+{
+    QFETCH(QString, amount);
+    QFETCH(QString, capital);
+    const std::optional<qint64> units = moneyUnits(amount);
+    QVERIFY(units);
+    QCOMPARE(capitalAmount(*units), capital);
 }
 
 QTEST_MAIN(TestPayments)

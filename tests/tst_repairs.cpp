@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 #include "core/dateformat.h"
+#include "core/equipment.h"
 #include "db/sql.h"
 #include "grid/datagrid.h"
 #include "grid/memtable.h"
@@ -118,6 +119,7 @@ private slots:
     void filterAndFooters();
     void dashboardCountsOpenRequestsPerBuilding();
     void renamedRoomShowsItsNewTexts();
+    void equipmentOfTheChosenRoom();
 };
 
 void TestRepairs::openRequest_data()
@@ -446,6 +448,39 @@ void TestRepairs::renamedRoomShowsItsNewTexts()
              QStringLiteral("102"));
     QCOMPARE(cellOf(page.grid, page.rowOf(QStringLiteral("门锁坏了")), QStringLiteral("fangjianhao")),
              QStringLiteral("201"));
+}
+
+// The equipment drop-down offers what the chosen room has; a room whose equipment was never recorded, or
+// no room yet, offers every kind.
+void TestRepairs::equipmentOfTheChosenRoom()
+{
+    TestFolder folder;
+    addTwoRooms(folder);
+    const int equipped =
+        addRoom(folder.db(), QStringLiteral("1号楼"), QStringLiteral("2楼"), QStringLiteral("202"));
+    // Two of the twelve kinds: the second (2) and the fifth (1); the first stored as text, as old files do.
+    QStringList fields = equipmentFields();
+    runChange(folder.db(),
+              QStringLiteral("insert into fangjianshebei(fj_id,%1,%2,%3) values(:fj,'0',2,1)")
+                  .arg(fields.at(0), fields.at(1), fields.at(4)),
+              {{QStringLiteral("fj"), equipped}});
+    Page page(folder);
+    const auto offered = [&page] {
+        QStringList items;
+        for (int i = 0; i < page.equipment->count(); ++i)
+            items << page.equipment->itemText(i);
+        return items;
+    };
+    const qsizetype everyKind = equipmentKinds().size() + 1;
+    QCOMPARE(offered().size(), everyKind);
+    page.pick(QStringLiteral("1号楼"), QStringLiteral("2楼"), QStringLiteral("202"));
+    QCOMPARE(offered(), (QStringList{QStringLiteral("（房间）"), equipmentKinds().at(1).caption,
+                                     equipmentKinds().at(4).caption}));
+    page.equipment->setCurrentIndex(2);
+    page.pick(QStringLiteral("1号楼"), QStringLiteral("2楼"), QStringLiteral("201"));
+    QCOMPARE(offered().size(), everyKind);
+    // The kind chosen stays chosen where the room has it too.
+    QCOMPARE(page.equipment->currentText(), equipmentKinds().at(4).caption);
 }
 
 QTEST_MAIN(TestRepairs)

@@ -36,6 +36,9 @@ private slots:
     void cascadeFollowsOperator();
     void newButtonClearsPanel_data();
     void newButtonClearsPanel();
+    void identityNumberAsked_data();
+    void identityNumberAsked();
+    void storedIdentityNotAskedAgain();
 };
 
 void TestResidentPanel::checkIn()
@@ -46,7 +49,7 @@ void TestResidentPanel::checkIn()
     s.fill(QStringLiteral("  张三 "), QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral(" 101"));
     s.sex()->setEditText(QStringLiteral("男"));
     s.mobile()->setText(QStringLiteral("   "));
-    s.identity()->setPlainText(QStringLiteral("110101199001011234\n"));
+    s.identity()->setPlainText(QStringLiteral("110101199001011237\n"));
     s.checkIn()->setDate(QDate(2016, 2, 13));
     QSignalSpy occupancy(s.page, &ResidentsPage::occupancyChanged);
     s.click("RzBitBtn3");
@@ -66,7 +69,7 @@ void TestResidentPanel::checkIn()
     QCOMPARE(q.value(7).toString(), QStringLiteral("1"));
     QCOMPARE(q.value(8).toString(), QStringLiteral("1楼"));
     QCOMPARE(q.value(9).toString(), QStringLiteral("101"));
-    QCOMPARE(q.value(10).toString(), QStringLiteral("110101199001011234"));
+    QCOMPARE(q.value(10).toString(), QStringLiteral("110101199001011237"));
     QCOMPARE(q.value(11).toString(), QStringLiteral("2016-02-13 00:00:00.000"));
     QCOMPARE(q.value(12).toInt(), 1);
     // 登记人 is the account logged in.
@@ -446,7 +449,7 @@ void TestResidentPanel::newButtonClearsPanel()
         s.sex()->setEditText(QStringLiteral("女"));
         s.mobile()->setText(QStringLiteral("139"));
         s.department()->setEditText(QStringLiteral("财务部"));
-        s.identity()->setPlainText(QStringLiteral("1101"));
+        s.identity()->setPlainText(QStringLiteral("110101199001011237"));
     } else {
         s.doubleClickRow(s.shownRowOf(QStringLiteral("李四")));
         QCOMPARE(s.name()->text(), QStringLiteral("李四"));
@@ -483,6 +486,75 @@ void TestResidentPanel::newButtonClearsPanel()
     QCOMPARE(s.checkIn()->date(), QDate(2016, 2, 13));
     QVERIFY(!s.checkOut()->isChecked());
     QCOMPARE(s.building()->count(), 1);
+}
+
+void TestResidentPanel::identityNumberAsked_data()
+{
+    QTest::addColumn<QString>("identity");
+    QTest::addColumn<QString>("answer"); // empty: no question
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("18, right check character") << u"110101199001011237"_s << QString() << QString() << true;
+    QTest::newRow("18, X in lower case") << u"11010519491231002x"_s << QString() << QString() << true;
+    QTest::newRow("15 digits, the older form") << u"110101900101123"_s << QString() << QString() << true;
+    QTest::newRow("none given") << QString() << QString() << QString() << true;
+    const QString wrongCheck =
+        u"身份证号“110101199001011234”的校验位不对（按前17位应为7），可能输错了。\n仍要按此保存吗？"_s;
+    QTest::newRow("check character, 取消") << u"110101199001011234"_s << u"取消"_s << wrongCheck << false;
+    QTest::newRow("check character, 确定") << u"110101199001011234"_s << u"确定"_s << wrongCheck << true;
+    QTest::newRow("too short") << u"A1234"_s << u"取消"_s
+                               << u"身份证号“A1234”是5位，居民身份证号应为18位。\n仍要按此保存吗？"_s
+                               << false;
+    QTest::newRow("letters inside")
+        << u"1101011990O1011237"_s << u"取消"_s
+        << u"身份证号“1101011990O1011237”含有数字和末位X以外的字符。\n仍要按此保存吗？"_s << false;
+}
+
+// A mistyped identity number is asked about, never refused (files hold other forms): Enter answers 取消
+// and keeps the input to correct.
+void TestResidentPanel::identityNumberAsked()
+{
+    QFETCH(QString, identity);
+    QFETCH(QString, answer);
+    QFETCH(QString, question);
+    QFETCH(bool, written);
+    ResidentsSession s;
+    addRoom(s.db(), QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("101"));
+    s.start();
+    s.fill(QStringLiteral("张三"), QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("101"));
+    s.sex()->setEditText(QStringLiteral("男"));
+    s.identity()->setPlainText(identity);
+    std::shared_ptr<ModalSeen> seen;
+    QString enterAnswers;
+    if (!answer.isEmpty())
+        seen = answerModal(answer, [&](QWidget *box) {
+            enterAnswers = qobject_cast<QMessageBox *>(box)->defaultButton()->text();
+        });
+    s.click("RzBitBtn3");
+    if (seen) {
+        QVERIFY(seen->answered);
+        QCOMPARE(seen->text, question);
+        QCOMPARE(enterAnswers, QStringLiteral("取消"));
+    }
+    QCOMPARE(scalarInt(s.db(), QStringLiteral("select count(*) from ryxx")), written ? 1 : 0);
+    QCOMPARE(s.name()->text(), written ? QString() : QStringLiteral("张三"));
+}
+
+// A correction of a resident whose stored number has another form is not asked about it again.
+void TestResidentPanel::storedIdentityNotAskedAgain()
+{
+    ResidentsSession s;
+    addRoom(s.db(), QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("101"));
+    runChange(s.db(), QStringLiteral("insert into ryxx(xingming,sex,louhao,louceng,fangjianhao,chuanghao,"
+                                     "ruzhushijian) values('张三','男','1','1楼','101','G1234567',"
+                                     "'2016-02-13 00:00:00.000')"));
+    rebuildOccupancy(s.db());
+    s.start();
+    s.doubleClickRow(0);
+    s.mobile()->setText(QStringLiteral("13900000000"));
+    s.click("RzBitBtn6");
+    QCOMPARE(scalar(s.db(), QStringLiteral("select moblie from ryxx")).toString(),
+             QStringLiteral("13900000000"));
 }
 
 QTEST_MAIN(TestResidentPanel)

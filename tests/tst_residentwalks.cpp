@@ -54,7 +54,7 @@ void TestResidentWalks::checkInEndToEnd()
     s.sex()->setEditText(QStringLiteral("男"));
     s.mobile()->setText(QStringLiteral("13800000000"));
     s.department()->setEditText(QStringLiteral("财务部"));
-    s.identity()->setPlainText(QStringLiteral("110101199001011234"));
+    s.identity()->setPlainText(QStringLiteral("110101199001011237"));
     QSignalSpy occupancy(s.page, &ResidentsPage::occupancyChanged);
     s.click("RzBitBtn3");
 

@@ -33,6 +33,7 @@ private slots:
     void deleteSeveralRooms_data();
     void deleteSeveralRooms();
     void equipmentPage();
+    void naturalOrderAtFirst();
 };
 
 void TestRoomList::modifyFromList_data()
@@ -144,7 +145,7 @@ void TestRoomList::modifyOnEmptyList()
     QTest::qWait(300);
     QVERIFY(!opened);
     QCOMPARE(footerOf(roomGrid(window.get()), QStringLiteral("fangjianhao")), QStringLiteral("合计:0间房"));
-    QCOMPARE(footerOf(roomGrid(window.get()), QStringLiteral("biaopei")), QStringLiteral("合计:0人"));
+    QCOMPARE(footerOf(roomGrid(window.get()), QStringLiteral("biaopei")), QStringLiteral("合计:0个床位"));
 }
 
 void TestRoomList::deleteRoom_data()
@@ -298,6 +299,25 @@ void TestRoomList::equipmentPage()
             QCOMPARE(footerOf(grid, field), QString::number(kind + 1));
         }
     }
+}
+
+// The list opens in the office's order: 2号楼 before 10号楼, 2楼 before 10楼, 209 before 1001.
+void TestRoomList::naturalOrderAtFirst()
+{
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    for (const char *building : {"10", "2"})
+        addRoomBlock(db, QString::fromLatin1(building), QStringLiteral("9-10"), QStringLiteral("9-10"));
+    auto window = openRoomSettings(folder);
+    QVERIFY(window);
+    DataGrid *grid = roomGrid(window.get());
+    QStringList shown;
+    for (int row = 0; row < grid->shownRowCount(); ++row)
+        shown << cellOf(grid, row, QStringLiteral("louhao")) + QLatin1Char('/') +
+                     cellOf(grid, row, QStringLiteral("fangjianhao"));
+    QCOMPARE(shown, (QStringList{QStringLiteral("2/909"), QStringLiteral("2/910"), QStringLiteral("2/1009"),
+                                 QStringLiteral("2/1010"), QStringLiteral("10/909"), QStringLiteral("10/910"),
+                                 QStringLiteral("10/1009"), QStringLiteral("10/1010")}));
 }
 
 QTEST_MAIN(TestRoomList)

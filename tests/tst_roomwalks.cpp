@@ -161,14 +161,14 @@ void TestRoomWalks::blockOfRoomsEndToEnd()
     DataGrid *grid = roomGrid(window.get());
     QCOMPARE(grid->shownRowCount(), 96);
     QCOMPARE(footerOf(grid, QStringLiteral("fangjianhao")), QStringLiteral("合计:96间房"));
-    QCOMPARE(footerOf(grid, QStringLiteral("biaopei")), QStringLiteral("合计:192人"));
+    QCOMPARE(footerOf(grid, QStringLiteral("biaopei")), QStringLiteral("合计:192个床位"));
     QCOMPARE(grid->table()->text(grid->sourceRow(0), QStringLiteral("fangjianhao")), QStringLiteral("101"));
     QCOMPARE(grid->table()->text(grid->sourceRow(0), QStringLiteral("sf")), QStringLiteral("0"));
     QCOMPARE(scalarInt(folder.db(), QStringLiteral("select count(*) from sgxx where biaopeiren=2")), 96);
     QTest::mouseClick(window->findChild<QToolButton *>(QStringLiteral("RzMenuButton1")), Qt::LeftButton);
     auto *occupancy = window->findChild<DataGrid *>(QStringLiteral("DBGridEh15"));
     QCOMPARE(occupancy->shownRowCount(), 96);
-    QCOMPARE(footerOf(occupancy, QStringLiteral("kcl")), QStringLiteral("空床人数:192"));
+    QCOMPARE(footerOf(occupancy, QStringLiteral("kcl")), QStringLiteral("空床量:192"));
 }
 
 QTEST_MAIN(TestRoomWalks)

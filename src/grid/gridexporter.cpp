@@ -44,7 +44,11 @@ void GridExporter::exportFile(ExportFormat format)
         return;
     const QString path = dialog.selectedFiles().constFirst();
     m_folder = QFileInfo(path).absolutePath();
-    exportTo(path, format);
+    if (exportTo(path, format))
+        notice(QStringLiteral("已导出 %1 行到“%2”。")
+                   .arg(m_grid->shownRowCount())
+                   .arg(QDir::toNativeSeparators(path)),
+               m_grid);
 }
 
 bool GridExporter::exportTo(const QString &path, ExportFormat format)

@@ -201,6 +201,12 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     }
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    case Qt::ToolTipRole:
+        // Sorting on a second key is found by nobody who is not told.
+        return m_shown.at(section).sortable
+                   ? QStringLiteral(
+                         "单击标题按此列排序，再次单击反向；按住 Ctrl 单击可再按此列排序（多列排序）")
+                   : QVariant();
     default:
         return QVariant();
     }

@@ -43,7 +43,12 @@ QString receiptTotal(const QList<ReceiptItem> &items)
 
 ReportTemplateResult parseReceiptTemplate(QByteArray content, const QList<ReceiptItem> &items)
 {
-    // {total} is the receipt's own placeholder: filled in before the template's own are checked.
+    // {total} and {total_upper} are the receipt's own placeholders: filled in before the template's own
+    // are checked.
+    qint64 total = 0;
+    for (const ReceiptItem &item : items)
+        total += item.units;
+    content.replace("{total_upper}", capitalAmount(total).toUtf8());
     content.replace("{total}", receiptTotal(items).toUtf8());
     return parseReportTemplate(content, receiptFields(), receiptDataset);
 }

@@ -23,7 +23,8 @@ QList<QStringList> receiptRows(const ReportTemplate &report, const QList<Receipt
 // The exact sum of the amounts.
 QString receiptTotal(const QList<ReceiptItem> &items);
 
-// Parses a receipt template; {total} anywhere in it stands for the sum of the items.
+// Parses a receipt template; {total} anywhere in it stands for the sum of the items, {total_upper} for
+// the sum in capital figures.
 ReportTemplateResult parseReceiptTemplate(QByteArray content, const QList<ReceiptItem> &items);
 
 // Loads the template from the folder and shows the receipt of the items in a print preview; a missing

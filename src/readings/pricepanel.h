@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QSqlDatabase>
 
+class QLabel;
 class QLineEdit;
 
 // The unit prices of water and electricity on the settings page, from which the readings page computes
@@ -25,4 +26,5 @@ private:
     const LoginState &m_login;
     QLineEdit *m_water;
     QLineEdit *m_electricity;
+    QLabel *m_saved;
 };

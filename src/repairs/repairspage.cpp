@@ -23,7 +23,9 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -87,9 +89,10 @@ QWidget *RepairsPage::buildInputPanel()
                               QStringLiteral("repairFloor"), QStringLiteral("repairRoom"));
     m_equipment = new QComboBox(panel);
     m_equipment->setObjectName(QStringLiteral("repairEquipment"));
-    m_equipment->addItem(QStringLiteral("（房间）"), QString());
-    for (const EquipmentKind &kind : equipmentKinds())
-        m_equipment->addItem(kind.caption, kind.caption);
+    refillEquipment();
+    // What the chosen room has, not every kind there is.
+    connect(m_picker->roomBox(), &QComboBox::currentTextChanged, this,
+            reported([this] { refillEquipment(); }));
     m_reporter = new QLineEdit(panel);
     m_reporter->setObjectName(QStringLiteral("repairReporter"));
     limitInput(m_reporter, RepairLimit::reporter, QStringLiteral("报修人"));
@@ -177,6 +180,29 @@ void RepairsPage::addClick()
     m_description->clear();
     m_equipment->setCurrentIndex(0);
     afterChange(0);
+}
+
+void RepairsPage::refillEquipment()
+{
+    // Before a room is chosen, or for a room whose equipment was never recorded, every kind is offered.
+    QStringList kinds;
+    const std::optional<QStringList> has =
+        m_picker->room().trimmed().isEmpty()
+            ? std::nullopt
+            : equipmentOfRoom(m_db, m_picker->building(), m_picker->floor(), m_picker->room());
+    if (has) {
+        kinds = *has;
+    } else {
+        for (const EquipmentKind &kind : equipmentKinds())
+            kinds << kind.caption;
+    }
+    const QString chosen = m_equipment->currentData().toString();
+    const QSignalBlocker quiet(m_equipment);
+    m_equipment->clear();
+    m_equipment->addItem(QStringLiteral("（房间）"), QString());
+    for (const QString &kind : std::as_const(kinds))
+        m_equipment->addItem(kind, kind);
+    m_equipment->setCurrentIndex(std::max(0, m_equipment->findData(chosen)));
 }
 
 int RepairsPage::chosenRepair()

@@ -36,6 +36,8 @@ private:
     int chosenRepair();
     // Reloads the list with the request of that key current, and tells the dashboard.
     void afterChange(int id);
+    // The equipment drop-down: the kinds the chosen room has.
+    void refillEquipment();
 
     const LoginState &m_login;
     RoomPicker *m_picker = nullptr;

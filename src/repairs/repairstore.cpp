@@ -95,6 +95,26 @@ QString repairsListStatement(bool tableExists)
                           "order by a.bxrq desc, a.id desc");
 }
 
+std::optional<QStringList> equipmentOfRoom(const QSqlDatabase &db, const QString &louhao,
+                                           const QString &louceng, const QString &fangjianhao)
+{
+    const std::optional<int> room = findRoom(db, louhao, louceng, fangjianhao);
+    if (!room)
+        return std::nullopt;
+    const QList<QSqlRecord> rows = runLookup(db,
+                                             QStringLiteral("select %1 from fangjianshebei where fj_id=:fj")
+                                                 .arg(equipmentFields().join(QLatin1Char(','))),
+                                             {{QStringLiteral("fj"), *room}});
+    if (rows.isEmpty())
+        return std::nullopt;
+    QStringList captions;
+    for (const EquipmentKind &kind : equipmentKinds()) {
+        if (sqlInt(rows.first().value(kind.field)) > 0)
+            captions << kind.caption;
+    }
+    return captions;
+}
+
 QString openRepair(const QSqlDatabase &db, const RepairInput &input)
 {
     const QString missing = missingRoomPart(input.louhao, input.louceng, input.fangjianhao);

@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The repair requests of the rooms, in the table baoxiu, added to a file at its first request.
 
@@ -41,6 +42,11 @@ inline constexpr int description = 200;
 
 // Opens a request (status 待修). Returns the refusal naming the input (nothing written), or an empty text.
 QString openRepair(const QSqlDatabase &db, const RepairInput &input);
+
+// The captions of the equipment kinds the room has (a count above 0), in the table's order; nullopt when
+// the room is not found or keeps no equipment row, so nothing is known of what it has.
+std::optional<QStringList> equipmentOfRoom(const QSqlDatabase &db, const QString &louhao,
+                                           const QString &louceng, const QString &fangjianhao);
 
 // 待修 → 维修中. Returns the refusal, or an empty text.
 QString startRepair(const QSqlDatabase &db, int id, const QString &account);

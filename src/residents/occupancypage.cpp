@@ -81,5 +81,5 @@ void OccupancyPage::Button2Click()
     if (anyBeds && anyLodged)
         free = difference == std::trunc(difference) ? QString::number(qint64(difference))
                                                     : CellValue::realText(difference);
-    m_grid->setFooterText(m_grid->columnOf(QStringLiteral("kcl")), QStringLiteral("空床人数:") + free);
+    m_grid->setFooterText(m_grid->columnOf(QStringLiteral("kcl")), QStringLiteral("空床量:") + free);
 }

@@ -1,6 +1,7 @@
 #include "residents/residentspage.h"
 
 #include "core/dateformat.h"
+#include "core/identitynumber.h"
 #include "core/text.h"
 #include "core/textlimits.h"
 #include "db/connection.h"
@@ -391,9 +392,21 @@ int ResidentsPage::writeAsking(const std::function<ResidentResult(ResidentConsen
     }
 }
 
+bool ResidentsPage::identityNumberAccepted(const QString &number, const QString &stored)
+{
+    // A number kept as it was stored is not asked about at every correction.
+    if (trimBlanks(number) == trimBlanks(stored))
+        return true;
+    const QString doubt = identityNumberDoubt(number);
+    return doubt.isEmpty() ||
+           info(doubt + QStringLiteral("\n仍要按此保存吗？"), this, InfoAnswer::Cancel) == InfoAnswer::Ok;
+}
+
 void ResidentsPage::RzBitBtn3Click()
 {
     const ResidentInput input = panelInput();
+    if (!identityNumberAccepted(input.chuanghao))
+        return;
     const int id = writeAsking(
         [&](ResidentConsent consent) { return saveResident(m_db, input, m_login.account, consent); });
     if (id == 0)
@@ -411,6 +424,8 @@ void ResidentsPage::RzBitBtn6Click()
         return;
     }
     const ResidentInput input = panelInput();
+    if (!identityNumberAccepted(input.chuanghao, m_loadedIdentity))
+        return;
     if (!writeAsking([&](ResidentConsent consent) {
             return modifyResident(m_db, m_loadedId, input, m_login.account, consent);
         }))
@@ -423,11 +438,11 @@ void ResidentsPage::RzBitBtn4Click()
 {
     const QList<int> rows = m_grid->selectedSourceRows();
     // One row keeps the question the operators know; several are counted and named.
-    const QStringList questions = rows.size() > 1
-                                      ? QStringList{QStringLiteral("请确认要删除选中的%1人（%2）！？")
-                                                        .arg(rows.size())
-                                                        .arg(namesPreview(namesOf(rows)))}
-                                      : QStringList{QStringLiteral("请确认要删除！？")};
+    const QStringList questions =
+        rows.size() > 1 ? QStringList{QStringLiteral("请确认要删除选中的%1人（%2）！？")
+                                          .arg(rows.size())
+                                          .arg(namesPreview(namesOf(rows)))}
+                        : QStringList{QStringLiteral("请确认要删除“%1”！？").arg(namesOf(rows).value(0))};
     if (!confirmDelete(m_login.mayDelete(), this, questions))
         return;
     const QList<int> ids = selectedIds();
@@ -548,6 +563,7 @@ void ResidentsPage::DBGridEh1DblClick()
     }
     m_loadedId = m_list->value(row, QStringLiteral("id")).toInt();
     m_loadedDepartment = m_list->value(row, QStringLiteral("bumen")).toString();
+    m_loadedIdentity = m_list->value(row, QStringLiteral("chuanghao")).toString();
     m_picker->refillBuildings();
     RzComboBox1Change();
     RzComboBox3Change();

@@ -77,11 +77,15 @@ private:
     // written then.
     // The id written, 0 when nothing was.
     int writeAsking(const std::function<ResidentResult(ResidentConsent)> &write, QWidget *parent = nullptr);
+    // An identity number that looks mistyped is asked about before a save (Enter keeps the input to
+    // correct it); false when the operator chose to correct it.
+    bool identityNumberAccepted(const QString &number, const QString &stored = QString());
 
     const LoginState &m_login;
     QString m_templateFolder;
     int m_loadedId = 0; // the row loaded into the panel by a double-click; 0 when none
     QString m_loadedDepartment;
+    QString m_loadedIdentity;
     QStringList m_panelShown; // the panel's texts as loaded or emptied; anything else was typed
     QStringList panelTexts() const;
 

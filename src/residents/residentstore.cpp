@@ -14,6 +14,13 @@
 
 namespace {
 
+// "1号楼 1楼 101房间": a building stored as a bare number would read as part of the room number.
+QString placeText(const QString &louhao, const QString &louceng, const QString &fangjianhao)
+{
+    const QString building = louhao.endsWith(QStringLiteral("楼")) ? louhao : louhao + QStringLiteral("号楼");
+    return QStringLiteral("%1 %2 %3房间").arg(building, louceng, fangjianhao);
+}
+
 // What the stored row of a modify was; for a save, nothing.
 struct StoredRow
 {
@@ -60,9 +67,9 @@ ResidentRefusal checkName(const QSqlDatabase &db, const ResidentInput &input, in
         if (input.chuanghao.isEmpty() || identity.isEmpty() || identity == input.chuanghao)
             return ResidentRefusal::AlreadyRegistered;
         if (namesake->isEmpty())
-            *namesake =
-                QStringLiteral("已有同名人员“%1”（身份证 %2）住在 %3 %4 %5，确定要登记这位同名的新人员吗？")
-                    .arg(text("xingming"), identity, text("louhao"), text("louceng"), text("fangjianhao"));
+            *namesake = QStringLiteral("已有同名人员“%1”（身份证 %2）住在 %3，确定要登记这位同名的新人员吗？")
+                            .arg(text("xingming"), identity,
+                                 placeText(text("louhao"), text("louceng"), text("fangjianhao")));
     }
     return ResidentRefusal::None;
 }

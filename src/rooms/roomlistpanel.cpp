@@ -32,11 +32,13 @@ RoomListPanel::RoomListPanel(const QSqlDatabase &db, const LoginState &login, QW
         GridColumn::of(u"louhao", u"楼号", 100),
         GridColumn::of(u"louceng", u"楼层", 100),
         GridColumn::of(u"fangjianhao", u"房间号", 100).count(u"合计:0间房"),
-        GridColumn::of(u"biaopei", u"标配人数", 100).sum(u"合计:0人"),
+        GridColumn::of(u"biaopei", u"标配人数", 100).sum(u"合计:0个床位"),
         GridColumn::of(u"sf", u"总水量", 135).format(u"0.##"),
         GridColumn::of(u"df", u"总电量", 89).format(u"0.##"),
     });
     m_grid->exporter()->setTitle(QStringLiteral("房间设置"));
+    // Buildings, floors and rooms in natural order (1楼 before 10楼), as the office counts them.
+    m_grid->setSortColumns({{0, Qt::AscendingOrder}, {1, Qt::AscendingOrder}, {2, Qt::AscendingOrder}});
     // Several rooms (Ctrl/Shift-click) go in one 删除; a block made by mistake need not go one by one.
     m_grid->setMultiSelect(true);
     connect(m_grid, &DataGrid::rowDoubleClicked, this, reported([this] { RzBitBtn8Click(); }));

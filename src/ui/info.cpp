@@ -15,3 +15,12 @@ int info(const QString &text, QWidget *parent, int defaultAnswer)
     box.exec();
     return box.clickedButton() == ok ? InfoAnswer::Ok : InfoAnswer::Cancel;
 }
+
+void notice(const QString &text, QWidget *parent)
+{
+    QMessageBox box(QMessageBox::Information, QStringLiteral("提示信息"), text, QMessageBox::NoButton,
+                    parent ? parent->window() : QApplication::activeWindow());
+    box.setObjectName(QStringLiteral("notice"));
+    box.setDefaultButton(box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole));
+    box.exec();
+}

@@ -13,3 +13,6 @@ constexpr int Cancel = 2;
 
 // defaultAnswer is the button Enter presses: questions before destructive actions pass Cancel.
 int info(const QString &text, QWidget *parent = nullptr, int defaultAnswer = InfoAnswer::Ok);
+
+// A word that something was done: an information icon and "确定" alone, nothing to decide.
+void notice(const QString &text, QWidget *parent = nullptr);
