@@ -167,7 +167,9 @@ void answerFileDialog(const QString &path)
                 QTimer::singleShot(10, [left, p = weak.lock()] { (*p)(left - 1); });
             return;
         }
+        // selectFile() leaves the name box alone while it has the focus: the path is typed there too.
         dialog->selectFile(path);
+        dialog->findChild<QLineEdit *>(u"fileNameEdit"_s)->setText(path);
         static_cast<QDialog *>(dialog)->accept();
     };
     QTimer::singleShot(10, [poll] { (*poll)(500); });
@@ -487,7 +489,7 @@ void TestRoomBoard::hoverKeysAndZoom()
     QApplication::sendEvent(view->viewport(), &wheel);
     QVERIFY(view->zoom() > zoom);
     QCOMPARE(view->roomAt(board.centre(u"1楼"_s, u"103"_s)), board.tile(u"1楼"_s, u"103"_s));
-    board.find<QToolButton>("boardFit")->click();
+    board.find<QPushButton>("boardFit")->click();
     const QRect whole = view->tileRect(0).united(view->tileRect(int(view->building().rooms.size()) - 1));
     QVERIFY(view->viewport()->rect().contains(whole));
 }
@@ -584,7 +586,7 @@ void TestRoomBoard::boardReadBackAsPdfAndPng()
     QTemporaryDir out;
     const QString pdf = out.filePath(u"board.pdf"_s);
     answerFileDialog(pdf);
-    board.find<QToolButton>("boardPdf")->click();
+    board.find<QPushButton>("boardPdf")->click();
     QVERIFY(QFileInfo::exists(pdf));
     const QString text = pdfText(pdf);
     for (const QString &part : {u"房态图"_s, building, u"房间 9 间"_s, u"筛选：性别 女"_s, u"1001"_s,
@@ -598,7 +600,7 @@ void TestRoomBoard::boardReadBackAsPdfAndPng()
 
     const QString png = out.filePath(u"board.png"_s);
     answerFileDialog(png);
-    board.find<QToolButton>("boardPng")->click();
+    board.find<QPushButton>("boardPng")->click();
     const QImage image(png);
     QVERIFY(!image.isNull());
     QCOMPARE(image.size(), boardSheetSize(*board.view));

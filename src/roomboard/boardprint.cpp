@@ -75,7 +75,7 @@ void paintBoardSheet(QPainter &painter, const BoardView &view, const QString &fi
     paintBoardLegend(painter, QRect(pad, y, sheet.width() - 2 * pad, lineHeight));
     painter.save();
     painter.translate(0, headerHeight);
-    view.paintBoard(painter, QRect(QPoint(0, 0), view.boardSize()));
+    view.paintBoard(painter, QRect(QPoint(0, 0), view.boardSize()), true);
     painter.restore();
 }
 

@@ -47,6 +47,23 @@ enum TileFont
     MarkFont,
 };
 
+// Texts are drawn at a point on their baseline: without a rectangle to lay them out in, a text costs a
+// fraction of the time, which a board of thousands of tiles feels.
+void drawLeft(QPainter &painter, int which, double left, double top, double height, const QString &text)
+{
+    static const QFontMetricsF metrics[] = {QFontMetricsF(tileFont(NumberFont)),
+                                            QFontMetricsF(tileFont(CountFont)),
+                                            QFontMetricsF(tileFont(MarkFont))};
+    const QFontMetricsF &m = metrics[which];
+    painter.setFont(tileFont(which));
+    painter.drawText(QPointF(left, top + (height - m.height()) / 2 + m.ascent()), text);
+}
+
+double advance(int which, const QString &text)
+{
+    return QFontMetricsF(tileFont(which)).horizontalAdvance(text);
+}
+
 QColor roomSexColor(RoomSex sex)
 {
     switch (sex) {
@@ -87,8 +104,11 @@ void badge(QPainter &painter, const QRect &rect, const QColor &colour, const QSt
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour);
     painter.drawEllipse(rect);
+    if (text.isEmpty())
+        return;
     painter.setPen(Qt::white);
-    painter.drawText(rect, Qt::AlignCenter, text);
+    static const double width = advance(MarkFont, QStringLiteral("修"));
+    drawLeft(painter, MarkFont, rect.center().x() + 0.5 - width / 2, rect.top(), rect.height(), text);
 }
 
 } // namespace
@@ -330,7 +350,7 @@ void BoardView::fitToWindow()
     verticalScrollBar()->setValue(0);
 }
 
-void BoardView::paintBoard(QPainter &painter, const QRect &clip) const
+void BoardView::paintBoard(QPainter &painter, const QRect &clip, bool sheet) const
 {
     painter.fillRect(clip, Qt::white);
     if (m_rows.isEmpty())
@@ -353,11 +373,11 @@ void BoardView::paintBoard(QPainter &painter, const QRect &clip) const
                                  : m_building.floors.at(r.floorIndex));
         }
         for (int column = firstColumn; column <= std::min(lastColumn, r.count - 1); ++column)
-            paintTile(painter, r.first + column);
+            paintTile(painter, r.first + column, !sheet);
     }
 }
 
-void BoardView::paintTile(QPainter &painter, int index) const
+void BoardView::paintTile(QPainter &painter, int index, bool marksCurrent) const
 {
     const BoardRoom &room = m_building.rooms.at(index);
     const QRect rect = tileRectOnBoard(index);
@@ -378,21 +398,15 @@ void BoardView::paintTile(QPainter &painter, int index) const
     const bool detail = painter.worldTransform().m11() >= detailZoom;
     QRect marks(rect.right() - 17, rect.top() + 4, 14, 14);
     if (room.openRepair) {
-        if (detail)
-            painter.setFont(tileFont(MarkFont));
         badge(painter, marks, QColor(0xd0, 0x30, 0x30), detail ? QStringLiteral("修") : QString());
         marks.translate(-16, 0);
     }
     if (room.unpaidReading) {
-        if (detail)
-            painter.setFont(tileFont(MarkFont));
         badge(painter, marks, QColor(0xe0, 0x80, 0x00), detail ? QStringLiteral("费") : QString());
     }
     if (detail) {
         painter.setPen(QColor(0x20, 0x20, 0x20));
-        painter.setFont(tileFont(NumberFont));
-        painter.drawText(QRect(rect.left() + 10, rect.top() + 3, rect.width() - 44, 20),
-                         Qt::AlignLeft | Qt::AlignVCenter, room.fangjianhao);
+        drawLeft(painter, NumberFont, rect.left() + 10, rect.top() + 3, 20, room.fangjianhao);
         // One mark per bed, filled by a resident in his sex's colour; residents beyond the beds in red.
         const int marksCount = std::max(room.beds, room.lodged());
         if (marksCount <= 2 * dotsPerLine) {
@@ -407,17 +421,18 @@ void BoardView::paintTile(QPainter &painter, int index) const
                 painter.drawEllipse(at);
             }
         }
-        painter.setFont(tileFont(CountFont));
         painter.setPen(fill == RoomFill::Over ? QColor(0xb0, 0, 0) : QColor(0x30, 0x30, 0x30));
-        const QRect bottom(rect.left() + 10, rect.bottom() - 18, rect.width() - 16, 16);
-        painter.drawText(bottom, Qt::AlignLeft | Qt::AlignVCenter,
-                         QStringLiteral("%1/%2").arg(room.lodged()).arg(room.beds));
+        const double bottom = rect.bottom() - 18;
+        drawLeft(painter, CountFont, rect.left() + 10, bottom, 16,
+                 QStringLiteral("%1/%2").arg(room.lodged()).arg(room.beds));
         if (sex != RoomSex::None) {
+            // One character, every one of them as wide as the font is high.
+            static const double width = advance(CountFont, QStringLiteral("混"));
             painter.setPen(roomSexColor(sex));
-            painter.drawText(bottom, Qt::AlignRight | Qt::AlignVCenter, roomSexText(sex));
+            drawLeft(painter, CountFont, rect.right() - 6 - width, bottom, 16, roomSexText(sex));
         }
     }
-    if (index == m_current) {
+    if (marksCurrent && index == m_current) {
         painter.setOpacity(1.0);
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(QColor(0x10, 0x50, 0xd0), 3));

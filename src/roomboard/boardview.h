@@ -56,9 +56,10 @@ public:
     // The whole building in the viewport (within the zoom's bounds).
     void fitToWindow();
 
-    // The board at zoom 1: its size, and its painting of what lies in `clip` (board coordinates).
+    // The board at zoom 1: its size, and its painting of what lies in `clip` (board coordinates); a sheet
+    // (print, PDF, PNG) leaves the current room unmarked.
     QSize boardSize() const;
-    void paintBoard(QPainter &painter, const QRect &clip) const;
+    void paintBoard(QPainter &painter, const QRect &clip, bool sheet = false) const;
 
     static QColor fillColor(RoomFill fill);
     static QString fillName(RoomFill fill);
@@ -90,7 +91,7 @@ private:
     void updateScrollBars();
     QPoint boardOrigin() const; // the board's top-left in the viewport
     QRect tileRectOnBoard(int index) const;
-    void paintTile(QPainter &painter, int index) const;
+    void paintTile(QPainter &painter, int index, bool marksCurrent) const;
     void moveCurrent(int key);
 
     BoardBuilding m_building;

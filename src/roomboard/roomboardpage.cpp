@@ -16,6 +16,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -26,7 +27,6 @@
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTableWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -42,13 +42,13 @@ QLabel *caption(const QString &text, QWidget *parent)
     return label;
 }
 
-QToolButton *toolButton(const char *name, const QString &text, const QString &tip, QWidget *parent)
+QPushButton *toolButton(const char *name, const QString &text, const QString &tip, QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
+    auto *button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setText(text);
     button->setToolTip(tip);
     button->setFont(yaheiFont(12));
+    button->setAutoDefault(false);
     return button;
 }
 
@@ -99,6 +99,7 @@ RoomBoardPage::RoomBoardPage(const QSqlDatabase &db, const LoginState &login, QW
     m_residents->horizontalHeader()->setStretchLastSection(true);
     m_residents->setColumnWidth(0, 80);
     m_residents->setColumnWidth(1, 40);
+    sideLayout->addWidget(buildTools(side));
     sideLayout->addWidget(m_roomTitle);
     sideLayout->addWidget(m_residents, 1);
 
@@ -142,6 +143,7 @@ QWidget *RoomBoardPage::buildFilters()
     m_sex = new QComboBox(bar);
     m_sex->setObjectName(QStringLiteral("boardSex"));
     m_sex->addItems({anySex, QStringLiteral("男"), QStringLiteral("女")});
+    m_sex->setMinimumWidth(62);
     m_sex->setToolTip(QStringLiteral("只住该性别人员的房间和空房间"));
     m_department = new QComboBox(bar);
     m_department->setObjectName(QStringLiteral("boardDepartment"));
@@ -174,33 +176,46 @@ QWidget *RoomBoardPage::buildFilters()
     line->addWidget(m_floorTo);
     line->addStretch(1);
 
-    QToolButton *smaller =
-        toolButton("boardZoomOut", QStringLiteral("－"), QStringLiteral("缩小（Ctrl+滚轮）"), bar);
-    QToolButton *larger =
-        toolButton("boardZoomIn", QStringLiteral("＋"), QStringLiteral("放大（Ctrl+滚轮）"), bar);
-    QToolButton *fit =
-        toolButton("boardFit", QStringLiteral("适合窗口"), QStringLiteral("整栋楼显示在窗口中"), bar);
-    QToolButton *print =
-        toolButton("boardPrint", QStringLiteral("打印"), QStringLiteral("打印本楼房态图"), bar);
-    QToolButton *pdf =
-        toolButton("boardPdf", QStringLiteral("PDF"), QStringLiteral("本楼房态图保存为PDF"), bar);
-    QToolButton *png =
-        toolButton("boardPng", QStringLiteral("图片"), QStringLiteral("本楼房态图保存为PNG图片"), bar);
-    for (QToolButton *button : {smaller, larger, fit, print, pdf, png})
-        line->addWidget(button);
-
     connect(m_building, &QComboBox::currentIndexChanged, this, reported([this] { loadBuilding(); }));
     for (QComboBox *box : {m_sex, m_department, m_floorFrom, m_floorTo})
         connect(box, &QComboBox::currentIndexChanged, this, reported([this] { applyFilter(); }));
     connect(m_minFree, &QSpinBox::valueChanged, this, reported([this] { applyFilter(); }));
-    connect(smaller, &QToolButton::clicked, this, [this] { m_view->setZoom(m_view->zoom() / 1.25); });
-    connect(larger, &QToolButton::clicked, this, [this] { m_view->setZoom(m_view->zoom() * 1.25); });
-    connect(fit, &QToolButton::clicked, this, [this] { m_view->fitToWindow(); });
-    connect(print, &QToolButton::clicked, this,
-            reported([this] { previewBoard(*m_view, filterText(), this); }));
-    connect(pdf, &QToolButton::clicked, this, reported([this] { exportPdf(); }));
-    connect(png, &QToolButton::clicked, this, reported([this] { exportPng(); }));
     return bar;
+}
+
+QWidget *RoomBoardPage::buildTools(QWidget *parent)
+{
+    auto *tools = new QWidget(parent);
+    tools->setObjectName(QStringLiteral("boardTools"));
+    auto *grid = new QGridLayout(tools);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(4);
+    QPushButton *smaller =
+        toolButton("boardZoomOut", QStringLiteral("缩小"), QStringLiteral("缩小（Ctrl+滚轮）"), tools);
+    QPushButton *larger =
+        toolButton("boardZoomIn", QStringLiteral("放大"), QStringLiteral("放大（Ctrl+滚轮）"), tools);
+    QPushButton *fit =
+        toolButton("boardFit", QStringLiteral("适合窗口"), QStringLiteral("整栋楼显示在窗口中"), tools);
+    QPushButton *print =
+        toolButton("boardPrint", QStringLiteral("打印"), QStringLiteral("打印本楼房态图"), tools);
+    QPushButton *pdf =
+        toolButton("boardPdf", QStringLiteral("存PDF"), QStringLiteral("本楼房态图保存为PDF"), tools);
+    QPushButton *png =
+        toolButton("boardPng", QStringLiteral("存图片"), QStringLiteral("本楼房态图保存为PNG图片"), tools);
+    grid->addWidget(smaller, 0, 0);
+    grid->addWidget(larger, 0, 1);
+    grid->addWidget(fit, 0, 2);
+    grid->addWidget(print, 1, 0);
+    grid->addWidget(pdf, 1, 1);
+    grid->addWidget(png, 1, 2);
+    connect(smaller, &QPushButton::clicked, this, [this] { m_view->setZoom(m_view->zoom() / 1.25); });
+    connect(larger, &QPushButton::clicked, this, [this] { m_view->setZoom(m_view->zoom() * 1.25); });
+    connect(fit, &QPushButton::clicked, this, [this] { m_view->fitToWindow(); });
+    connect(print, &QPushButton::clicked, this,
+            reported([this] { previewBoard(*m_view, filterText(), this); }));
+    connect(pdf, &QPushButton::clicked, this, reported([this] { exportPdf(); }));
+    connect(png, &QPushButton::clicked, this, reported([this] { exportPng(); }));
+    return tools;
 }
 
 void RoomBoardPage::showEvent(QShowEvent *event)

@@ -57,6 +57,8 @@ protected:
 
 private:
     QWidget *buildFilters();
+    // Zoom, print and the exports, above the room's residents.
+    QWidget *buildTools(QWidget *parent);
     void loadBuilding();
     void refillFilterChoices();
     void applyFilter();

@@ -7,6 +7,7 @@
 #include "repairs/repairstore.h"
 #include "residents/occupancy.h"
 
+#include <QDebug>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -22,8 +23,9 @@ QString repairMark(const QSqlDatabase &db)
 {
     if (!hasRepairsTable(db))
         return QStringLiteral("0");
-    return QStringLiteral("case when exists(select 1 from baoxiu as b where b.fj_id=f.id and "
-                          "(b.zt is null or b.zt<>:done)) then 1 else 0 end");
+    // The ledger has no index on the room: its open requests are gathered once, not looked for per room.
+    return QStringLiteral("case when f.id in (select b.fj_id from baoxiu as b where b.zt is null or "
+                          "b.zt<>:done) then 1 else 0 end");
 }
 
 // As the payments list has it: a reading with money is unpaid until its jiaofei row says 1.
@@ -38,6 +40,21 @@ QString unpaidMark(const QSqlDatabase &db)
                           "j.sdf_id=a.id where a.fj_id=f.id and %1 and (j.zt is null or j.zt<>1)) "
                           "then 1 else 0 end")
         .arg(money);
+}
+
+// The building's texts as the table stores them (with or without blanks around): one trim per distinct
+// text, read from the index on the building, so the rows are then found through that index.
+QString storedSpellings(SqlEngine e, const QString &table)
+{
+    return QStringLiteral("select louhao from %1 group by louhao having %2=:lh")
+        .arg(table, occupancyKeyText(e, QStringLiteral("louhao")));
+}
+
+// A floor or room number as the occupancy groups it (occupancyKeyText): NULL as '', the same blanks
+// trimmed, here rather than in the statement, which then reads the stored texts as they are.
+QString keyText(const QVariant &value)
+{
+    return value.toString().trimmed();
 }
 
 QString roomKey(const QString &louceng, const QString &fangjianhao)
@@ -122,19 +139,17 @@ BoardBuilding loadBoard(const QSqlDatabase &db, const QString &louhao)
 
     QHash<QString, int> roomAt; // trimmed floor and number → the first room with them
     {
-        QSqlQuery query =
-            runSelect(db,
-                      QStringLiteral("select f.id, %1 as lc, %2 as fh, f.biaopei, %3 as rep, %4 as unpaid\n"
-                                     "from fjset as f where %5=:lh order by f.id")
-                          .arg(occupancyKeyText(e, QStringLiteral("f.louceng")),
-                               occupancyKeyText(e, QStringLiteral("f.fangjianhao")), repairMark(db),
-                               unpaidMark(db), occupancyKeyText(e, QStringLiteral("f.louhao"))),
-                      hasRepairsTable(db) ? params : SqlParams{params.first()});
+        QSqlQuery query = runSelect(
+            db,
+            QStringLiteral("select f.id, f.louceng, f.fangjianhao, f.biaopei, %1 as rep, %2 as unpaid\n"
+                           "from fjset as f where f.louhao in (%3) order by f.id")
+                .arg(repairMark(db), unpaidMark(db), storedSpellings(e, QStringLiteral("fjset"))),
+            hasRepairsTable(db) ? params : SqlParams{params.first()});
         while (query.next()) {
             BoardRoom room;
             room.id = query.value(0).toInt();
-            room.louceng = query.value(1).toString();
-            room.fangjianhao = query.value(2).toString();
+            room.louceng = keyText(query.value(1));
+            room.fangjianhao = keyText(query.value(2));
             room.beds = sqlInt(query.value(3));
             room.openRepair = query.value(4).toInt() != 0;
             room.unpaidReading = query.value(5).toInt() != 0;
@@ -147,16 +162,13 @@ BoardBuilding loadBoard(const QSqlDatabase &db, const QString &louhao)
     {
         QSqlQuery query =
             runSelect(db,
-                      QStringLiteral("select id, %1 as lc, %2 as fh, xingming, sex, bumen, chuanghao\n"
-                                     "from ryxx where %3=:lh and %4\norder by %5")
-                          .arg(occupancyKeyText(e, QStringLiteral("louceng")),
-                               occupancyKeyText(e, QStringLiteral("fangjianhao")),
-                               occupancyKeyText(e, QStringLiteral("louhao")), lodgedCondition(e),
-                               nullsFirst(e, QStringLiteral("chuanghao,id"))),
+                      QStringLiteral("select id, louceng, fangjianhao, xingming, sex, bumen, chuanghao\n"
+                                     "from ryxx where louhao in (%1) and %2")
+                          .arg(storedSpellings(e, QStringLiteral("ryxx")), lodgedCondition(e)),
                       {params.first()});
         while (query.next()) {
-            const QString louceng = query.value(1).toString();
-            const QString fangjianhao = query.value(2).toString();
+            const QString louceng = keyText(query.value(1));
+            const QString fangjianhao = keyText(query.value(2));
             const QString key = roomKey(louceng, fangjianhao);
             auto at = roomAt.constFind(key);
             if (at == roomAt.constEnd()) {
@@ -172,6 +184,13 @@ BoardBuilding loadBoard(const QSqlDatabase &db, const QString &louhao)
         }
     }
 
+    // A room's residents in identity-number order, as the occupancy joins their names: a few per room, sorted
+    // here rather than all of the building's by the engine.
+    for (BoardRoom &room : building.rooms)
+        std::sort(room.residents.begin(), room.residents.end(),
+                  [](const BoardResident &a, const BoardResident &b) {
+                      return a.chuanghao != b.chuanghao ? a.chuanghao < b.chuanghao : a.id < b.id;
+                  });
     std::stable_sort(building.rooms.begin(), building.rooms.end(),
                      [](const BoardRoom &a, const BoardRoom &b) {
                          const int byFloor = compareNatural(a.louceng, b.louceng);
