@@ -356,6 +356,11 @@ void TestRoomBoard::layoutOrderAndTotals()
     QCOMPARE(board.find<QLabel>("boardTotals")->text(), boardTotalsText(totals));
     QVERIFY(board.find<QLabel>("boardTotals")->text().contains(u"房间 9 间"_s));
 
+    // A room of no building is on no board, not even the board of no building chosen.
+    addRoom(folder.db(), QString(), u"1楼"_s, u"999"_s);
+    QCOMPARE(boardBuildings(folder.db()), (QStringList{u"7号楼"_s, u"8号楼"_s}));
+    QVERIFY(loadBoard(folder.db(), QString()).rooms.isEmpty());
+
     // The other building: one switch, its own rooms.
     board.choose("boardBuilding", u"8号楼"_s);
     QCOMPARE(board.view->building().rooms.size(), 1);

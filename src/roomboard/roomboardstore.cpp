@@ -134,6 +134,9 @@ BoardBuilding loadBoard(const QSqlDatabase &db, const QString &louhao)
     const SqlEngine e = engineOf(db);
     BoardBuilding building;
     building.louhao = louhao.trimmed();
+    // No building chosen (a file without rooms): no board, rather than the rooms of no building.
+    if (building.louhao.isEmpty())
+        return building;
     const SqlParams params{{QStringLiteral("lh"), building.louhao},
                            {QStringLiteral("done"), RepairStatus::done}};
 
