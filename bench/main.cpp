@@ -1,4 +1,5 @@
 #include "backupbench.h"
+#include "boardbench.h"
 #include "dashboardbench.h"
 #include "exportbench.h"
 #include "frontdeskbench.h"
@@ -31,7 +32,7 @@ int main(int argc, char *argv[])
             parts << arg;
     }
     // "quorvel_bench [rows] [grid] [export] [rooms] [backup] [home] [frontdesk] [import] [preview] [oplog]
-    // [walk] [servercopy]": the parts named, or all of them.
+    // [walk] [servercopy] [board]": the parts named, or all of them.
     const auto wanted = [&parts](const char *part) {
         return parts.isEmpty() || parts.contains(QLatin1String(part));
     };
@@ -57,5 +58,7 @@ int main(int argc, char *argv[])
         runWalkBenchmarks(out);
     if (wanted("servercopy"))
         runServerCopyBenchmarks(out);
+    if (wanted("board"))
+        runBoardBenchmarks(out);
     return 0;
 }

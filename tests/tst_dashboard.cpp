@@ -143,6 +143,10 @@ qint64 footerNumber(const QString &text)
     return match.hasMatch() ? match.captured(1).toLongLong() : 0;
 }
 
+// The occupancy list's tab, and the room board's beside it.
+constexpr int occupancyTab = 1;
+constexpr int boardTab = 2;
+
 struct Home
 {
     std::unique_ptr<TForm1> window;
@@ -257,7 +261,9 @@ void TestDashboard::figuresEqualOccupancyList()
     for (int b = 0; b <= buildingCount; ++b) {
         home.goHome();
         Home::clickRow(home.buildings, b);
-        QCOMPARE(home.tabs->currentIndex(), 1);
+        // A building opens its room board, the total the whole list; the list is filtered either way.
+        QCOMPARE(home.tabs->currentIndex(), b < buildingCount ? boardTab : occupancyTab);
+        QVERIFY(home.tabs->isTabVisible(occupancyTab));
         compareRow(home, home.buildings, b, listSums(home.occupancy));
         if (QTest::currentTestFailed())
             return;
@@ -297,8 +303,8 @@ void TestDashboard::clickThroughFiltersExactly()
                                  QStringLiteral("东区")}));
 
     Home::clickRow(home.buildings, 0);
-    QCOMPARE(home.tabs->currentIndex(), 1);
-    QVERIFY(home.tabs->isTabVisible(1));
+    QCOMPARE(home.tabs->currentIndex(), boardTab);
+    QVERIFY(home.tabs->isTabVisible(occupancyTab));
     QCOMPARE(home.occupancy->filterText(0), QStringLiteral("=1"));
     QCOMPARE(home.occupancy->filterText(1), QString());
     for (int row = 0; row < home.occupancy->shownRowCount(); ++row) {
@@ -339,7 +345,7 @@ void TestDashboard::barClickOpensBuilding()
     QVERIFY(rate > 0);
     const QPointF scene = chart->chart()->mapToPosition(QPointF(2, rate / 2), bars);
     QTest::mouseClick(chart->viewport(), Qt::LeftButton, {}, chart->mapFromScene(scene));
-    QCOMPARE(home.tabs->currentIndex(), 1);
+    QCOMPARE(home.tabs->currentIndex(), boardTab);
     QCOMPARE(home.occupancy->filterText(0), QStringLiteral("=11"));
 }
 

@@ -33,7 +33,9 @@ QList<int> visibleTabs(TForm1 &window)
 }
 
 // The daily ledgers' tab stays beside the home tab, whatever page is shown.
-constexpr int ledgersTab = 6;
+constexpr int ledgersTab = 7;
+// The room board's tab goes with the occupancy list's.
+constexpr int boardTab = 2;
 
 int currentPage(TForm1 &window)
 {
@@ -86,26 +88,29 @@ void TestMainWindow::menuButtonsShowOnePage_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("page");
-    QTest::newRow("宿舍信息") << QStringLiteral("RzMenuButton1") << 1;
-    QTest::newRow("人员信息") << QStringLiteral("RzMenuButton2") << 2;
-    QTest::newRow("水电费用") << QStringLiteral("RzMenuButton6") << 3;
-    QTest::newRow("房间设备") << QStringLiteral("RzMenuButton5") << 4;
-    QTest::newRow("系统设置") << QStringLiteral("RzMenuButton3") << 5;
+    QTest::addColumn<QList<int>>("visible");
+    QTest::newRow("宿舍信息") << QStringLiteral("RzMenuButton1") << 1
+                              << QList<int>{0, 1, boardTab, ledgersTab};
+    QTest::newRow("人员信息") << QStringLiteral("RzMenuButton2") << 3 << QList<int>{0, 3, ledgersTab};
+    QTest::newRow("水电费用") << QStringLiteral("RzMenuButton6") << 4 << QList<int>{0, 4, ledgersTab};
+    QTest::newRow("房间设备") << QStringLiteral("RzMenuButton5") << 5 << QList<int>{0, 5, ledgersTab};
+    QTest::newRow("系统设置") << QStringLiteral("RzMenuButton3") << 6 << QList<int>{0, 6, ledgersTab};
 }
 
 void TestMainWindow::menuButtonsShowOnePage()
 {
     QFETCH(QString, button);
     QFETCH(int, page);
+    QFETCH(QList<int>, visible);
     TestFolder folder;
     auto window = startMainWindow(folder);
     press(*window, "RzMenuButton2");
     press(*window, button.toLatin1().constData());
     QCOMPARE(currentPage(*window), page);
-    QCOMPARE(visibleTabs(*window), (QList<int>{0, page, ledgersTab}));
+    QCOMPARE(visibleTabs(*window), visible);
     // A second press keeps the same state.
     press(*window, button.toLatin1().constData());
-    QCOMPARE(visibleTabs(*window), (QList<int>{0, page, ledgersTab}));
+    QCOMPARE(visibleTabs(*window), visible);
 }
 
 void TestMainWindow::homeTabRules()
@@ -116,7 +121,7 @@ void TestMainWindow::homeTabRules()
 
     press(*window, "RzMenuButton2");
     press(*window, "RzMenuButton6");
-    QCOMPARE(visibleTabs(*window), (QList<int>{0, 3, ledgersTab}));
+    QCOMPARE(visibleTabs(*window), (QList<int>{0, 4, ledgersTab}));
 
     // From 人员信息 the home tab leaves only " 首页 ".
     press(*window, "RzMenuButton2");
@@ -128,15 +133,23 @@ void TestMainWindow::homeTabRules()
     press(*window, "RzMenuButton3");
     QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(0).center());
     QCOMPARE(currentPage(*window), 0);
-    QCOMPARE(visibleTabs(*window), (QList<int>{0, 5, ledgersTab}));
-    QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(5).center());
-    QCOMPARE(currentPage(*window), 5);
-    QCOMPARE(visibleTabs(*window), (QList<int>{0, 5, ledgersTab}));
+    QCOMPARE(visibleTabs(*window), (QList<int>{0, 6, ledgersTab}));
+    QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(6).center());
+    QCOMPARE(currentPage(*window), 6);
+    QCOMPARE(visibleTabs(*window), (QList<int>{0, 6, ledgersTab}));
 
     // The ledgers' tab opens its page and leaves the settings tab where it was.
     QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(ledgersTab).center());
     QCOMPARE(currentPage(*window), ledgersTab);
-    QCOMPARE(visibleTabs(*window), (QList<int>{0, 5, ledgersTab}));
+    QCOMPARE(visibleTabs(*window), (QList<int>{0, 6, ledgersTab}));
+
+    // From the room board the home tab leaves only " 首页 " too.
+    press(*window, "RzMenuButton1");
+    QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(boardTab).center());
+    QCOMPARE(currentPage(*window), boardTab);
+    QCOMPARE(visibleTabs(*window), (QList<int>{0, 1, boardTab, ledgersTab}));
+    QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(0).center());
+    QCOMPARE(visibleTabs(*window), (QList<int>{0, ledgersTab}));
 }
 
 void TestMainWindow::captionsAndPages()
@@ -145,15 +158,15 @@ void TestMainWindow::captionsAndPages()
     auto window = startMainWindow(folder);
     auto *pages = window->findChild<QTabWidget *>(QStringLiteral("RzPageControl1"));
     const QStringList captions = {QStringLiteral(" 首页 "),       QStringLiteral("房间信息"),
-                                  QStringLiteral("人员信息"),     QStringLiteral("水费电费信息"),
-                                  QStringLiteral("房间设备信息"), QStringLiteral("系统设置"),
-                                  QStringLiteral("日常登记")};
-    const QStringList sheets = {QStringLiteral("TabSheet1"), QStringLiteral("TabSheet2"),
-                                QStringLiteral("TabSheet3"), QStringLiteral("TabSheet6"),
-                                QStringLiteral("TabSheet7"), QStringLiteral("TabSheet4"),
-                                QStringLiteral("TabSheet8")};
-    QCOMPARE(pages->count(), 7);
-    for (int i = 0; i < 7; ++i) {
+                                  QStringLiteral("房态图"),       QStringLiteral("人员信息"),
+                                  QStringLiteral("水费电费信息"), QStringLiteral("房间设备信息"),
+                                  QStringLiteral("系统设置"),     QStringLiteral("日常登记")};
+    const QStringList sheets = {QStringLiteral("TabSheet1"),     QStringLiteral("TabSheet2"),
+                                QStringLiteral("roomBoardPage"), QStringLiteral("TabSheet3"),
+                                QStringLiteral("TabSheet6"),     QStringLiteral("TabSheet7"),
+                                QStringLiteral("TabSheet4"),     QStringLiteral("TabSheet8")};
+    QCOMPARE(pages->count(), 8);
+    for (int i = 0; i < 8; ++i) {
         QCOMPARE(pages->tabText(i), captions[i]);
         QCOMPARE(pages->widget(i)->objectName(), sheets[i]);
     }
@@ -293,10 +306,10 @@ void TestMainWindow::pageErrorIsReportedAndProgramGoesOn()
     QCOMPARE(seen->objectName, QStringLiteral("errorReport"));
     QCOMPARE(seen->text, QStringLiteral("数据库中没有数据表“ryxx”。"));
     // The page was switched before the failing load, and the window still works.
-    QCOMPARE(currentPage(*window), 2);
+    QCOMPARE(currentPage(*window), 3);
     runChange(folder.db(), QStringLiteral("alter table ryxx_gone rename to ryxx"));
     press(*window, "RzMenuButton3");
-    QCOMPARE(currentPage(*window), 5);
+    QCOMPARE(currentPage(*window), 6);
     QVERIFY(window->isVisible());
 }
 

@@ -36,6 +36,7 @@
 #include "report/gridreport.h"
 #include "residents/occupancypage.h"
 #include "residents/residentspage.h"
+#include "roomboard/roomboardpage.h"
 #include "rooms/equipmentpage.h"
 #include "rooms/roomlistpanel.h"
 #include "ui/dayclock.h"
@@ -89,10 +90,26 @@ TForm1::TForm1(const DataFolders &folders, QWidget *parent) : TfmForm(parent), m
     m_readings = new ReadingsPage(m_db, m_login, m_pages);
     m_equipment = new EquipmentPage(m_db, m_pages);
     m_dashboard = new DashboardPage(m_db, m_pages);
+    m_board = new RoomBoardPage(m_db, m_login, m_pages);
     connect(m_residents, &ResidentsPage::occupancyChanged, this,
             reported([this] { m_occupancy->listChanged(); }));
     connect(m_residents, &ResidentsPage::occupancyChanged, m_dashboard,
             reported([this] { m_dashboard->dataChanged(); }));
+    connect(m_residents, &ResidentsPage::occupancyChanged, m_board,
+            reported([this] { m_board->dataChanged(); }));
+    connect(m_readings, &ReadingsPage::readingsChanged, m_board,
+            reported([this] { m_board->dataChanged(); }));
+    connect(m_board, &RoomBoardPage::occupancyChanged, this, reported([this] {
+                m_occupancy->listChanged();
+                m_residents->listChanged();
+                m_dashboard->dataChanged();
+            }));
+    connect(m_board, &RoomBoardPage::checkInRequested, this, [this](const LodgingPlace &place) {
+        runReported([&] {
+            RzMenuButton2Click();
+            m_residents->prefillRoom(place);
+        });
+    });
     connect(m_readings, &ReadingsPage::readingsChanged, m_dashboard,
             reported([this] { m_dashboard->dataChanged(); }));
     connect(m_dashboard, &DashboardPage::occupancyRequested, this,
@@ -105,6 +122,7 @@ TForm1::TForm1(const DataFolders &folders, QWidget *parent) : TfmForm(parent), m
     } pages[] = {
         {m_dashboard, "TabSheet1", QStringLiteral(" 首页 ")},
         {m_occupancy, "TabSheet2", QStringLiteral("房间信息")},
+        {m_board, "roomBoardPage", QStringLiteral("房态图")},
         {m_residents, "TabSheet3", QStringLiteral("人员信息")},
         {m_readings, "TabSheet6", QStringLiteral("水费电费信息")},
         {m_equipment, "TabSheet7", QStringLiteral("房间设备信息")},
@@ -319,7 +337,10 @@ QWidget *TForm1::buildSettingsPage()
                 showFileStateInTitle();
                 reloadAllLists();
             }));
-    connect(m_rooms, &RoomListPanel::roomsChanged, this, reported([this] { m_dashboard->dataChanged(); }));
+    connect(m_rooms, &RoomListPanel::roomsChanged, this, reported([this] {
+                m_dashboard->dataChanged();
+                m_board->dataChanged();
+            }));
     return settings;
 }
 
@@ -330,7 +351,8 @@ QWidget *TForm1::buildLedgersPage()
     layout->setContentsMargins(4, 4, 4, 4);
     m_ledgerTabs = new QTabWidget(ledgers);
     m_ledgerTabs->setObjectName(QStringLiteral("ledgerTabs"));
-    auto *repairs = new RepairsPage(m_db, m_login, m_ledgerTabs);
+    m_repairs = new RepairsPage(m_db, m_login, m_ledgerTabs);
+    auto *repairs = m_repairs;
     m_visitors = new VisitorsPage(m_db, m_login, m_ledgerTabs);
     m_ledgerTabs->addTab(repairs, QStringLiteral("报修管理"));
     m_ledgerTabs->addTab(m_visitors, QStringLiteral("访客登记"));
@@ -344,7 +366,17 @@ QWidget *TForm1::buildLedgersPage()
                 if (m_pages->currentIndex() == int(Page::Ledgers))
                     openLedger();
             }));
-    connect(repairs, &RepairsPage::repairsChanged, this, reported([this] { m_dashboard->dataChanged(); }));
+    connect(repairs, &RepairsPage::repairsChanged, this, reported([this] {
+                m_dashboard->dataChanged();
+                m_board->dataChanged();
+            }));
+    connect(m_board, &RoomBoardPage::repairRequested, this, [this](const LodgingPlace &place) {
+        runReported([&] {
+            m_ledgerTabs->setCurrentWidget(m_repairs);
+            m_pages->setCurrentIndex(int(Page::Ledgers));
+            m_repairs->prefillRoom(place.louhao, place.louceng, place.fangjianhao);
+        });
+    });
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == int(Page::Ledgers))
             runReported([this] { openLedger(); });
@@ -447,6 +479,11 @@ void TForm1::qiehuan(Page page)
     m_pages->setTabVisible(int(page), true);
     m_pages->setCurrentIndex(int(page));
     hidePageTabs(Page::Occupancy, Page::Settings, page);
+    // The list of rooms and their board are two views of the same rooms: their tabs go together.
+    if (page == Page::Occupancy || page == Page::Board) {
+        m_pages->setTabVisible(int(Page::Occupancy), true);
+        m_pages->setTabVisible(int(Page::Board), true);
+    }
 }
 
 void TForm1::RzMenuButton1Click()
@@ -488,6 +525,10 @@ void TForm1::showOccupancyOf(const QStringList &place)
 {
     RzMenuButton1Click();
     m_occupancy->filterTo(place);
+    if (place.isEmpty())
+        return;
+    m_board->showPlace(place.value(0), place.value(1));
+    qiehuan(Page::Board);
 }
 
 void TForm1::RzPageControl1TabClick(int clickedIndex)
@@ -608,6 +649,7 @@ void TForm1::reloadAllLists()
     m_readings->reloadList();
     m_equipment->reloadList();
     m_residents->reloadList();
+    m_board->dataChanged();
     // After 删除全部数据 the folder holds the copy made before it.
     m_backup->reloadList();
     for (int i = 0; i < m_ledgerTabs->count(); ++i)

@@ -22,6 +22,8 @@ class OpLogPage;
 class VisitorsPage;
 class InspectionsPage;
 class PaymentsPage;
+class RepairsPage;
+class RoomBoardPage;
 class ChangeNotices;
 class QTimer;
 
@@ -46,6 +48,7 @@ public:
     {
         Home,
         Occupancy,
+        Board, // 房态图, shown beside the occupancy list
         Residents,
         Readings,
         Equipment,
@@ -65,7 +68,8 @@ public:
     void switchUser();
     // 修改密码 of the logged-in operator.
     void changePassword();
-    // The occupancy page, filtered to a place of the home page: {building}, {building, floor} or {} for all.
+    // A place of the home page: {building} or {building, floor} opens the room board on it, with the
+    // occupancy list beside it filtered to the same rooms; {} opens the whole occupancy list.
     void showOccupancyOf(const QStringList &place);
 
     const LoginState &loginState() const { return m_login; }
@@ -110,6 +114,7 @@ private:
     QLabel *m_dateLabel = nullptr;
     DashboardPage *m_dashboard = nullptr;
     OccupancyPage *m_occupancy = nullptr;
+    RoomBoardPage *m_board = nullptr;
     ResidentsPage *m_residents = nullptr;
     ReadingsPage *m_readings = nullptr;
     EquipmentPage *m_equipment = nullptr;
@@ -123,4 +128,5 @@ private:
     VisitorsPage *m_visitors = nullptr;
     InspectionsPage *m_inspections = nullptr;
     PaymentsPage *m_payments = nullptr;
+    RepairsPage *m_repairs = nullptr;
 };

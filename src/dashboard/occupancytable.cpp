@@ -28,7 +28,7 @@ OccupancyTable::OccupancyTable(const QString &groupTitle, QWidget *parent) : QTa
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    setToolTip(QStringLiteral("单击一行，在房间信息中查看这些房间"));
+    setToolTip(QStringLiteral("单击一行，查看这些房间的房态图和房间信息"));
     connect(this, &QTableWidget::cellClicked, this, [this](int row, int) {
         if (row < m_groups)
             emit groupClicked(row);

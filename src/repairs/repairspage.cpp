@@ -148,6 +148,12 @@ QString RepairsPage::listStatement() const
     return repairsListStatement(hasRepairsTable(m_db));
 }
 
+void RepairsPage::prefillRoom(const QString &louhao, const QString &louceng, const QString &fangjianhao)
+{
+    m_picker->showPlace(louhao, louceng, fangjianhao);
+    m_reporter->setFocus();
+}
+
 void RepairsPage::opened()
 {
     m_picker->refillBuildings();

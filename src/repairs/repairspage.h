@@ -21,6 +21,8 @@ public:
     void startClick();
     void closeClick();
     void deleteClick();
+    // The form with the room chosen, ready for a request about it.
+    void prefillRoom(const QString &louhao, const QString &louceng, const QString &fangjianhao);
 
 signals:
     // A request was opened, changed or deleted.

@@ -158,6 +158,11 @@ void rebuildOccupancy(const QSqlDatabase &db)
     transaction.commit();
 }
 
+QString occupancyKeyText(SqlEngine engine, const QString &column)
+{
+    return trimmed(engine, column);
+}
+
 QString occupancyListStatement()
 {
     return QStringLiteral(

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/dialect.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -14,6 +16,10 @@ void bzry(const QSqlDatabase &db);
 
 // The rebuild as one transaction of its own.
 void rebuildOccupancy(const QSqlDatabase &db);
+
+// A key column (building, floor or room number) as the occupancy groups it: NULL as the empty text, the
+// blanks QString::trimmed() removes taken away on both sides.
+QString occupancyKeyText(SqlEngine engine, const QString &column);
 
 // The occupancy list: every row of sgxx with its free beds (kcl), by building and floor.
 QString occupancyListStatement();

@@ -259,6 +259,14 @@ void ResidentsPage::qikong()
     m_panelShown.clear();
 }
 
+void ResidentsPage::prefillRoom(const LodgingPlace &place)
+{
+    qikong();
+    m_picker->showPlace(place.louhao, place.louceng, place.fangjianhao);
+    m_panelShown = panelTexts();
+    m_name->setFocus();
+}
+
 void ResidentsPage::refillBuildingsAndDepartments(bool emptyDepartmentsFirst, Refill refill)
 {
     if (refill == Refill::None)

@@ -39,6 +39,8 @@ public:
     void RzComboBox1Change();
     void RzComboBox3Change();
     void qikong();
+    // An empty panel with the room filled in, ready for a check-in into it.
+    void prefillRoom(const LodgingPlace &place);
     // "导入": a list of residents from a spreadsheet.
     void openImport();
 

@@ -134,6 +134,24 @@ void RoomPicker::refillRooms()
                                 labelRole);
 }
 
+void RoomPicker::showPlace(const QString &louhao, const QString &louceng, const QString &fangjianhao)
+{
+    if (m_building->isEditable()) {
+        m_building->setEditText(louhao);
+        m_floor->setEditText(louceng);
+        m_room->setEditText(fangjianhao);
+        refillBuildings();
+        refillFloors();
+        refillRooms();
+        return;
+    }
+    // Picking an item refills the list after it.
+    refillBuildings();
+    m_building->setCurrentIndex(m_building->findText(louhao));
+    m_floor->setCurrentIndex(m_floor->findText(louceng));
+    m_room->setCurrentIndex(m_room->findData(fangjianhao, Qt::EditRole));
+}
+
 void RoomPicker::clearTexts()
 {
     m_floor->setEditText(QString());

@@ -42,6 +42,9 @@ public:
     void refillFloors();
     void refillRooms();
 
+    // Shows a room: in the editable mode its texts, in the list mode the items that hold them (each list
+    // refilled behind the one before it).
+    void showPlace(const QString &louhao, const QString &louceng, const QString &fangjianhao);
     void clearTexts();
 
 private:
