@@ -4,6 +4,7 @@
 #include "frontdeskbench.h"
 #include "gridbench.h"
 #include "importbench.h"
+#include "intakebench.h"
 #include "oplogbench.h"
 #include "roombench.h"
 #include "servercopybench.h"
@@ -31,7 +32,7 @@ int main(int argc, char *argv[])
             parts << arg;
     }
     // "quorvel_bench [rows] [grid] [export] [rooms] [backup] [home] [frontdesk] [import] [preview] [oplog]
-    // [walk] [servercopy]": the parts named, or all of them.
+    // [walk] [servercopy] [intake]": the parts named, or all of them.
     const auto wanted = [&parts](const char *part) {
         return parts.isEmpty() || parts.contains(QLatin1String(part));
     };
@@ -57,5 +58,7 @@ int main(int argc, char *argv[])
         runWalkBenchmarks(out);
     if (wanted("servercopy"))
         runServerCopyBenchmarks(out);
+    if (wanted("intake"))
+        runIntakeBenchmarks(out);
     return 0;
 }

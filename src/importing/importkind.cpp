@@ -2,6 +2,7 @@
 
 #include "importing/residentimportstore.h"
 #include "importing/roomimportstore.h"
+#include "intake/intakedialog.h"
 
 #include <QDate>
 
@@ -20,6 +21,12 @@ ImportKind residentImportKind(const QSqlDatabase &db, const QString &registrar)
                                   const ImportProgress &progress) {
         return importResidents(db, residentImportRows(table, mapping, QDate::currentDate()), registrar,
                                progress);
+    };
+    kind.allocate = [db, registrar](const SheetTable &table, QWidget *parent) {
+        IntakeDialog dialog(db, registrar, parent);
+        dialog.takeSheet(table);
+        dialog.exec();
+        return dialog.lodgedCount() > 0;
     };
     return kind;
 }

@@ -6,6 +6,8 @@
 #include <QSqlDatabase>
 #include <functional>
 
+class QWidget;
+
 // What the import dialog imports: its words, its fields, and the store's preview and import of a sheet.
 struct ImportKind
 {
@@ -18,6 +20,8 @@ struct ImportKind
     QList<ImportField> fields;
     Run preview;
     Run import;
+    // For a list that names no rooms: places its rows by rules instead (分配床位); true when it lodged any.
+    std::function<bool(const SheetTable &, QWidget *parent)> allocate;
 };
 
 // Residents, lodged with registrar as 登记人.

@@ -10,6 +10,7 @@
 #include "grid/gridexporter.h"
 #include "grid/memtable.h"
 #include "importing/importdialog.h"
+#include "intake/intakedialog.h"
 #include "report/gridreport.h"
 #include "residents/checkoutdialog.h"
 #include "residents/frontdeskstore.h"
@@ -189,7 +190,11 @@ QWidget *ResidentsPage::buildPanel()
     pair3->addWidget(csvButton);
     outer->addLayout(pair3);
     QPushButton *importButton = button("importResidentsButton", QStringLiteral("导入"));
-    outer->addWidget(importButton);
+    QPushButton *allocateButton = button("allocateBeds", QStringLiteral("分配床位"));
+    auto *pair4 = new QHBoxLayout;
+    pair4->addWidget(importButton);
+    pair4->addWidget(allocateButton);
+    outer->addLayout(pair4);
     outer->addStretch(1);
 
     connect(newButton, &QPushButton::clicked, this, reported([this] { RzBitBtn13Click(); }));
@@ -204,6 +209,7 @@ QWidget *ResidentsPage::buildPanel()
     connect(csvButton, &QPushButton::clicked, this,
             reported([this] { m_grid->exporter()->exportFile(ExportFormat::Csv); }));
     connect(importButton, &QPushButton::clicked, this, reported([this] { openImport(); }));
+    connect(allocateButton, &QPushButton::clicked, this, reported([this] { openIntake(); }));
 
     return panel;
 }
@@ -335,6 +341,14 @@ void ResidentsPage::openImport()
 {
     ImportDialog dialog(residentImportKind(m_db, m_login.account), this);
     connect(&dialog, &ImportDialog::imported, this,
+            reported([this] { afterChange(Refill::BuildingsAndDepartments, false, {}); }));
+    dialog.exec();
+}
+
+void ResidentsPage::openIntake()
+{
+    IntakeDialog dialog(m_db, m_login.account, this);
+    connect(&dialog, &IntakeDialog::committed, this,
             reported([this] { afterChange(Refill::BuildingsAndDepartments, false, {}); }));
     dialog.exec();
 }

@@ -41,6 +41,7 @@ public:
     void qikong();
     // "导入": a list of residents from a spreadsheet.
     void openImport();
+    void openIntake();
 
 signals:
     // The occupancy table was rebuilt after a change of residents.
