@@ -658,6 +658,13 @@ void TestIntake::dialogFromSheet()
     QCOMPARE(grid->table()->text(3, u"fangjianhao"_s), u"201"_s);
     QCOMPARE(room->itemData(0, Qt::DisplayRole).toString(), u"201（空3）"_s);
     QVERIFY(figures->text().startsWith(u"已分配 4 人，未分配 1 人，用房 3 间"_s));
+    // The rooms as they will be: new residents and free beds after the proposal.
+    const MemTable *used = dialog.findChild<DataGrid *>(u"intakeRoomsGrid"_s)->table();
+    QStringList usedRooms;
+    for (int r = 0; r < used->rowCount(); ++r)
+        usedRooms << used->text(r, u"fangjianhao"_s) + u' ' + used->text(r, u"xingbie"_s) + u' ' +
+                         used->text(r, u"xinfenpei"_s) + u' ' + used->text(r, u"kongchuang"_s);
+    QCOMPARE(usedRooms, (QStringList{u"101 女 1 1"_s, u"102 男 2 0"_s, u"201 男 1 3"_s}));
     // 孙三 into the men's room is refused with a message, nothing moved.
     grid->setCurrentShownRow(2);
     floor->setCurrentIndex(floor->findText(u"1楼"_s));

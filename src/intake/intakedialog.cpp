@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -111,15 +112,16 @@ IntakeDialog::IntakeDialog(const QSqlDatabase &db, const QString &registrar, QWi
     m_heldBack = named(new QPlainTextEdit(rules), "ruleHeldBack");
     for (QWidget *w : {static_cast<QWidget *>(m_buildings), static_cast<QWidget *>(m_floors),
                        static_cast<QWidget *>(m_heldBack)})
-        w->setMaximumHeight(90);
+        w->setMaximumHeight(76);
     rulesLayout->addWidget(m_buildings, 1, 0);
     rulesLayout->addWidget(m_floors, 1, 1);
     rulesLayout->addWidget(m_heldBack, 1, 2);
     auto *fillColumn = new QVBoxLayout;
     fillColumn->addWidget(new QLabel(QStringLiteral("入住顺序："), rules));
     m_fill = named(new QComboBox(rules), "ruleFill");
-    m_fill->addItem(QStringLiteral("按房间顺序逐间住满"));
-    m_fill->addItem(QStringLiteral("平均分散到各房间"));
+    m_fill->addItem(QStringLiteral("逐间住满"));
+    m_fill->addItem(QStringLiteral("平均分散"));
+    m_fill->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     fillColumn->addWidget(m_fill);
     QPushButton *proposeButton = button(rules, "proposeButton", QStringLiteral("按规则分配"));
     fillColumn->addWidget(proposeButton);
@@ -136,14 +138,25 @@ IntakeDialog::IntakeDialog(const QSqlDatabase &db, const QString &registrar, QWi
     m_table_ = named(new MemTable(this), "MemTableIntake");
     m_grid = named(new DataGrid(this), "intakeGrid");
     m_grid->setTable(m_table_);
-    layout->addWidget(m_grid, 1);
+    // The rooms the proposal uses, as they will be once it is written.
+    m_roomTable = named(new MemTable(this), "MemTableIntakeRooms");
+    m_roomGrid = named(new DataGrid(this), "intakeRoomsGrid");
+    m_roomGrid->setTable(m_roomTable);
+    auto *tabs = named(new QTabWidget(this), "intakeTabs");
+    tabs->addTab(m_grid, QStringLiteral("人员"));
+    tabs->addTab(m_roomGrid, QStringLiteral("分配后的房间"));
+    layout->addWidget(tabs, 1);
 
     auto *moveRow = new QHBoxLayout;
     moveRow->addWidget(new QLabel(QStringLiteral("把选中的人员改到："), this));
     m_moveBuilding = named(new QComboBox(this), "moveBuilding");
     m_moveFloor = named(new QComboBox(this), "moveFloor");
     m_moveRoom = named(new QComboBox(this), "moveRoom");
-    m_moveRoom->setMinimumContentsLength(10);
+    for (QComboBox *box : {m_moveBuilding, m_moveFloor, m_moveRoom})
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_moveBuilding->setMinimumContentsLength(6);
+    m_moveFloor->setMinimumContentsLength(5);
+    m_moveRoom->setMinimumContentsLength(9);
     moveRow->addWidget(m_moveBuilding);
     moveRow->addWidget(m_moveFloor);
     moveRow->addWidget(m_moveRoom);
@@ -377,7 +390,50 @@ void IntakeDialog::showRows()
             break;
         }
     showFigures();
+    showRooms();
     fillMoveRooms();
+}
+
+void IntakeDialog::showRooms()
+{
+    QList<int> placedIn(m_rooms.rooms.size(), 0);
+    QList<QString> sexOf(m_rooms.rooms.size());
+    for (qsizetype i = 0; i < m_allocation.placements.size(); ++i)
+        if (const Placement &p = m_allocation.placements.at(i); p.placed()) {
+            ++placedIn[p.room];
+            sexOf[p.room] = m_residents.at(i).sex;
+        }
+    QList<int> used;
+    for (qsizetype r = 0; r < m_rooms.rooms.size(); ++r)
+        if (placedIn.at(r) > 0)
+            used << int(r);
+    std::sort(used.begin(), used.end(), [this](int a, int b) {
+        const IntakeRoom &x = m_rooms.rooms.at(a);
+        const IntakeRoom &y = m_rooms.rooms.at(b);
+        if (const int c = compareNatural(x.building, y.building))
+            return c < 0;
+        if (const int c = compareNatural(x.floor, y.floor))
+            return c < 0;
+        return compareNatural(x.room, y.room) < 0;
+    });
+    const QStringList fields = {QStringLiteral("louhao"),      QStringLiteral("louceng"),
+                                QStringLiteral("fangjianhao"), QStringLiteral("xingbie"),
+                                QStringLiteral("biaopei"),     QStringLiteral("yuanzhu"),
+                                QStringLiteral("xinfenpei"),   QStringLiteral("kongchuang")};
+    QVector<QVariant> cells;
+    for (int r : used) {
+        const IntakeRoom &room = m_rooms.rooms.at(r);
+        cells << room.building << room.floor << room.room << sexOf.at(r) << QVariant(qlonglong(room.beds))
+              << QVariant(qlonglong(room.lodged)) << QVariant(qlonglong(placedIn.at(r)))
+              << QVariant(qlonglong(room.beds - room.lodged - placedIn.at(r)));
+    }
+    m_roomTable->setRows(fields, std::move(cells));
+    m_roomGrid->setColumns(
+        {GridColumn::of(u"louhao", u"楼号", 80).count(u"共0间"), GridColumn::of(u"louceng", u"楼层", 60),
+         GridColumn::of(u"fangjianhao", u"房间", 70), GridColumn::of(u"xingbie", u"性别", 50),
+         GridColumn::of(u"biaopei", u"标配", 50).sum(u"#"), GridColumn::of(u"yuanzhu", u"原住", 50).sum(u"#"),
+         GridColumn::of(u"xinfenpei", u"新分配", 60).sum(u"#"),
+         GridColumn::of(u"kongchuang", u"分配后空床", 80).sum(u"#")});
 }
 
 void IntakeDialog::showFigures()

@@ -52,6 +52,7 @@ private:
     void showRules(const AllocationRules &rules);
     void showRows();
     void showFigures();
+    void showRooms();
     void fillMoveFloors();
     void fillMoveRooms();
     void moveCurrent(bool unplace);
@@ -81,6 +82,8 @@ private:
     QLabel *m_figures = nullptr;
     MemTable *m_table_ = nullptr;
     DataGrid *m_grid = nullptr;
+    MemTable *m_roomTable = nullptr;
+    DataGrid *m_roomGrid = nullptr;
     QComboBox *m_moveBuilding = nullptr;
     QComboBox *m_moveFloor = nullptr;
     QComboBox *m_moveRoom = nullptr;
