@@ -268,7 +268,9 @@ void ImportDialog::showPreview()
 
 bool ImportDialog::offersAllocation() const
 {
-    return m_kind.allocate && !m_table.rows.isEmpty() && sheetNamesNoRoom(m_table, m_mapping);
+    // The names found (the first field), the rooms not.
+    return m_kind.allocate && m_mapping.value(0, -1) >= 0 && !m_table.rows.isEmpty() &&
+           sheetNamesNoRoom(m_table, m_mapping);
 }
 
 void ImportDialog::allocate()

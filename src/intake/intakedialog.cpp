@@ -127,6 +127,9 @@ IntakeDialog::IntakeDialog(const QSqlDatabase &db, const QString &registrar, QWi
     fillColumn->addWidget(proposeButton);
     fillColumn->addStretch(1);
     rulesLayout->addLayout(fillColumn, 1, 3);
+    for (int column = 0; column < 3; ++column)
+        rulesLayout->setColumnStretch(column, 1);
+    m_fill->setMinimumWidth(m_fill->fontMetrics().horizontalAdvance(QStringLiteral("平均分散")) + 48);
     layout->addWidget(rules);
 
     m_figures = named(new QLabel(this), "intakeFigures");
