@@ -9,6 +9,9 @@
 #include "intake/allocation.h"
 #include "intake/intakedialog.h"
 #include "intake/intakestore.h"
+#include "report/gridreport.h"
+#include "report/reportrenderer.h"
+#include "report/reporttemplate.h"
 #include "residents/occupancy.h"
 #include "residents/residentstore.h"
 #include "testsupport.h"
@@ -18,8 +21,11 @@
 #include <QFile>
 #include <QHash>
 #include <QLabel>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 
@@ -695,6 +701,26 @@ void TestIntake::dialogFromSheet()
              (QStringList{u"姓名"_s, u"部门"_s, u"班级"_s, u"楼号"_s, u"楼层"_s, u"房间"_s, u"床位"_s}));
     QCOMPARE(read.table.rows.at(3).texts().mid(0, 7),
              (QStringList{u"李四"_s, u"数学"_s, u"2班"_s, u"1号楼"_s, u"2楼"_s, u"201"_s, u"1"_s}));
+    // The shipped notice template fits the notice's list, and its PDF holds every resident's room and bed.
+    const ReportTemplateResult loaded =
+        loadReportTemplate(QDir(qEnvironmentVariable("QUORVEL_SOURCE_DIR")).filePath(u"resources/fpxx.apt"_s),
+                           grid->table()->fieldNames(), u"MemTableIntake"_s);
+    QVERIFY2(loaded.ok, qPrintable(reportTemplateMessage(u"fpxx.apt"_s, loaded)));
+    const QString pdf = folder.path() + u"/通知.pdf"_s;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    applyReportPageLayout(loaded.report, printer);
+    renderReport(loaded.report, reportRows(loaded.report, *grid->table(), {0, 1, 2, 3}), QDate(2026, 9, 1),
+                 printer);
+    QProcess pdftotext;
+    pdftotext.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
+    QVERIFY(pdftotext.waitForFinished(30000));
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    QVERIFY2(text.contains(u"床位分配通知"_s), qPrintable(text));
+    QVERIFY2(text.contains(QRegularExpression(u"李四\\s+数学\\s+2班\\s+1号楼\\s+2楼\\s+201\\s+1"_s)),
+             qPrintable(text));
+    QVERIFY2(text.contains(QRegularExpression(u"共\\s*4\\s*人"_s)), qPrintable(text));
 }
 
 void TestIntake::entryPoints()

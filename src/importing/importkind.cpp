@@ -6,7 +6,8 @@
 
 #include <QDate>
 
-ImportKind residentImportKind(const QSqlDatabase &db, const QString &registrar)
+ImportKind residentImportKind(const QSqlDatabase &db, const QString &registrar,
+                              const QString &noticeTemplateFolder)
 {
     ImportKind kind;
     kind.title = QStringLiteral("导入人员");
@@ -22,8 +23,9 @@ ImportKind residentImportKind(const QSqlDatabase &db, const QString &registrar)
         return importResidents(db, residentImportRows(table, mapping, QDate::currentDate()), registrar,
                                progress);
     };
-    kind.allocate = [db, registrar](const SheetTable &table, QWidget *parent) {
+    kind.allocate = [db, registrar, noticeTemplateFolder](const SheetTable &table, QWidget *parent) {
         IntakeDialog dialog(db, registrar, parent);
+        dialog.setNoticeTemplateFolder(noticeTemplateFolder);
         dialog.takeSheet(table);
         dialog.exec();
         return dialog.lodgedCount() > 0;

@@ -24,8 +24,10 @@ struct ImportKind
     std::function<bool(const SheetTable &, QWidget *parent)> allocate;
 };
 
-// Residents, lodged with registrar as 登记人.
-ImportKind residentImportKind(const QSqlDatabase &db, const QString &registrar);
+// Residents, lodged with registrar as 登记人; a list without rooms goes to 分配床位, whose notice template is
+// read from the folder (the shipped one when empty).
+ImportKind residentImportKind(const QSqlDatabase &db, const QString &registrar,
+                              const QString &noticeTemplateFolder = {});
 
 // Rooms, each with its first reading dated today by the operator.
 ImportKind roomImportKind(const QSqlDatabase &db, const QString &operatorName);

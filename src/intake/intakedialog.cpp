@@ -47,8 +47,6 @@ template <typename W> W *named(W *widget, const char *name)
     return widget;
 }
 
-const QString noticeTemplate = QStringLiteral("fpxx.apt");
-
 // The texts in natural order, each once.
 QStringList distinctNaturally(QStringList items)
 {
@@ -178,7 +176,7 @@ IntakeDialog::IntakeDialog(const QSqlDatabase &db, const QString &registrar, QWi
         moveRow->addWidget(b);
     layout->addLayout(moveRow);
 
-    auto *print = new GridPrint(m_grid, noticeTemplate, this);
+    m_print = new GridPrint(m_grid, noticeTemplateFileName(), this);
     connect(m_source, &QComboBox::activated, this, reported([this] { sourceChanged(); }));
     connect(m_fileButton, &QPushButton::clicked, this, reported([this] { chooseFile(); }));
     connect(m_mappingButton, &QPushButton::clicked, this, reported([this] { editMapping(); }));
@@ -188,7 +186,7 @@ IntakeDialog::IntakeDialog(const QSqlDatabase &db, const QString &registrar, QWi
     connect(m_moveButton, &QPushButton::clicked, this, reported([this] { moveCurrent(false); }));
     connect(m_unplaceButton, &QPushButton::clicked, this, reported([this] { moveCurrent(true); }));
     connect(m_commitButton, &QPushButton::clicked, this, reported([this] { commit(); }));
-    connect(m_printButton, &QPushButton::clicked, this, reported([print] { print->print(); }));
+    connect(m_printButton, &QPushButton::clicked, this, reported([this] { m_print->print(); }));
     connect(m_exportButton, &QPushButton::clicked, this, reported([this] {
                 const QString path = QFileDialog::getSaveFileName(
                     this, QStringLiteral("导出分配通知"),
@@ -202,6 +200,12 @@ IntakeDialog::IntakeDialog(const QSqlDatabase &db, const QString &registrar, QWi
 
     showRules(storedAllocationRules(m_db));
     useResidentsWithoutRoom();
+}
+
+void IntakeDialog::setNoticeTemplateFolder(const QString &folder)
+{
+    if (!folder.isEmpty())
+        m_print->setTemplateFolder(folder);
 }
 
 void IntakeDialog::useResidentsWithoutRoom()
@@ -229,6 +233,7 @@ void IntakeDialog::chooseFile()
                                      QStringLiteral("Excel 或 CSV 文件 (*.xlsx *.csv *.txt);;所有文件 (*)"));
     if (!path.isEmpty())
         openSheet(path);
+    m_source->setCurrentIndex(m_fromSheet ? 1 : 0);
 }
 
 bool IntakeDialog::openSheet(const QString &path)
@@ -558,10 +563,11 @@ bool IntakeDialog::commit()
         readRows();
         return false;
     }
-    storeAllocationRules(m_db, rulesShown(), m_registrar);
     m_lodged = outcome.lodged;
     showNotice();
     emit committed();
+    // The rules are remembered once they were used; the residents are lodged whatever happens to this.
+    storeAllocationRules(m_db, rulesShown(), m_registrar);
     info(QStringLiteral("已为%1人分配床位。可以打印或导出分配通知。").arg(m_lodged), this);
     return true;
 }

@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 
 class DataGrid;
+class GridPrint;
 class MemTable;
 class QComboBox;
 class QLabel;
@@ -34,6 +35,10 @@ public:
     // The operator's 确定: a question, a backup, the commit; true when residents were lodged.
     bool commit();
     int lodgedCount() const { return m_lodged; }
+
+    // The notice's print template and the folder it is read from (the office's copy or the shipped one).
+    static QString noticeTemplateFileName() { return QStringLiteral("fpxx.apt"); }
+    void setNoticeTemplateFolder(const QString &folder);
 
     // The notice of the placed residents, as XLSX.
     bool exportNotice(const QString &path);
@@ -92,4 +97,5 @@ private:
     QPushButton *m_commitButton = nullptr;
     QPushButton *m_printButton = nullptr;
     QPushButton *m_exportButton = nullptr;
+    GridPrint *m_print = nullptr;
 };

@@ -59,7 +59,7 @@ QComboBox *dropDown(QWidget *parent, const char *name, QComboBox *box = nullptr)
 
 ResidentsPage::ResidentsPage(const QSqlDatabase &db, const LoginState &login, QWidget *parent)
     : ListPage(db, QStringLiteral("MemTableEh2"), QStringLiteral("DBGridEh1"), parent), m_login(login),
-      m_templateFolder(executableFolder())
+      m_templateFolder(executableFolder()), m_noticeTemplateFolder(executableFolder())
 {
     setObjectName(QStringLiteral("residentsPage"));
     auto *layout = new QHBoxLayout(this);
@@ -339,7 +339,7 @@ ResidentInput ResidentsPage::panelInput() const
 
 void ResidentsPage::openImport()
 {
-    ImportDialog dialog(residentImportKind(m_db, m_login.account), this);
+    ImportDialog dialog(residentImportKind(m_db, m_login.account, m_noticeTemplateFolder), this);
     connect(&dialog, &ImportDialog::imported, this,
             reported([this] { afterChange(Refill::BuildingsAndDepartments, false, {}); }));
     dialog.exec();
@@ -348,6 +348,7 @@ void ResidentsPage::openImport()
 void ResidentsPage::openIntake()
 {
     IntakeDialog dialog(m_db, m_login.account, this);
+    dialog.setNoticeTemplateFolder(m_noticeTemplateFolder);
     connect(&dialog, &IntakeDialog::committed, this,
             reported([this] { afterChange(Refill::BuildingsAndDepartments, false, {}); }));
     dialog.exec();
