@@ -5,6 +5,7 @@
 #include "frontdeskbench.h"
 #include "gridbench.h"
 #include "importbench.h"
+#include "intakebench.h"
 #include "oplogbench.h"
 #include "roombench.h"
 #include "servercopybench.h"
@@ -32,7 +33,7 @@ int main(int argc, char *argv[])
             parts << arg;
     }
     // "quorvel_bench [rows] [grid] [export] [rooms] [backup] [home] [frontdesk] [import] [preview] [oplog]
-    // [walk] [servercopy] [board]": the parts named, or all of them.
+    // [walk] [servercopy] [board] [intake]": the parts named, or all of them.
     const auto wanted = [&parts](const char *part) {
         return parts.isEmpty() || parts.contains(QLatin1String(part));
     };
@@ -60,5 +61,7 @@ int main(int argc, char *argv[])
         runServerCopyBenchmarks(out);
     if (wanted("board"))
         runBoardBenchmarks(out);
+    if (wanted("intake"))
+        runIntakeBenchmarks(out);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "app/datafolders.h"
 #include "app/mainwindow.h"
 #include "db/connection.h"
+#include "intake/intakedialog.h"
 #include "payments/paymentspage.h"
 #include "payments/receiptprint.h"
 #include "report/gridreport.h"
@@ -174,6 +175,7 @@ void TestDataFolders::officeCopyIsReadBeforeShippedOne()
     auto *residents = window.findChild<ResidentsPage *>();
     QVERIFY(residents != nullptr);
     readFrom.insert(QStringLiteral("ryb.apt"), residents->templateFolder());
+    readFrom.insert(IntakeDialog::noticeTemplateFileName(), residents->noticeTemplateFolder());
     auto *visitors = window.findChild<VisitorsPage *>();
     QVERIFY(visitors != nullptr);
     readFrom.insert(VisitorsPage::templateFileName(), visitors->templateFolder());

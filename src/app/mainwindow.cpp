@@ -26,6 +26,7 @@
 #include "grid/listpage.h"
 #include "grid/memtable.h"
 #include "hygiene/hygienepage.h"
+#include "intake/intakedialog.h"
 #include "latereturns/latereturnspage.h"
 #include "oplog/oplogpage.h"
 #include "payments/paymentspage.h"
@@ -136,6 +137,7 @@ TForm1::TForm1(const DataFolders &folders, QWidget *parent) : TfmForm(parent), m
     }
     // Each report template: the office's own copy when it keeps one, the shipped one otherwise.
     m_residents->setTemplateFolder(folders.folderToRead(QStringLiteral("ryb.apt")));
+    m_residents->setNoticeTemplateFolder(folders.folderToRead(IntakeDialog::noticeTemplateFileName()));
     m_visitors->setTemplateFolder(folders.folderToRead(VisitorsPage::templateFileName()));
     for (GridPrint *print : findChildren<GridPrint *>())
         print->setTemplateFolder(folders.folderToRead(print->templateFileName()));

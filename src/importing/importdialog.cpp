@@ -6,6 +6,7 @@
 #include "grid/xlsxexport.h"
 #include "importing/columnmappingdialog.h"
 #include "importing/xlsxreader.h"
+#include "intake/intakestore.h"
 #include "ui/errorreport.h"
 #include "ui/info.h"
 
@@ -89,6 +90,10 @@ ImportDialog::ImportDialog(ImportKind kind, QWidget *parent) : QDialog(parent), 
     m_importButton = button(this, "importButton", QStringLiteral("导入可导入的行"));
     m_importButton->setEnabled(false);
     QPushButton *closeButton = button(this, "closeButton", QStringLiteral("关闭"));
+    m_allocateButton = button(this, "allocateBedsButton", QStringLiteral("分配床位…"));
+    m_allocateButton->setVisible(bool(m_kind.allocate));
+    m_allocateButton->setEnabled(false);
+    buttons->addWidget(m_allocateButton);
     buttons->addWidget(m_importButton);
     buttons->addWidget(closeButton);
     layout->addLayout(buttons);
@@ -101,6 +106,7 @@ ImportDialog::ImportDialog(ImportKind kind, QWidget *parent) : QDialog(parent), 
                 if (importReady())
                     offerRejected();
             }));
+    connect(m_allocateButton, &QPushButton::clicked, this, reported([this] { allocate(); }));
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
@@ -138,6 +144,11 @@ bool ImportDialog::openFile(const QString &path)
     m_mapping = matchColumns(m_kind.fields, m_table.titles);
     m_mappingButton->setEnabled(true);
     const QStringList missing = missingRequired(m_kind.fields, m_mapping);
+    // A list without room columns is an intake: 分配床位 is offered rather than a mapping to fill.
+    if (!missing.isEmpty() && offersAllocation()) {
+        showPreview();
+        return true;
+    }
     if (!missing.isEmpty()) {
         info(QStringLiteral("文件第一行的标题中没有找到“%1”，请指定对应的列。")
                  .arg(missing.join(QStringLiteral("”、“"))),
@@ -248,6 +259,24 @@ void ImportDialog::showPreview()
                                .arg(m_preview.ready)
                                .arg(refused));
     m_importButton->setEnabled(m_preview.ready > 0);
+    m_allocateButton->setEnabled(offersAllocation());
+    if (offersAllocation())
+        m_summary->setText(
+            QStringLiteral("共%1行，名单中没有楼号、楼层和房间：可以按“分配床位…”按规则分配床位。")
+                .arg(m_table.rows.size()));
+}
+
+bool ImportDialog::offersAllocation() const
+{
+    // The names found (the first field), the rooms not.
+    return m_kind.allocate && m_mapping.value(0, -1) >= 0 && !m_table.rows.isEmpty() &&
+           sheetNamesNoRoom(m_table, m_mapping);
+}
+
+void ImportDialog::allocate()
+{
+    if (m_kind.allocate(m_table, this))
+        emit imported();
 }
 
 bool ImportDialog::importReady()

@@ -35,6 +35,8 @@ public:
     // Imports the ready rows after the operator's 确定; true when something was imported.
     bool importReady();
     bool saveRejected(const QString &path);
+    // Whether the list names no room, so that 分配床位 is offered for it.
+    bool offersAllocation() const;
     int importedCount() const { return m_imported.ready; }
 
 signals:
@@ -50,6 +52,7 @@ private:
     void preview();
     void showPreview();
     void offerRejected();
+    void allocate();
     ImportProgress progressOf(class QProgressDialog &dialog);
 
     ImportKind m_kind;
@@ -63,6 +66,7 @@ private:
     QComboBox *m_encoding = nullptr;
     QPushButton *m_mappingButton = nullptr;
     QPushButton *m_importButton = nullptr;
+    QPushButton *m_allocateButton = nullptr;
     QLabel *m_summary = nullptr;
     MemTable *m_rows = nullptr;
     DataGrid *m_grid = nullptr;

@@ -2,10 +2,12 @@
 
 #include "importing/residentimportstore.h"
 #include "importing/roomimportstore.h"
+#include "intake/intakedialog.h"
 
 #include <QDate>
 
-ImportKind residentImportKind(const QSqlDatabase &db, const QString &registrar)
+ImportKind residentImportKind(const QSqlDatabase &db, const QString &registrar,
+                              const QString &noticeTemplateFolder)
 {
     ImportKind kind;
     kind.title = QStringLiteral("导入人员");
@@ -20,6 +22,13 @@ ImportKind residentImportKind(const QSqlDatabase &db, const QString &registrar)
                                   const ImportProgress &progress) {
         return importResidents(db, residentImportRows(table, mapping, QDate::currentDate()), registrar,
                                progress);
+    };
+    kind.allocate = [db, registrar, noticeTemplateFolder](const SheetTable &table, QWidget *parent) {
+        IntakeDialog dialog(db, registrar, parent);
+        dialog.setNoticeTemplateFolder(noticeTemplateFolder);
+        dialog.takeSheet(table);
+        dialog.exec();
+        return dialog.lodgedCount() > 0;
     };
     return kind;
 }

@@ -6,6 +6,8 @@
 #include <QSqlDatabase>
 #include <functional>
 
+class QWidget;
+
 // What the import dialog imports: its words, its fields, and the store's preview and import of a sheet.
 struct ImportKind
 {
@@ -18,10 +20,14 @@ struct ImportKind
     QList<ImportField> fields;
     Run preview;
     Run import;
+    // For a list that names no rooms: places its rows by rules instead (分配床位); true when it lodged any.
+    std::function<bool(const SheetTable &, QWidget *parent)> allocate;
 };
 
-// Residents, lodged with registrar as 登记人.
-ImportKind residentImportKind(const QSqlDatabase &db, const QString &registrar);
+// Residents, lodged with registrar as 登记人; a list without rooms goes to 分配床位, whose notice template is
+// read from the folder (the shipped one when empty).
+ImportKind residentImportKind(const QSqlDatabase &db, const QString &registrar,
+                              const QString &noticeTemplateFolder = {});
 
 // Rooms, each with its first reading dated today by the operator.
 ImportKind roomImportKind(const QSqlDatabase &db, const QString &operatorName);

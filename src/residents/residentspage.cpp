@@ -11,6 +11,7 @@
 #include "grid/gridexporter.h"
 #include "grid/memtable.h"
 #include "importing/importdialog.h"
+#include "intake/intakedialog.h"
 #include "report/gridreport.h"
 #include "residents/checkoutdialog.h"
 #include "residents/frontdeskstore.h"
@@ -59,7 +60,7 @@ QComboBox *dropDown(QWidget *parent, const char *name, QComboBox *box = nullptr)
 
 ResidentsPage::ResidentsPage(const QSqlDatabase &db, const LoginState &login, QWidget *parent)
     : ListPage(db, QStringLiteral("MemTableEh2"), QStringLiteral("DBGridEh1"), parent), m_login(login),
-      m_templateFolder(executableFolder())
+      m_templateFolder(executableFolder()), m_noticeTemplateFolder(executableFolder())
 {
     setObjectName(QStringLiteral("residentsPage"));
     auto *layout = new QHBoxLayout(this);
@@ -190,7 +191,11 @@ QWidget *ResidentsPage::buildPanel()
     pair3->addWidget(csvButton);
     outer->addLayout(pair3);
     QPushButton *importButton = button("importResidentsButton", QStringLiteral("导入"));
-    outer->addWidget(importButton);
+    QPushButton *allocateButton = button("allocateBeds", QStringLiteral("分配床位"));
+    auto *pair4 = new QHBoxLayout;
+    pair4->addWidget(importButton);
+    pair4->addWidget(allocateButton);
+    outer->addLayout(pair4);
     outer->addStretch(1);
 
     connect(newButton, &QPushButton::clicked, this, reported([this] { RzBitBtn13Click(); }));
@@ -205,6 +210,7 @@ QWidget *ResidentsPage::buildPanel()
     connect(csvButton, &QPushButton::clicked, this,
             reported([this] { m_grid->exporter()->exportFile(ExportFormat::Csv); }));
     connect(importButton, &QPushButton::clicked, this, reported([this] { openImport(); }));
+    connect(allocateButton, &QPushButton::clicked, this, reported([this] { openIntake(); }));
 
     return panel;
 }
@@ -342,8 +348,17 @@ ResidentInput ResidentsPage::panelInput() const
 
 void ResidentsPage::openImport()
 {
-    ImportDialog dialog(residentImportKind(m_db, m_login.account), this);
+    ImportDialog dialog(residentImportKind(m_db, m_login.account, m_noticeTemplateFolder), this);
     connect(&dialog, &ImportDialog::imported, this,
+            reported([this] { afterChange(Refill::BuildingsAndDepartments, false, {}); }));
+    dialog.exec();
+}
+
+void ResidentsPage::openIntake()
+{
+    IntakeDialog dialog(m_db, m_login.account, this);
+    dialog.setNoticeTemplateFolder(m_noticeTemplateFolder);
+    connect(&dialog, &IntakeDialog::committed, this,
             reported([this] { afterChange(Refill::BuildingsAndDepartments, false, {}); }));
     dialog.exec();
 }

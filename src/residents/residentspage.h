@@ -24,6 +24,9 @@ public:
     // Where "ryb.apt" is looked for; the executable's folder unless set.
     void setTemplateFolder(const QString &folder) { m_templateFolder = folder; }
     QString templateFolder() const { return m_templateFolder; }
+    // Where 分配床位 reads its notice template.
+    void setNoticeTemplateFolder(const QString &folder) { m_noticeTemplateFolder = folder; }
+    QString noticeTemplateFolder() const { return m_noticeTemplateFolder; }
 
     void RzBitBtn13Click();
     void RzBitBtn3Click();
@@ -43,6 +46,7 @@ public:
     void prefillRoom(const LodgingPlace &place);
     // "导入": a list of residents from a spreadsheet.
     void openImport();
+    void openIntake();
 
 signals:
     // The occupancy table was rebuilt after a change of residents.
@@ -85,6 +89,7 @@ private:
 
     const LoginState &m_login;
     QString m_templateFolder;
+    QString m_noticeTemplateFolder;
     int m_loadedId = 0; // the row loaded into the panel by a double-click; 0 when none
     QString m_loadedDepartment;
     QString m_loadedIdentity;

@@ -16,6 +16,7 @@
 #include "grid/memtable.h"
 #include "grid/xlsxexport.h"
 #include "importing/importdialog.h"
+#include "intake/intakedialog.h"
 #include "oplog/oplogpage.h"
 #include "readings/readingstore.h"
 #include "readings/settingstore.h"
@@ -260,6 +261,46 @@ bool grabImportPreview(TestFolder &folder, const QString &out)
     return dialog.grab().save(QDir(out).filePath(QStringLiteral("import-preview.png")));
 }
 
+// 分配床位 over a list of newcomers without rooms: every row with its proposed room and bed and the reason.
+bool grabIntakePreview(TestFolder &folder, const QString &out)
+{
+    ExportTable table;
+    table.name = QStringLiteral("新生名单");
+    for (const char *title : {"姓名", "性别", "部门", "班级", "身份证", "同住"})
+        table.columns.append(ExportColumn{QString::fromUtf8(title), 80, {}});
+    const char *rows[][6] = {
+        {"韩雪", "女", "信息学院", "计科1班", "110101200701012011", "秦月"},
+        {"秦月", "女", "信息学院", "计科1班", "110101200701012022", "韩雪"},
+        {"杨帆", "男", "信息学院", "计科1班", "110101200701012033", ""},
+        {"朱亮", "男", "信息学院", "计科1班", "110101200701012044", "许诺"},
+        {"许诺", "男", "机械学院", "机电2班", "110101200701012055", "朱亮"},
+        {"邓超", "男", "机械学院", "机电2班", "110101200701012066", ""},
+        {"曹颖", "女", "机械学院", "机电2班", "110101200701012077", ""},
+        {"彭博", "男", "机械学院", "机电2班", "110101200701012088", "邓超"},
+        {"曾可", "女", "信息学院", "计科1班", "110101200701012099", ""},
+        {"吕强", "男", "信息学院", "计科2班", "110101200701012101", ""},
+        {"苏珊", "女", "机械学院", "机电2班", "110101200701012112", ""},
+        {"蒋涛", "未填", "机械学院", "机电2班", "110101200701012123", ""},
+        {"韩雪", "女", "信息学院", "计科1班", "110101200701012011", ""},
+    };
+    for (const auto &row : rows) {
+        QList<ExportCell> cells;
+        for (const char *text : row)
+            cells.append(ExportCell::ofText(QString::fromUtf8(text)));
+        table.rows.append(cells);
+    }
+    const QString list = QDir(folder.path()).filePath(QStringLiteral("新生分配名单.xlsx"));
+    if (!XlsxExport().write(table, list).written())
+        return false;
+    IntakeDialog dialog(folder.db(), QStringLiteral("admin"));
+    dialog.resize(1100, 620);
+    dialog.show();
+    if (!dialog.openSheet(list))
+        return false;
+    QApplication::processEvents();
+    return dialog.grab().save(QDir(out).filePath(QStringLiteral("intake-preview.png")));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -276,7 +317,7 @@ int main(int argc, char *argv[])
 
     TestFolder folder;
     seedDemonstration(folder);
-    if (!grabImportPreview(folder, out))
+    if (!grabImportPreview(folder, out) || !grabIntakePreview(folder, out))
         return 1;
     auto window = startMainWindow(folder);
     if (!window)
