@@ -162,6 +162,7 @@ void TestDataRulesRooms::editRefusals_data()
     QTest::newRow("beds below lodged")
         << u"biaopei"_qs << u"1"_qs << u"标配人数1少于该房间已入住的2人，请先办理退房！"_qs;
     QTest::newRow("beds negative") << u"biaopei"_qs << u"-3"_qs << u"标配人数“-3”"_qs + count;
+    QTest::newRow("no beds") << u"biaopei"_qs << u"0"_qs << u"标配人数不能为 0，请输入房间的床位数！"_qs;
     QTest::newRow("beds too many") << u"biaopei"_qs << u"10000"_qs << u"标配人数“10000”"_qs + count;
     QTest::newRow("count negative") << u"ds"_qs << u"-3"_qs << u"电视“-3”"_qs + count;
     QTest::newRow("count overflowing") << u"drh"_qs << u"99999999999"_qs << u"电热壶“99999999999”"_qs + count;
@@ -199,7 +200,7 @@ void TestDataRulesRooms::countBounds_data()
     QTest::addColumn<QString>("ds");
     QTest::addColumn<QString>("stored");
     QTest::newRow("upper bound") << u"9999"_qs << u"9999"_qs << u"9999|9999"_qs;
-    QTest::newRow("zero beds, blank count") << u"0"_qs << QString() << u"0|NULL"_qs;
+    QTest::newRow("one bed, blank count") << u"1"_qs << QString() << u"1|NULL"_qs;
     QTest::newRow("plus sign and zeros") << u"+0002"_qs << u"007"_qs << u"2|7"_qs;
 }
 

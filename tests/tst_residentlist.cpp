@@ -31,10 +31,11 @@ void TestResidentList::deleteResident_data()
     QTest::newRow("no right") << 0 << QString() << QStringList{QStringLiteral("没有删除权限！？")}
                               << QStringLiteral("张三,李四");
     QTest::newRow("cancelled") << 1 << QStringLiteral("取消")
-                               << QStringList{QStringLiteral("请确认要删除！？")}
+                               << QStringList{QStringLiteral("请确认要删除“张三”！？")}
                                << QStringLiteral("张三,李四");
     QTest::newRow("confirmed") << 1 << QStringLiteral("确定")
-                               << QStringList{QStringLiteral("请确认要删除！？")} << QStringLiteral("李四");
+                               << QStringList{QStringLiteral("请确认要删除“张三”！？")}
+                               << QStringLiteral("李四");
 }
 
 void TestResidentList::deleteResident()

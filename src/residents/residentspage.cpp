@@ -460,12 +460,15 @@ void ResidentsPage::RzBitBtn6Click()
 void ResidentsPage::RzBitBtn4Click()
 {
     const QList<int> rows = m_grid->selectedSourceRows();
-    // One row keeps the question the operators know; several are counted and named.
-    const QStringList questions =
-        rows.size() > 1 ? QStringList{QStringLiteral("请确认要删除选中的%1人（%2）！？")
-                                          .arg(rows.size())
-                                          .arg(namesPreview(namesOf(rows)))}
-                        : QStringList{QStringLiteral("请确认要删除“%1”！？").arg(namesOf(rows).value(0))};
+    // The question names who goes: one by name, several counted and named; an empty list asks as ever.
+    QString question = QStringLiteral("请确认要删除！？");
+    if (rows.size() > 1)
+        question = QStringLiteral("请确认要删除选中的%1人（%2）！？")
+                       .arg(rows.size())
+                       .arg(namesPreview(namesOf(rows)));
+    else if (rows.size() == 1)
+        question = QStringLiteral("请确认要删除“%1”！？").arg(namesOf(rows).value(0));
+    const QStringList questions{question};
     if (!confirmDelete(m_login.mayDelete(), this, questions))
         return;
     const QList<int> ids = selectedIds();
