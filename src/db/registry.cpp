@@ -282,3 +282,17 @@ bool isEngineObject(const QString &name, SqlEngine engine)
         return name.endsWith(QStringLiteral("_pkey")) || name.endsWith(QStringLiteral("_id_seq"));
     return name.startsWith(QStringLiteral("sqlite_"), Qt::CaseInsensitive);
 }
+
+void createTransientIndexes(const QSqlDatabase &db, const QString &table)
+{
+    for (const RegisteredIndex &index : registeredTable(table).indexes)
+        if (index.transient)
+            runChange(db, index.statement);
+}
+
+void dropTransientIndexes(const QSqlDatabase &db, const QString &table)
+{
+    for (const RegisteredIndex &index : registeredTable(table).indexes)
+        if (index.transient)
+            runChange(db, QStringLiteral("drop index if exists ") + index.name);
+}

@@ -81,6 +81,11 @@ QStringList newDatabaseStatements(SqlEngine engine);
 // of tableExists (db/dialect.h), the one presence check.
 void ensureTable(const QSqlDatabase &db, const QString &name);
 
+// The table's transient indexes, made for the look-ups of one long transaction and dropped in it, so the
+// file keeps its layout.
+void createTransientIndexes(const QSqlDatabase &db, const QString &table);
+void dropTransientIndexes(const QSqlDatabase &db, const QString &table);
+
 // The tables 删除全部数据 empties, those that hang on others first.
 QStringList wipedTables();
 

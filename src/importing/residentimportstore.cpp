@@ -94,29 +94,12 @@ ImportVerdict judgeRow(const QSqlDatabase &db, const ResidentImportRow &row, con
             namesake ? QStringLiteral("可导入（已有同名人员，身份证号不同）") : QStringLiteral("可导入")};
 }
 
-// The check-in looks lodged residents up by identity number and by room key, which the file has no index
-// for: over thousands of rows each look-up would read the whole table. The two indexes live only inside
-// the import's transaction, so the file keeps its layout.
-// They are the transient indexes of ryxx in db/registry.*.
-void addLookupIndexes(const QSqlDatabase &db)
-{
-    for (const RegisteredIndex &index : registeredTable(QStringLiteral("ryxx")).indexes)
-        if (index.transient)
-            runChange(db, index.statement);
-}
-
-void dropLookupIndexes(const QSqlDatabase &db)
-{
-    for (const RegisteredIndex &index : registeredTable(QStringLiteral("ryxx")).indexes)
-        if (index.transient)
-            runChange(db, QStringLiteral("drop index if exists ") + index.name);
-}
-
 // Judges the rows inside the caller's transaction, lodging the ready ones.
 ImportOutcome judgeRows(const QSqlDatabase &db, const QList<ResidentImportRow> &rows,
                         const QString &registrar, const ImportProgress &progress)
 {
-    addLookupIndexes(db);
+    // Look-ups by identity number and room key over thousands of rows, each otherwise a pass over the table.
+    createTransientIndexes(db, QStringLiteral("ryxx"));
     // Every row runs the same checks: each is parsed once for the whole list.
     const StatementReuse reuse(db);
     ImportOutcome outcome;
@@ -185,7 +168,7 @@ ImportOutcome importResidents(const QSqlDatabase &db, const QList<ResidentImport
     ImportOutcome outcome = judgeRows(db, rows, registrar, progress);
     if (outcome.cancelled)
         return outcome;
-    dropLookupIndexes(db);
+    dropTransientIndexes(db, QStringLiteral("ryxx"));
     if (outcome.ready > 0)
         shujuhengli(db);
     for (qsizetype i = 0; i < outcome.verdicts.size(); ++i) {

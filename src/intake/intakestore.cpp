@@ -46,44 +46,6 @@ bool blankRoom(const QString &louhao, const QString &louceng, const QString &fan
     return trimBlanks(louhao).isEmpty() || trimBlanks(louceng).isEmpty() || trimBlanks(fangjianhao).isEmpty();
 }
 
-// The check-in looks lodged residents up by identity number and by room key; over thousands of rows each
-// look-up would read the whole table. The registry's transient indexes of ryxx live only inside this
-// transaction, as in the import, so the file keeps its layout.
-void addLookupIndexes(const QSqlDatabase &db)
-{
-    for (const RegisteredIndex &index : registeredTable(QStringLiteral("ryxx")).indexes)
-        if (index.transient)
-            runChange(db, index.statement);
-}
-
-void dropLookupIndexes(const QSqlDatabase &db)
-{
-    for (const RegisteredIndex &index : registeredTable(QStringLiteral("ryxx")).indexes)
-        if (index.transient)
-            runChange(db, QStringLiteral("drop index if exists ") + index.name);
-}
-
-// The texts of a row the panel limits, with the same limits.
-QString rowTextFault(const ResidentInput &input)
-{
-    const struct
-    {
-        const QString &text;
-        int limit;
-        const char16_t *caption;
-    } texts[] = {
-        {input.xingming, TextLimit::name, u"姓名"},        {input.sex, TextLimit::sex, u"性别"},
-        {input.moblie, TextLimit::mobile, u"手机"},        {input.bumen, TextLimit::department, u"部门"},
-        {input.chuanghao, TextLimit::identity, u"身份证"},
-    };
-    for (const auto &t : texts) {
-        const QString fault = textFault(t.text, t.limit, QString::fromUtf16(t.caption));
-        if (!fault.isEmpty())
-            return fault;
-    }
-    return QString();
-}
-
 // A stored resident lodged now, for the duplicate checks.
 struct LodgedPerson
 {
@@ -289,7 +251,7 @@ QList<ImportVerdict> judgeIntake(const QSqlDatabase &db, const QList<IntakeRow> 
                 return {false, QStringLiteral("缺少性别")};
             if (input.sex != male && input.sex != female)
                 return {false, QStringLiteral("性别“%1”不明，应为男或女").arg(shownCell(input.sex))};
-            const QString fault = rowTextFault(input);
+            const QString fault = residentTextFault(input);
             if (!fault.isEmpty())
                 return {false, fault};
             if (row.residentId != 0)
@@ -336,7 +298,8 @@ IntakeCommit commitIntake(const QSqlDatabase &db, const QList<IntakeRow> &rows,
     Transaction transaction(db);
     // Before the writes: it reads the file's stamp, which the writes clear.
     OccupancyChange occupancy(db);
-    addLookupIndexes(db);
+    // Look-ups by identity number and room key over thousands of rows, each otherwise a pass over the table.
+    createTransientIndexes(db, QStringLiteral("ryxx"));
     const StatementReuse reuse(db);
     const auto refuse = [&](const IntakeRow &row, const QString &why) {
         const QString who = row.line > 0 ? QStringLiteral("第%1行“%2”").arg(row.line).arg(row.input.xingming)
@@ -404,7 +367,7 @@ IntakeCommit commitIntake(const QSqlDatabase &db, const QList<IntakeRow> &rows,
                                      : QStringLiteral("床位 %1").arg(place.bed);
         entries << entry;
     }
-    dropLookupIndexes(db);
+    dropTransientIndexes(db, QStringLiteral("ryxx"));
     occupancy.addResidents(moved);
     occupancy.apply();
     for (const OperationEntry &entry : entries)

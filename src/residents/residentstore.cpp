@@ -74,28 +74,6 @@ ResidentRefusal checkName(const QSqlDatabase &db, const ResidentInput &input, in
     return ResidentRefusal::None;
 }
 
-// The inputs' own limits, held here too: a list imported or a caller without the panel meets the same.
-QString residentTextFault(const ResidentInput &input)
-{
-    const struct
-    {
-        const QString &text;
-        int limit;
-        const char16_t *caption;
-    } texts[] = {
-        {input.xingming, TextLimit::name, u"姓名"},        {input.sex, TextLimit::sex, u"性别"},
-        {input.moblie, TextLimit::mobile, u"手机"},        {input.bumen, TextLimit::department, u"部门"},
-        {input.chuanghao, TextLimit::identity, u"身份证"}, {input.louhao, TextLimit::building, u"楼号"},
-        {input.louceng, TextLimit::floor, u"楼层"},        {input.fangjianhao, TextLimit::room, u"房间"},
-    };
-    for (const auto &t : texts) {
-        const QString fault = textFault(t.text, t.limit, QString::fromUtf16(t.caption));
-        if (!fault.isEmpty())
-            return fault;
-    }
-    return QString();
-}
-
 // The checks shared by save and modify (selfId 0 for a save); the room key is set when the change may be
 // written.
 ResidentResult check(const QSqlDatabase &db, const ResidentInput &input, int selfId, ResidentConsent consent,
@@ -182,6 +160,28 @@ SqlParams residentParams(const ResidentInput &input, int key, const QString &reg
 }
 
 } // namespace
+
+// The inputs' own limits, held here too: a list imported or a caller without the panel meets the same.
+QString residentTextFault(const ResidentInput &input)
+{
+    const struct
+    {
+        const QString &text;
+        int limit;
+        const char16_t *caption;
+    } texts[] = {
+        {input.xingming, TextLimit::name, u"姓名"},        {input.sex, TextLimit::sex, u"性别"},
+        {input.moblie, TextLimit::mobile, u"手机"},        {input.bumen, TextLimit::department, u"部门"},
+        {input.chuanghao, TextLimit::identity, u"身份证"}, {input.louhao, TextLimit::building, u"楼号"},
+        {input.louceng, TextLimit::floor, u"楼层"},        {input.fangjianhao, TextLimit::room, u"房间"},
+    };
+    for (const auto &t : texts) {
+        const QString fault = textFault(t.text, t.limit, QString::fromUtf16(t.caption));
+        if (!fault.isEmpty())
+            return fault;
+    }
+    return QString();
+}
 
 ResidentInput ResidentInput::trimmed() const
 {

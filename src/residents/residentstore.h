@@ -83,6 +83,10 @@ struct ResidentResult
 ResidentResult lodgingQuestion(const QSqlDatabase &db, const LodgingPlace &place, int key, int selfId,
                                const QString &xingming, const QString &sex, ResidentConsent consent);
 
+// Which input is too long or holds a character the engine would store as another, in Chinese; empty when
+// none: the panel's limits, held by the store for every caller.
+QString residentTextFault(const ResidentInput &input);
+
 // Check-in: checks the input, inserts one row (登记人 = registrar) and rebuilds the occupancy, all in one
 // transaction. Duplicates are judged among the lodged residents only: one who checked out may check in
 // again as a new row.
