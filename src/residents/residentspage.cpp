@@ -13,6 +13,7 @@
 #include "importing/importdialog.h"
 #include "intake/intakedialog.h"
 #include "report/gridreport.h"
+#include "residents/askingwrite.h"
 #include "residents/checkoutdialog.h"
 #include "residents/frontdeskstore.h"
 #include "residents/residentnames.h"
@@ -392,27 +393,7 @@ void ResidentsPage::afterChange(Refill refill, bool emptyDepartmentsFirst, const
 
 int ResidentsPage::writeAsking(const std::function<ResidentResult(ResidentConsent)> &write, QWidget *parent)
 {
-    if (!parent)
-        parent = this;
-    ResidentConsent consent;
-    for (;;) {
-        const ResidentResult result = write(consent);
-        if (result.refusal != ResidentRefusal::None) {
-            info(result.message(), parent);
-            return 0;
-        }
-        if (result.written())
-            return result.id;
-        // Enter answers 取消: a third resident in a two-bed room only by choice.
-        if (info(result.questionText, parent, InfoAnswer::Cancel) != InfoAnswer::Ok)
-            return 0;
-        if (result.question == ResidentResult::Question::Namesake)
-            consent.namesake = true;
-        else if (result.question == ResidentResult::Question::MixedSex)
-            consent.mixedSex = true;
-        else
-            consent.overbooking = true;
-    }
+    return ::writeAsking(write, parent ? parent : this);
 }
 
 bool ResidentsPage::identityNumberAccepted(const QString &number, const QString &stored)

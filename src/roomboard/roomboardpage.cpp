@@ -1,6 +1,7 @@
 #include "roomboard/roomboardpage.h"
 
 #include "core/dateformat.h"
+#include "residents/askingwrite.h"
 #include "residents/checkoutdialog.h"
 #include "residents/frontdeskstore.h"
 #include "residents/residentnames.h"
@@ -397,22 +398,11 @@ void RoomBoardPage::transferInto(int index)
         m_db, target,
         [&](int id) {
             // Each question the move asks (a full room, the other sex) is answered before it is written.
-            ResidentConsent consent;
-            for (;;) {
-                const ResidentResult result = transferResident(m_db, id, target, m_login.account, consent);
-                if (result.refusal != ResidentRefusal::None) {
-                    info(result.message(), shown);
-                    return false;
-                }
-                if (result.written())
-                    return true;
-                if (info(result.questionText, shown, InfoAnswer::Cancel) != InfoAnswer::Ok)
-                    return false;
-                if (result.question == ResidentResult::Question::MixedSex)
-                    consent.mixedSex = true;
-                else
-                    consent.overbooking = true;
-            }
+            return writeAsking(
+                       [&](ResidentConsent consent) {
+                           return transferResident(m_db, id, target, m_login.account, consent);
+                       },
+                       shown) != 0;
         },
         this);
     shown = &dialog;
