@@ -203,7 +203,7 @@ void AccountPanel::resetPasswordClick()
         },
         this);
     if (dialog.exec() == QDialog::Accepted)
-        info(QStringLiteral("帐号“%1”的密码已重置。").arg(name), this);
+        notice(QStringLiteral("帐号“%1”的密码已重置。").arg(name), this);
 }
 
 void AccountPanel::toggleRight(int sourceRow, const QString &field)

@@ -590,7 +590,7 @@ void TForm1::changePassword()
         },
         this);
     if (dialog.exec() == QDialog::Accepted)
-        info(QStringLiteral("密码已修改，下次登录请使用新密码。"), this);
+        notice(QStringLiteral("密码已修改，下次登录请使用新密码。"), this);
 }
 
 void TForm1::showFileStateInTitle()

@@ -202,6 +202,11 @@ void DataGrid::setFilterRowVisible(bool visible)
     d->header->setFilterRowVisible(visible);
 }
 
+bool DataGrid::isFilterRowVisible() const
+{
+    return d->header->filterRowVisible();
+}
+
 void DataGrid::setFooterVisible(bool visible)
 {
     d->footer->setVisible(visible);

@@ -30,6 +30,7 @@ public:
     QTableView *view() const;
 
     void setFilterRowVisible(bool visible);
+    bool isFilterRowVisible() const;
     // A grid without totals (the accounts list) shows no footer row.
     void setFooterVisible(bool visible);
 

@@ -160,10 +160,8 @@ void LateReturnsPage::reloadList()
     }
     ensureOpen(m_db);
     const bool exists = hasLateReturnsTable(m_db);
-    m_list->load(m_db, lateReturnsListStatement(exists), period());
+    loadList(lateReturnsListStatement(exists), period());
     m_counts->load(m_db, lateReturnCountsStatement(exists), period());
-    if (m_grid->shownRowCount() > 0)
-        m_grid->setCurrentShownRow(0);
 }
 
 void LateReturnsPage::opened()

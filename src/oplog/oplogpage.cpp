@@ -83,9 +83,6 @@ void OpLogPage::reloadList()
         return;
     }
     ensureOpen(m_db);
-    m_list->load(m_db, listStatement(),
-                 {{QStringLiteral("from"), QDateTime(m_from->date(), QTime(0, 0))},
-                  {QStringLiteral("to"), QDateTime(m_to->date().addDays(1), QTime(0, 0))}});
-    if (m_grid->shownRowCount() > 0)
-        m_grid->setCurrentShownRow(0);
+    loadList(listStatement(), {{QStringLiteral("from"), QDateTime(m_from->date(), QTime(0, 0))},
+                               {QStringLiteral("to"), QDateTime(m_to->date().addDays(1), QTime(0, 0))}});
 }

@@ -297,5 +297,7 @@ void PaymentsPage::printClick()
                  this);
             return;
         }
-    printReceipt(items, m_templateFolder, this);
+    printReceipt(
+        items, m_templateFolder,
+        [&] { return issueReceiptNumber(m_db, items, m_login.account, QDate::currentDate()); }, this);
 }

@@ -146,11 +146,8 @@ void VisitorsPage::reloadList()
 {
     ensureOpen(m_db);
     const QDate day = m_day->date();
-    m_list->load(m_db, listStatement(),
-                 {{QStringLiteral("from"), QDateTime(day, QTime(0, 0))},
-                  {QStringLiteral("to"), QDateTime(day.addDays(1), QTime(0, 0))}});
-    if (m_grid->shownRowCount() > 0)
-        m_grid->setCurrentShownRow(0);
+    loadList(listStatement(), {{QStringLiteral("from"), QDateTime(day, QTime(0, 0))},
+                               {QStringLiteral("to"), QDateTime(day.addDays(1), QTime(0, 0))}});
 }
 
 void VisitorsPage::opened()
