@@ -1,6 +1,7 @@
 #include "payments/paymentspage.h"
 
 #include "core/dateformat.h"
+#include "core/personaldata.h"
 #include "core/text.h"
 #include "db/connection.h"
 #include "db/sql.h"
@@ -211,7 +212,10 @@ void PaymentsPage::refillResidents()
         const bool namesake = std::count_if(residents.begin(), residents.end(), [&](const FeeResident &r) {
                                   return r.xingming == resident.xingming;
                               }) > 1;
-        m_resident->addItem(namesake ? QStringLiteral("%1（%2床）").arg(resident.xingming, resident.chuanghao)
+        // The field holds an identity number in most files: masked like every other.
+        const QString bed =
+            m_login.mayViewPersonalData() ? resident.chuanghao : maskIdentityNumber(resident.chuanghao);
+        m_resident->addItem(namesake ? QStringLiteral("%1（%2床）").arg(resident.xingming, bed)
                                      : resident.xingming,
                             resident.id);
     }
