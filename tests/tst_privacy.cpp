@@ -1,3 +1,4 @@
+#include "accounts/accountpanel.h"
 #include "accounts/accountstore.h"
 #include "accounts/loginlimitstore.h"
 #include "app/logindialog.h"
@@ -22,6 +23,7 @@
 #include "visitors/visitorstore.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -31,8 +33,8 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -166,6 +168,7 @@ private slots:
     void rightsAgainstPages_data();
     void rightsAgainstPages();
     void rightComesWithAccountManagementInOlderFiles();
+    void accountPanelGivesAndTakesTheRight();
     void cleansHistory_data();
     void cleansHistory();
     void unknownAccountTakesAsLongAsWrongPassword();
@@ -334,6 +337,44 @@ void TestPrivacy::rightComesWithAccountManagementInOlderFiles()
     QCOMPARE(openDatabaseFile(db).kind, DatabaseFileState::Writable);
     QCOMPARE(scalarInt(db, u"select grxx from zhanghao where zhanghao='admin'"_s), 0);
     db.close();
+}
+
+void TestPrivacy::accountPanelGivesAndTakesTheRight()
+{
+    TestFolder folder;
+    folder.addAccount(u"admin"_s, u"secret"_s, 1, 1);
+    auto window = startMainWindow(folder);
+    QVERIFY(window);
+    press(*window, "RzMenuButton3");
+    auto *panel = window->findChild<AccountPanel *>(u"suiPanel1"_s);
+    QVERIFY(panel);
+    panel->findChild<QLineEdit *>(u"ds"_s)->setText(u"viewer"_s);
+    panel->findChild<QLineEdit *>(u"xyj"_s)->setText(u"pw0001"_s);
+    panel->findChild<QCheckBox *>(u"personalDataRight"_s)->setChecked(true);
+    panel->findChild<QPushButton *>(u"RzBitBtn14"_s)->click();
+    panel->findChild<QLineEdit *>(u"ds"_s)->setText(u"clerk"_s);
+    panel->findChild<QLineEdit *>(u"xyj"_s)->setText(u"pw0001"_s);
+    panel->findChild<QPushButton *>(u"RzBitBtn14"_s)->click();
+    QSqlDatabase db = folder.db();
+    const auto rights = [&] {
+        return selectTexts(db, u"select zhanghao||':'||grxx from zhanghao order by id"_s);
+    };
+    QCOMPARE(rights(), (QStringList{u"admin:1"_s, u"viewer:1"_s, u"clerk:0"_s}));
+    QVERIFY(!panel->findChild<QCheckBox *>(u"personalDataRight"_s)->isChecked());
+
+    // The tick of the grid's column asks, then changes that right alone, and logs it.
+    auto *grid = panel->findChild<DataGrid *>(u"DBGridEh2"_s);
+    const int column = grid->columnOf(u"grxx"_s);
+    QVERIFY(column >= 0);
+    grid->setCurrentShownRow(1);
+    auto seen = answerModal(u"确定"_s);
+    const QRect cell = grid->view()->visualRect(grid->view()->model()->index(1, column));
+    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, cell.center());
+    QVERIFY(seen->answered);
+    QVERIFY2(seen->text.startsWith(u"取消帐号“viewer”的查看个人信息权限吗？"_s), qPrintable(seen->text));
+    QCOMPARE(rights(), (QStringList{u"admin:1"_s, u"viewer:0"_s, u"clerk:0"_s}));
+    QVERIFY2(logOf(db, u"账号变更"_s).contains(u"帐号“viewer”：查看个人信息权限 是 → 否"_s),
+             qPrintable(logOf(db, u"账号变更"_s)));
 }
 
 void TestPrivacy::cleansHistory_data()

@@ -89,6 +89,7 @@ TForm1::TForm1(const DataFolders &folders, QWidget *parent) : TfmForm(parent), m
     m_pages->tabBar()->setFont(yaheiFont(14));
     m_pages->setDocumentMode(true);
     m_occupancy = new OccupancyPage(m_db, m_pages);
+    guardPersonalData(m_occupancy->grid(), m_db, m_login, QStringLiteral("房间信息"));
     m_residents = new ResidentsPage(m_db, m_login, m_pages);
     m_readings = new ReadingsPage(m_db, m_login, m_pages);
     m_equipment = new EquipmentPage(m_db, m_pages);

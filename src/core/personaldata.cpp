@@ -51,6 +51,11 @@ QString maskMentions(const QString &text)
     return out;
 }
 
+bool isMaskedKind(PersonalKind kind)
+{
+    return kind != PersonalKind::None && kind != PersonalKind::Name;
+}
+
 QString maskPersonal(PersonalKind kind, const QString &text)
 {
     switch (kind) {
@@ -61,6 +66,7 @@ QString maskPersonal(PersonalKind kind, const QString &text)
     case PersonalKind::Mentions:
         return maskMentions(text);
     case PersonalKind::None:
+    case PersonalKind::Name:
         break;
     }
     return text;

@@ -10,7 +10,11 @@ enum class PersonalKind : quint8
     IdentityNumber, // 110101********1234: the place code and the last four kept
     Phone,          // 138****5678: the first three and the last four kept
     Mentions,       // free text (a log row's summary): every identity number and mobile in it masked
+    Name,           // a person's name: shown as it is, but a list holding it is personal data
 };
+
+// Whether the kind is shown masked to an operator without 查看个人信息 (all but None and Name).
+bool isMaskedKind(PersonalKind kind);
 
 // Keeps the first 6 and the last 4 characters of a number of 11 or more; a shorter one keeps its last
 // quarter. Blanks around the number are dropped; an empty text stays empty.

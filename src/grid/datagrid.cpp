@@ -386,7 +386,7 @@ PersonalKind DataGrid::maskedKind(const QString &field) const
     if (!masksPersonalData())
         return PersonalKind::None;
     const int column = columnOf(field);
-    if (column >= 0 && d->model->effectiveColumns().at(column).personal != PersonalKind::None)
+    if (column >= 0 && isMaskedKind(d->model->effectiveColumns().at(column).personal))
         return d->model->effectiveColumns().at(column).personal;
     return personalFieldKind(field);
 }

@@ -92,7 +92,7 @@ void FilterExpression::add(const QString &field, const QString &cellText, Person
 void FilterExpression::resolve(const MemTable &table, bool masked)
 {
     for (Condition &c : m_conditions) {
-        c.masked = masked ? c.personal : PersonalKind::None;
+        c.masked = masked && isMaskedKind(c.personal) ? c.personal : PersonalKind::None;
         c.column = table.fieldIndex(c.field);
         c.dateField = table.isDateTimeField(c.field); // known before the first load too
         c.operand = c.typed;

@@ -144,7 +144,7 @@ QString GridModel::plainText(int sourceRow, int column) const
     if (!c.displayFormat.isEmpty() &&
         (value.isNull() ? !c.nullShownBlank : CellValue::toDouble(value, &number)))
         return formatNumber(c.displayFormat, number);
-    if (c.personal != PersonalKind::None && masksPersonalData())
+    if (isMaskedKind(c.personal) && masksPersonalData())
         return maskPersonal(c.personal, CellValue::displayText(value));
     return CellValue::displayText(value);
 }

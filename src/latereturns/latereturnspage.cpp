@@ -52,7 +52,7 @@ LateReturnsPage::LateReturnsPage(const QSqlDatabase &db, const LoginState &login
     m_list->setDateTimeFields({QStringLiteral("wgsj")});
     m_grid->setColumns({
         GridColumn::of(u"wgsj", u"晚归时间", 140).count(u"共0次").fits(u"2026-12-31 23:59:59"),
-        GridColumn::of(u"xingming", u"姓名", 70),
+        GridColumn::of(u"xingming", u"姓名", 70).personalData(PersonalKind::Name),
         GridColumn::of(u"sfz", u"身份证号", 150)
             .fits(u"110101199003071234")
             .personalData(PersonalKind::IdentityNumber),
@@ -72,7 +72,7 @@ LateReturnsPage::LateReturnsPage(const QSqlDatabase &db, const LoginState &login
     m_countsGrid->setObjectName(QStringLiteral("DBGridLateCounts"));
     m_countsGrid->setTable(m_counts);
     m_countsGrid->setColumns({
-        GridColumn::of(u"xingming", u"姓名", 70).count(u"共0人"),
+        GridColumn::of(u"xingming", u"姓名", 70).count(u"共0人").personalData(PersonalKind::Name),
         GridColumn::of(u"sfz", u"身份证号", 150)
             .fits(u"110101199003071234")
             .personalData(PersonalKind::IdentityNumber),

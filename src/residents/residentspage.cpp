@@ -222,7 +222,7 @@ void ResidentsPage::buildGrid()
     m_list->setDateTimeFields({QStringLiteral("ruzhushijian"), QStringLiteral("tfsj")});
     m_grid->exporter()->setTitle(QStringLiteral("人员信息"));
     m_grid->setColumns({
-        GridColumn::of(u"xingming", u"姓名", 73),
+        GridColumn::of(u"xingming", u"姓名", 73).personalData(PersonalKind::Name),
         GridColumn::of(u"sex", u"性别", 44),
         GridColumn::of(u"moblie", u"手机", 80).fits(u"13800001000").personalData(PersonalKind::Phone),
         GridColumn::of(u"bumen", u"部门", 80),

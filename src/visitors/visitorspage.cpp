@@ -58,12 +58,12 @@ VisitorsPage::VisitorsPage(const QSqlDatabase &db, const LoginState &login, QWid
     m_list->setDateTimeFields({timeInField, timeOutField});
     m_grid->setColumns({
         GridColumn::of(u"lfsj", u"来访时间", 140).count(u"共0人次").fits(u"2026-12-31 23:59:59"),
-        GridColumn::of(u"xingming", u"访客姓名", 70),
+        GridColumn::of(u"xingming", u"访客姓名", 70).personalData(PersonalKind::Name),
         GridColumn::of(u"sfz", u"身份证号", 150)
             .fits(u"110101199003071234")
             .personalData(PersonalKind::IdentityNumber),
         GridColumn::of(u"dianhua", u"电话", 100).fits(u"13800001111").personalData(PersonalKind::Phone),
-        GridColumn::of(u"bfr", u"被访人", 70),
+        GridColumn::of(u"bfr", u"被访人", 70).personalData(PersonalKind::Name),
         GridColumn::of(u"louhao", u"楼号", 60).fits(u"10号楼"),
         GridColumn::of(u"louceng", u"楼层", 50),
         GridColumn::of(u"fangjianhao", u"房号", 50),
