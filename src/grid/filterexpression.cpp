@@ -113,11 +113,10 @@ void FilterExpression::resolve(const MemTable &table)
 
 bool FilterExpression::accepts(const MemTable &table, int row) const
 {
-    static const QVariant null;
     static const qint64 zeroDay = zeroDateTime().date().toJulianDay();
     const int columns = table.columnCount();
     for (const Condition &c : m_conditions) {
-        const QVariant &value = c.column >= 0 && c.column < columns ? table.cell(row, c.column) : null;
+        const QVariant value = c.column >= 0 && c.column < columns ? table.cell(row, c.column) : QVariant();
         qint64 day = 0;
         if (c.byDay && dayOf(value, zeroDay, &day)) {
             if (!holds(c.op, day < c.day ? -1 : (day > c.day ? 1 : 0)))

@@ -39,7 +39,12 @@ void ListPage::reloadList()
 {
     m_stale = false;
     ensureOpen(m_db);
-    m_list->load(m_db, listStatement());
+    const QString slice = sliceStatement();
+    // A sorted or filtered grid would place every slice among its rows: such a list is read at once.
+    if (slice.isEmpty() || m_grid->isArranged())
+        m_list->load(m_db, listStatement());
+    else
+        m_list->loadInSlices(m_db, listStatement(), slice, QStringLiteral("id"));
     if (m_grid->shownRowCount() > 0)
         m_grid->setCurrentShownRow(0);
 }

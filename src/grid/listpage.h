@@ -31,6 +31,9 @@ protected:
     // The store's statement of the list.
     virtual QString listStatement() const = 0;
     virtual void opened() {}
+    // A long list is read in slices when its page names a statement of one slice (see
+    // MemTable::loadInSlices, keyed by "id"); empty reads the list at once.
+    virtual QString sliceStatement() const { return QString(); }
     void showEvent(QShowEvent *event) override;
 
     QSqlDatabase m_db;
