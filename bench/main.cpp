@@ -4,6 +4,7 @@
 #include "exportbench.h"
 #include "frontdeskbench.h"
 #include "gridbench.h"
+#include "historybench.h"
 #include "importbench.h"
 #include "intakebench.h"
 #include "oplogbench.h"
@@ -23,17 +24,19 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QTextStream out(stdout);
     int rows = 100000;
+    QList<int> sizes;
     QStringList parts;
     for (const QString &arg : QCoreApplication::arguments().mid(1)) {
         bool number = false;
         const int value = arg.toInt(&number);
-        if (number && value > 0)
+        if (number && value > 0) {
             rows = value;
-        else if (!number)
+            sizes << value;
+        } else if (!number)
             parts << arg;
     }
     // "quorvel_bench [rows] [grid] [export] [rooms] [backup] [home] [frontdesk] [import] [preview] [oplog]
-    // [walk] [servercopy] [board] [intake]": the parts named, or all of them.
+    // [walk] [servercopy] [board] [intake] [history]": the parts named, or all of them but history.
     const auto wanted = [&parts](const char *part) {
         return parts.isEmpty() || parts.contains(QLatin1String(part));
     };
@@ -63,5 +66,9 @@ int main(int argc, char *argv[])
         runBoardBenchmarks(out);
     if (wanted("intake"))
         runIntakeBenchmarks(out);
+    // Minutes at three million residents: only when named, at the sizes given or 100,000, 1,000,000 and
+    // 3,000,000.
+    if (parts.contains(QLatin1String("history")))
+        runHistoryBenchmarks(out, sizes.isEmpty() ? QList<int>{100000, 1000000, 3000000} : sizes);
     return 0;
 }

@@ -189,6 +189,59 @@ bool readDirect(sqlite3 *handle, const QString &text, const SqlParams &params, E
     }
 }
 
+// False when the engine refused: the caller then goes the usual way, which reports the error.
+bool readCellsDirect(sqlite3 *handle, const QString &text, const SqlParams &params, EngineCellSink &sink)
+{
+    sqlite3_stmt *statement = nullptr;
+    noteStatementRun();
+    if (sqlite3_prepare16_v2(handle, text.utf16(), int(text.size() * 2), &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return false;
+    }
+    const struct Finalize
+    {
+        sqlite3_stmt *statement;
+        ~Finalize() { sqlite3_finalize(statement); }
+    } finalize{statement};
+    if (!bind(statement, params))
+        return false;
+    const int columns = sqlite3_column_count(statement);
+    QStringList fields;
+    for (int c = 0; c < columns; ++c)
+        fields << QString::fromUtf8(sqlite3_column_name(statement, c));
+    sink.begin(fields);
+    for (;;) {
+        const int rc = sqlite3_step(statement);
+        if (rc == SQLITE_DONE)
+            return true;
+        if (rc != SQLITE_ROW)
+            return false;
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(statement, c)) {
+            case SQLITE_INTEGER:
+                sink.integer(c, sqlite3_column_int64(statement, c));
+                break;
+            case SQLITE_FLOAT:
+                sink.real(c, sqlite3_column_double(statement, c));
+                break;
+            case SQLITE_NULL:
+                sink.null(c);
+                break;
+            case SQLITE_BLOB: {
+                const auto *data = static_cast<const char *>(sqlite3_column_blob(statement, c));
+                sink.value(c, QVariant(QByteArray(data, sqlite3_column_bytes(statement, c))));
+                break;
+            }
+            default: {
+                const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(statement, c));
+                sink.text(c, data, sqlite3_column_bytes(statement, c));
+                break;
+            }
+            }
+        }
+    }
+}
+
 } // namespace
 
 EngineRows readEngineRows(const QSqlDatabase &db, const QString &statement, const SqlParams &params,
@@ -211,4 +264,22 @@ EngineRows readEngineRows(const QSqlDatabase &db, const QString &statement, cons
         for (int c = 0; c < columns; ++c)
             rows.cells.append(query.value(c));
     return rows;
+}
+
+void readEngineCells(const QSqlDatabase &db, const QString &statement, const SqlParams &params,
+                     EngineCellSink &sink)
+{
+    if (sqlite3 *handle = engineHandle(db))
+        if (readCellsDirect(handle, statement, params, sink))
+            return;
+    QSqlQuery query = runSelect(db, statement, params);
+    const QSqlRecord record = query.record();
+    QStringList fields;
+    for (int c = 0; c < record.count(); ++c)
+        fields << record.fieldName(c);
+    sink.begin(fields);
+    const int columns = int(fields.size());
+    while (query.next())
+        for (int c = 0; c < columns; ++c)
+            sink.value(c, query.value(c));
 }

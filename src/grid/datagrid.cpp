@@ -23,6 +23,7 @@
 #include <QItemSelection>
 #include <QMenu>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QShortcut>
@@ -33,6 +34,7 @@
 struct DataGrid::Private
 {
     QPointer<MemTable> table;
+    QMetaObject::Connection wholeRead;
     GridModel *model = nullptr;
     GridProxy *proxy = nullptr;
     QTableView *view = nullptr;
@@ -151,7 +153,11 @@ DataGrid::~DataGrid()
 
 void DataGrid::setTable(MemTable *table)
 {
+    disconnect(d->wholeRead);
     d->table = table;
+    if (table)
+        d->wholeRead =
+            connect(table, &MemTable::wholeRead, this, [this] { runReported([this] { recalcFooters(); }); });
     d->model->setTable(table);
     if (d->findDialog)
         d->findDialog->setTitles(d->titles());
@@ -415,6 +421,7 @@ void DataGrid::setCellTextHook(CellTextHook hook)
 
 bool DataGrid::findNext(const QString &text, int column, bool forward, bool *wrapped)
 {
+    readWholeList();
     const int rows = d->proxy->rowCount();
     const int columns = d->proxy->columnCount();
     if (text.isEmpty() || rows == 0 || columns == 0)
@@ -456,8 +463,35 @@ GridExporter *DataGrid::exporter() const
     return d->exporter;
 }
 
+void DataGrid::readWholeList() const
+{
+    if (!d->table || d->table->isWhole())
+        return;
+    QProgressDialog progress(QStringLiteral("正在读取全部记录…"), QString(), 0, 0, window());
+    progress.setObjectName(QStringLiteral("wholeListProgress"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    progress.setValue(0);
+    d->table->readRest([&progress](int rows) {
+        progress.setLabelText(QStringLiteral("正在读取全部记录：已读 %1 条…").arg(rows));
+        progress.setValue(0);
+    });
+}
+
+bool DataGrid::isArranged() const
+{
+    return !d->sortKeys.isEmpty() || std::any_of(d->filterTexts.cbegin(), d->filterTexts.cend(),
+                                                 [](const QString &t) { return !t.isEmpty(); });
+}
+
 void DataGrid::recalcFooters()
 {
+    if (d->table && !d->table->isWhole()) {
+        // Sums of the rows read so far would be taken for the list's.
+        d->footerTexts = QStringList(d->model->columnCount(), QString());
+        d->footer->setTexts(d->footerTexts);
+        return;
+    }
     const QList<GridColumn> columns = d->model->effectiveColumns();
     const int rows = d->proxy->rowCount();
     QList<int> sumColumns;
@@ -513,6 +547,7 @@ void DataGrid::rowsReset()
 
 void DataGrid::applyFilter()
 {
+    readWholeList();
     const int current = currentSourceRow();
     d->proxy->setFilter(d->filter());
     {
@@ -527,6 +562,7 @@ void DataGrid::applyFilter()
 
 void DataGrid::applySort()
 {
+    readWholeList();
     const int current = currentSourceRow();
     d->model->clearSortMarks();
     for (int i = 0; i < d->sortKeys.size(); ++i) {

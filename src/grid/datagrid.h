@@ -96,7 +96,14 @@ public:
     // "导出Excel" and "导出CSV" of what the grid shows; offered in the grid's menu once given a title.
     GridExporter *exporter() const;
 
-    // Recomputes the footers over the shown rows, then raises sumListAfterRecalcAll.
+    // A list still read in slices is read whole first, with progress shown: a sort, filter, find, export or
+    // print works on every row.
+    void readWholeList() const;
+    // A sort or a filter is set: a list read in slices would have to place each slice among the rows.
+    bool isArranged() const;
+
+    // Recomputes the footers over the shown rows, then raises sumListAfterRecalcAll. While a list is still
+    // read in slices the footers stay empty; they are summed once its last slice is in.
     void recalcFooters();
 
 signals:

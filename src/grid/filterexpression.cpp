@@ -115,11 +115,10 @@ void FilterExpression::resolve(const MemTable &table, bool masked)
 
 bool FilterExpression::accepts(const MemTable &table, int row) const
 {
-    static const QVariant null;
     static const qint64 zeroDay = zeroDateTime().date().toJulianDay();
     const int columns = table.columnCount();
     for (const Condition &c : m_conditions) {
-        const QVariant &value = c.column >= 0 && c.column < columns ? table.cell(row, c.column) : null;
+        const QVariant value = c.column >= 0 && c.column < columns ? table.cell(row, c.column) : QVariant();
         if (c.masked != PersonalKind::None) {
             // What the operator sees, and nothing of what is hidden, decides.
             const QString shown = maskPersonal(c.masked, CellValue::displayText(value));

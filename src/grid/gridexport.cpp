@@ -16,7 +16,7 @@ constexpr int rowsPerStep = 2000;
 
 ExportCell cellOf(const GridModel &model, const GridColumn &column, int sourceRow, int gridColumn)
 {
-    const QVariant &value = model.rawValue(sourceRow, gridColumn);
+    const QVariant value = model.rawValue(sourceRow, gridColumn);
     if (column.checkBox) {
         double number = 0;
         return CellValue::toDouble(value, &number) ? ExportCell::ofNumber(number, QString::number(number))

@@ -53,6 +53,7 @@ void GridExporter::exportFile(ExportFormat format)
 
 bool GridExporter::exportTo(const QString &path, ExportFormat format)
 {
+    m_grid->readWholeList();
     const qint64 rows = m_grid->shownRowCount();
     QProgressDialog progress(QStringLiteral("正在导出“%1”…").arg(QFileInfo(path).fileName()),
                              QStringLiteral("取消"), 0, int(2 * rows + 1), m_grid->window());

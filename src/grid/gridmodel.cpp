@@ -107,18 +107,17 @@ void GridModel::refreshTitles()
         emit headerDataChanged(Qt::Horizontal, 0, int(m_shown.size()) - 1);
 }
 
-const QVariant &GridModel::rawValue(int sourceRow, int column) const
+QVariant GridModel::rawValue(int sourceRow, int column) const
 {
-    static const QVariant null;
     const int field = fieldIndex(column);
     if (field < 0 || !m_table || sourceRow < 0 || sourceRow >= m_table->rowCount())
-        return null;
+        return QVariant();
     return m_table->cell(sourceRow, field);
 }
 
 bool GridModel::isChecked(int sourceRow, int column) const
 {
-    const QVariant &value = rawValue(sourceRow, column);
+    const QVariant value = rawValue(sourceRow, column);
     double number = 0;
     if (CellValue::toDouble(value, &number))
         return number != 0;
@@ -139,7 +138,7 @@ QString GridModel::plainText(int sourceRow, int column) const
     const GridColumn &c = m_shown.at(column);
     if (c.checkBox)
         return QString();
-    const QVariant &value = rawValue(sourceRow, column);
+    const QVariant value = rawValue(sourceRow, column);
     double number = 0;
     if (!c.displayFormat.isEmpty() &&
         (value.isNull() ? !c.nullShownBlank : CellValue::toDouble(value, &number)))

@@ -43,7 +43,7 @@ public:
     {
         return m_hook ? m_hook(sourceRow, column, plain) : plain;
     }
-    const QVariant &rawValue(int sourceRow, int column) const;
+    QVariant rawValue(int sourceRow, int column) const;
     bool isChecked(int sourceRow, int column) const;
 
     // Without the base class's virtual row and column counts: a sort asks for two indexes per comparison.

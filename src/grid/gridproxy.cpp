@@ -60,7 +60,7 @@ GridProxy::SortKey GridProxy::keyOf(int sourceRow, int field, QString *text) con
     SortKey k;
     if (field < 0)
         return k;
-    const QVariant &v = m_model->table()->cell(sourceRow, field);
+    const QVariant v = m_model->table()->cell(sourceRow, field);
     if (CellValue::isNull(v))
         return k;
     switch (CellValue::typeOf(v)) {

@@ -42,7 +42,17 @@ void ListPage::showEvent(QShowEvent *event)
 void ListPage::reloadList()
 {
     ensureOpen(m_db);
-    loadList(listStatement());
+    const QString slice = sliceStatement();
+    // A sorted or filtered grid would place every slice among its rows: such a list is read at once.
+    if (slice.isEmpty() || m_grid->isArranged()) {
+        loadList(listStatement());
+        return;
+    }
+    // Read in slices, the list starts at its first row: the row that was current may come in a later slice.
+    m_stale = false;
+    m_list->loadInSlices(m_db, listStatement(), slice, QStringLiteral("id"));
+    if (m_grid->shownRowCount() > 0)
+        m_grid->setCurrentShownRow(0);
 }
 
 void ListPage::loadList(const QString &statement, const SqlParams &params)

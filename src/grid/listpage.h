@@ -41,6 +41,9 @@ protected:
     // the view scrolled where it was, so the operator does not lose his place.
     void loadList(const QString &statement, const SqlParams &params = {});
     virtual void opened() {}
+    // A long list is read in slices when its page names a statement of one slice (see
+    // MemTable::loadInSlices, keyed by "id"); empty reads the list at once.
+    virtual QString sliceStatement() const { return QString(); }
     void showEvent(QShowEvent *event) override;
 
     QSqlDatabase m_db;

@@ -1,89 +1,115 @@
 #include "grid/memtable.h"
 
-#include "core/dateformat.h"
-#include "core/text.h"
+#include "db/connection.h"
 #include "db/enginerows.h"
 #include "grid/cellvalue.h"
+#include "ui/errorreport.h"
 
-#include <QHash>
 #include <QSqlRecord>
+#include <QTimer>
 #include <limits>
 
 namespace {
 
-// One parse per distinct stored text: check-in dates repeat across thousands of rows.
-class DateReader
+// Reads a statement's cells straight into columns.
+class ColumnsSink : public EngineCellSink
 {
 public:
-    QDateTime read(const QVariant &value)
+    ColumnsSink(const QSet<QString> &dateTimeFields, qsizetype expectedRows)
+        : m_dateTimeFields(dateTimeFields), m_expectedRows(expectedRows)
     {
-        // Built once: a date-time in local time costs a look into the time zone.
-        static const QDateTime zero = zeroDateTime();
-        if (value.isNull())
-            return zero;
-        if (value.typeId() != QMetaType::QString)
-            return sqlDateTime(value);
-        const QString text = trimBlanks(value.toString());
-        const auto it = m_seen.constFind(text);
-        if (it != m_seen.constEnd())
-            return it.value();
-        const QDateTime parsed = parseStoredDateTime(text);
-        m_seen.insert(text, parsed);
-        return parsed;
     }
+
+    void begin(const QStringList &names) override
+    {
+        fields = names;
+        columns.clear();
+        for (const QString &field : names) {
+            columns.append(CellColumn(m_dateTimeFields.contains(field.toLower())));
+            columns.last().reserve(m_expectedRows);
+        }
+        m_cells = columns.data();
+    }
+    void null(int column) override { m_cells[column].appendNull(); }
+    void integer(int column, qint64 value) override { m_cells[column].appendInteger(value); }
+    void real(int column, double value) override { m_cells[column].appendReal(value); }
+    void text(int column, const char *utf8, qsizetype size) override
+    {
+        m_cells[column].appendText(utf8, size);
+    }
+    void value(int column, const QVariant &value) override { m_cells[column].appendValue(value); }
+
+    QStringList fields;
+    QVector<CellColumn> columns;
 
 private:
-    QHash<QString, QDateTime> m_seen;
+    const QSet<QString> &m_dateTimeFields;
+    qsizetype m_expectedRows;
+    CellColumn *m_cells = nullptr;
 };
 
-bool isBlank(QChar c)
+// Appends a slice's cells to the columns of a list read in slices.
+class SliceSink : public EngineCellSink
 {
-    return c.unicode() >= 1 && c.unicode() <= 0x20;
-}
+public:
+    SliceSink(const QStringList &fields, QVector<CellColumn> &columns, qsizetype rows)
+        : m_fields(fields), m_columns(columns), m_rows(rows)
+    {
+    }
 
-// NULL of any type as the plain null, texts trimmed; untouched when already so. The type is looked at
-// first: asking a value whether it is null goes through its type's interface.
-void makeTyped(QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::UnknownType:
-    case QMetaType::LongLong:
-    case QMetaType::Double:
-        return;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::Short:
-        value = value.toLongLong();
-        return;
-    case QMetaType::ULongLong: {
-        // A server's driver hands counts and sums over as unsigned; the grid sums and sorts one kind of
-        // whole.
-        const qulonglong whole = value.toULongLong();
-        if (whole <= qulonglong(std::numeric_limits<qint64>::max()))
-            value = qint64(whole);
-        else
-            value = double(whole);
-        return;
+    void begin(const QStringList &names) override
+    {
+        sameFields = names.size() == m_fields.size();
+        for (qsizetype c = 0; sameFields && c < names.size(); ++c)
+            sameFields = names.at(c).compare(m_fields.at(c), Qt::CaseInsensitive) == 0;
+        for (CellColumn &column : m_columns)
+            column.truncate(m_rows);
+        m_cells = sameFields ? m_columns.data() : nullptr;
     }
-    case QMetaType::QString: {
-        const QString &text = *static_cast<const QString *>(value.constData());
-        if (text.isNull())
-            value = QVariant();
-        else if (!text.isEmpty() && (isBlank(text.front()) || isBlank(text.back())))
-            value = trimBlanks(text);
-        return;
+    void null(int column) override
+    {
+        if (m_cells)
+            m_cells[column].appendNull();
     }
-    default:
-        if (value.isNull())
-            value = QVariant();
-        return;
+    void integer(int column, qint64 value) override
+    {
+        if (m_cells)
+            m_cells[column].appendInteger(value);
     }
-}
+    void real(int column, double value) override
+    {
+        if (m_cells)
+            m_cells[column].appendReal(value);
+    }
+    void text(int column, const char *utf8, qsizetype size) override
+    {
+        if (m_cells)
+            m_cells[column].appendText(utf8, size);
+    }
+    void value(int column, const QVariant &value) override
+    {
+        if (m_cells)
+            m_cells[column].appendValue(value);
+    }
+
+    bool sameFields = false;
+
+private:
+    const QStringList &m_fields;
+    QVector<CellColumn> &m_columns;
+    qsizetype m_rows;
+    CellColumn *m_cells = nullptr;
+};
 
 } // namespace
 
-MemTable::MemTable(QObject *parent) : QAbstractTableModel(parent) {}
+MemTable::MemTable(QObject *parent) : QAbstractTableModel(parent), m_sliceTimer(new QTimer(this))
+{
+    m_sliceTimer->setSingleShot(true);
+    m_sliceTimer->setInterval(0);
+    connect(m_sliceTimer, &QTimer::timeout, this,
+            [this] { runReported([this] { readSlice(m_laterSlice); }); });
+}
 
 void MemTable::setDateTimeFields(const QStringList &fields)
 {
@@ -94,24 +120,16 @@ void MemTable::setDateTimeFields(const QStringList &fields)
 
 void MemTable::load(const QSqlDatabase &db, const QString &statement, const SqlParams &params)
 {
-    // The last load's size is the best guess of this one's.
-    EngineRows rows = readEngineRows(db, statement, params, m_cells.size());
-    QVector<bool> isDate;
-    for (const QString &field : std::as_const(rows.fields))
-        isDate << m_dateTimeFields.contains(field.toLower());
-    const qsizetype columns = rows.fields.size();
-    DateReader dates;
-    for (qsizetype i = 0; i < rows.cells.size(); ++i) {
-        QVariant &value = rows.cells[i];
-        if (isDate.at(i % columns))
-            value = dates.read(value);
-        else
-            makeTyped(value);
-    }
+    stopSlices();
+    // The last load's size is the best guess of this one's, with room for the rows a front desk adds
+    // afterwards, so that one added row does not copy a column.
+    ColumnsSink sink(m_dateTimeFields, m_rows + m_rows / 16);
+    readEngineCells(db, statement, params, sink);
+    for (CellColumn &column : sink.columns)
+        column.finishLoad();
     beginResetModel();
-    m_fields = std::move(rows.fields);
-    m_isDateTime = isDate;
-    m_cells = std::move(rows.cells);
+    m_fields = std::move(sink.fields);
+    m_columns = std::move(sink.columns);
     m_statement = statement;
     m_params = params;
     countRows();
@@ -119,26 +137,12 @@ void MemTable::load(const QSqlDatabase &db, const QString &statement, const SqlP
     emit reloaded();
 }
 
-void MemTable::appendRow(const QSqlQuery &query, QVector<QVariant> &cells) const
-{
-    DateReader dates;
-    for (int c = 0; c < m_fields.size(); ++c) {
-        QVariant value = query.value(c);
-        if (m_isDateTime.at(c))
-            value = dates.read(value);
-        else
-            makeTyped(value);
-        cells.append(std::move(value));
-    }
-}
-
 int MemTable::rowOfKey(int keyColumn, qint64 key) const
 {
-    const int columns = int(m_fields.size());
-    const int rows = rowCount();
+    const CellColumn &keys = m_columns.at(keyColumn);
     // Newer rows are at the end, and those are the ones a front desk touches most.
-    for (int row = rows - 1; row >= 0; --row) {
-        const QVariant &value = m_cells.at(qsizetype(row) * columns + keyColumn);
+    for (int row = m_rows - 1; row >= 0; --row) {
+        const QVariant value = keys.at(row);
         if (!value.isNull() && value.toLongLong() == key)
             return row;
     }
@@ -162,36 +166,128 @@ void MemTable::refreshRows(const QSqlDatabase &db, const QString &keyField, cons
             load(db, m_statement, m_params);
             return;
         }
+        // A key past the last slice read comes in with its slice.
+        if (!isWhole() && key > m_lastKey)
+            continue;
         const int row = rowOfKey(keyColumn, key);
         if (!query.next()) {
             if (row >= 0) {
                 beginRemoveRows(QModelIndex(), row, row);
-                m_cells.remove(qsizetype(row) * columns, columns);
+                for (CellColumn &column : m_columns)
+                    column.remove(row);
                 countRows();
                 endRemoveRows();
             }
             continue;
         }
-        QVector<QVariant> cells;
-        cells.reserve(columns);
-        appendRow(query, cells);
         if (row >= 0) {
-            std::move(cells.begin(), cells.end(), m_cells.begin() + qsizetype(row) * columns);
+            for (int c = 0; c < columns; ++c)
+                m_columns[c].setValue(row, query.value(c));
             emit dataChanged(index(row, 0), index(row, columns - 1));
         } else {
             const int end = rowCount();
             beginInsertRows(QModelIndex(), end, end);
-            m_cells.append(std::move(cells));
+            for (int c = 0; c < columns; ++c)
+                m_columns[c].appendValue(query.value(c));
             countRows();
             endInsertRows();
         }
     }
 }
 
+void MemTable::loadInSlices(const QSqlDatabase &db, const QString &statement, const QString &sliceStatement,
+                            const QString &keyField)
+{
+    stopSlices();
+    // The first slice names the fields; the columns take the last load's size at once.
+    ColumnsSink sink(m_dateTimeFields, m_rows + m_rows / 16);
+    readEngineCells(db, sliceStatement,
+                    {{QStringLiteral("after"), std::numeric_limits<qint64>::min()},
+                     {QStringLiteral("rows"), m_firstSlice}},
+                    sink);
+    const bool last = sink.columns.isEmpty() || sink.columns.constFirst().size() < m_firstSlice;
+    beginResetModel();
+    m_fields = std::move(sink.fields);
+    m_columns = std::move(sink.columns);
+    m_statement = statement;
+    m_params.clear();
+    if (!last) {
+        m_sliceDb = db;
+        m_sliceStatement = sliceStatement;
+        m_sliceKeyField = keyField;
+    }
+    countRows();
+    endResetModel();
+    emit reloaded();
+    afterSlice(last);
+}
+
+void MemTable::afterSlice(bool last)
+{
+    const int keyColumn = fieldIndex(m_sliceKeyField);
+    if (last || keyColumn < 0 || m_rows == 0) {
+        const bool wasSliced = !isWhole();
+        stopSlices();
+        for (CellColumn &column : m_columns)
+            column.finishLoad();
+        if (wasSliced)
+            emit wholeRead();
+        return;
+    }
+    m_lastKey = m_columns.at(keyColumn).at(m_rows - 1).toLongLong();
+    m_sliceTimer->start();
+}
+
+void MemTable::readSlice(int rows)
+{
+    if (m_sliceStatement.isEmpty())
+        return;
+    ensureOpen(m_sliceDb);
+    const int before = m_rows;
+    SliceSink sink(m_fields, m_columns, before);
+    readEngineCells(m_sliceDb, m_sliceStatement,
+                    {{QStringLiteral("after"), m_lastKey}, {QStringLiteral("rows"), rows}}, sink);
+    if (!sink.sameFields) {
+        load(m_sliceDb, m_statement);
+        return;
+    }
+    const int read = m_columns.isEmpty() ? 0 : int(m_columns.constFirst().size()) - before;
+    if (read > 0) {
+        beginInsertRows(QModelIndex(), before, before + read - 1);
+        countRows();
+        endInsertRows();
+    }
+    afterSlice(read < rows);
+}
+
+void MemTable::readRest(const std::function<void(int rows)> &progress)
+{
+    while (!m_sliceStatement.isEmpty()) {
+        readSlice(m_laterSlice);
+        if (progress)
+            progress(m_rows);
+    }
+}
+
+void MemTable::setSliceRows(int first, int later)
+{
+    m_firstSlice = std::max(first, 1);
+    m_laterSlice = std::max(later, 1);
+}
+
+void MemTable::stopSlices()
+{
+    m_sliceTimer->stop();
+    m_sliceStatement.clear();
+    m_sliceDb = QSqlDatabase();
+}
+
 void MemTable::clear()
 {
+    stopSlices();
     beginResetModel();
-    m_cells.clear();
+    for (CellColumn &column : m_columns)
+        column = CellColumn(column.isDateTime());
     countRows();
     endResetModel();
     emit reloaded();
@@ -201,8 +297,10 @@ void MemTable::setRows(const QStringList &fields, QVector<QVariant> cells)
 {
     beginResetModel();
     m_fields = fields;
-    m_isDateTime = QVector<bool>(fields.size(), false);
-    m_cells = std::move(cells);
+    m_columns = QVector<CellColumn>(fields.size());
+    const qsizetype columns = fields.size();
+    for (qsizetype i = 0; columns > 0 && i < cells.size(); ++i)
+        m_columns[i % columns].appendAsIs(cells.at(i));
     countRows();
     endResetModel();
     emit reloaded();
@@ -223,7 +321,7 @@ QStringList MemTable::fieldNames() const
 
 bool MemTable::isDateTimeField(int column) const
 {
-    return column >= 0 && column < m_isDateTime.size() && m_isDateTime.at(column);
+    return column >= 0 && column < m_columns.size() && m_columns.at(column).isDateTime();
 }
 
 QVariant MemTable::value(int row, const QString &field) const
@@ -253,15 +351,22 @@ QVariant MemTable::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return QVariant();
-    const QVariant &value = cell(index.row(), index.column());
     switch (role) {
     case Qt::DisplayRole:
-        return CellValue::displayText(value);
+        return CellValue::displayText(cell(index.row(), index.column()));
     case RawRole:
-        return value;
+        return cell(index.row(), index.column());
     default:
         return QVariant();
     }
+}
+
+qsizetype MemTable::cellBytes() const
+{
+    qsizetype bytes = 0;
+    for (const CellColumn &column : m_columns)
+        bytes += column.bytes();
+    return bytes;
 }
 
 QVariant MemTable::headerData(int section, Qt::Orientation orientation, int role) const

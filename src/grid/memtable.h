@@ -1,14 +1,19 @@
 #pragma once
 
 #include "db/sql.h"
+#include "grid/cellcolumn.h"
 
 #include <QAbstractTableModel>
 #include <QSet>
 #include <QStringList>
 #include <QVector>
+#include <functional>
+
+class QTimer;
 
 // An in-memory list: a full copy of a statement's rows, never edited in place. Each cell keeps its typed
-// value (RawRole) apart from its display text, so sorting and sums use numbers and dates.
+// value (RawRole) apart from its display text, so sorting and sums use numbers and dates. The cells are
+// held column by column, a word each (grid/cellcolumn.*): a million residents fit in about 200 MB.
 class MemTable : public QAbstractTableModel
 {
     Q_OBJECT
@@ -32,6 +37,17 @@ public:
     // row. Many keys at once reload the whole list with the last statement instead.
     void refreshRows(const QSqlDatabase &db, const QString &keyField, const QList<qint64> &keys,
                      const QString &rowStatement);
+    // Reads a long list a slice at a time, so that a page opens on its first rows: the first slice now, the
+    // others from the event loop. `sliceStatement` selects the rows whose `keyField` is above :after, in key
+    // order, at most :rows of them; `statement` is the whole list, read again when many rows change.
+    void loadInSlices(const QSqlDatabase &db, const QString &statement, const QString &sliceStatement,
+                      const QString &keyField);
+    // False while slices are still to be read.
+    bool isWhole() const { return m_sliceStatement.isEmpty(); }
+    // Reads every slice not read yet, now; `progress` is told the rows read so far after each.
+    void readRest(const std::function<void(int rows)> &progress = {});
+    // The rows of the first slice and of each later one.
+    void setSliceRows(int first, int later);
     void clear();
     // Replaces every row with values made elsewhere (a file's preview): the fields and the cells row by row.
     void setRows(const QStringList &fields, QVector<QVariant> cells);
@@ -43,7 +59,7 @@ public:
                  const QString &field) const; // as shown: trimmed text, dates as yyyy-MM-dd[ hh:mm:ss]
 
     // Fast access for the grid: the typed value by field index, and whether a field reads as date-times.
-    const QVariant &cell(int row, int column) const { return m_cells.at(row * m_fields.size() + column); }
+    QVariant cell(int row, int column) const { return m_columns.at(column).at(row); }
     bool isDateTimeField(int column) const;
     bool isDateTimeField(const QString &field) const { return m_dateTimeFields.contains(field.toLower()); }
 
@@ -54,20 +70,37 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    // Bytes the cells hold, for the benchmark's account of memory.
+    qsizetype cellBytes() const;
+
 signals:
     void reloaded();
+    // The last slice of a list read in slices is in.
+    void wholeRead();
 
 private:
     int rowOfKey(int keyColumn, qint64 key) const;
-    void appendRow(const QSqlQuery &query, QVector<QVariant> &cells) const;
+    // Appends the next slice of at most `rows` rows; the list is whole once a slice comes back short.
+    void readSlice(int rows);
+    // After a slice: the next one asked for from the event loop, or, after the last, the list whole.
+    void afterSlice(bool last);
+    void stopSlices();
     // After every change of the cells, before the model's end signal.
-    void countRows() { m_rows = m_fields.isEmpty() ? 0 : int(m_cells.size() / m_fields.size()); }
+    void countRows() { m_rows = m_columns.isEmpty() ? 0 : int(m_columns.constFirst().size()); }
 
     QStringList m_fields;
     QString m_statement;
     SqlParams m_params;
     QSet<QString> m_dateTimeFields;
-    QVector<QVariant> m_cells;  // row-major
-    QVector<bool> m_isDateTime; // by field index
+    QVector<CellColumn> m_columns; // by field index
+    // A list read in slices: the statement of the next slice until the last is in, the key of the last
+    // row read.
+    QSqlDatabase m_sliceDb;
+    QString m_sliceStatement;
+    QString m_sliceKeyField;
+    qint64 m_lastKey = 0;
+    int m_firstSlice = 20000;
+    int m_laterSlice = 50000;
+    QTimer *m_sliceTimer;
     int m_rows = 0;
 };

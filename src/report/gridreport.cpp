@@ -40,6 +40,7 @@ QList<QStringList> reportRows(const ReportTemplate &report, const MemTable &tabl
 void printShownRows(const DataGrid &grid, const QString &templateFolder, const QString &templateFileName,
                     QWidget *parent)
 {
+    grid.readWholeList();
     const int shown = grid.shownRowCount();
     const MemTable *table = grid.table();
     if (shown == 0 || !table) {

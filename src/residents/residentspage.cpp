@@ -250,6 +250,12 @@ QString ResidentsPage::listStatement() const
     return residentsListStatement();
 }
 
+QString ResidentsPage::sliceStatement() const
+{
+    // Ten years of an office are a million residents: the page opens on the first rows.
+    return residentsSliceStatement();
+}
+
 void ResidentsPage::opened()
 {
     m_picker->refillBuildings();

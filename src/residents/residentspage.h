@@ -54,6 +54,7 @@ signals:
 
 protected:
     QString listStatement() const override;
+    QString sliceStatement() const override;
     void opened() override;
 
 private:

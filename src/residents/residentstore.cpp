@@ -321,6 +321,11 @@ QString residentsListStatement()
     return QStringLiteral("select * from ryxx order by id");
 }
 
+QString residentsSliceStatement()
+{
+    return QStringLiteral("select * from ryxx where id>:after order by id limit :rows");
+}
+
 QString residentRowStatement()
 {
     return QStringLiteral("select * from ryxx where id=:key");

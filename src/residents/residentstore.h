@@ -106,5 +106,7 @@ ResidentResult modifyResident(const QSqlDatabase &db, int id, const ResidentInpu
 
 // The residents list: every row of ryxx.
 QString residentsListStatement();
+// The same list a slice at a time: the rows whose id is above :after, in key order, at most :rows.
+QString residentsSliceStatement();
 // The same fields for the one resident whose id is bound to ":key".
 QString residentRowStatement();

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+#include <QList>
+#include <QVariant>
+#include <QVector>
+
+// One field of an in-memory list, a million rows without an object per cell: each cell is one 64-bit word
+// holding NULL, a whole number, the place of a value the column shares (a repeated short text, a date, a
+// real) or the place of its text in the column's UTF-8 bytes. A cell is made a QVariant only when read.
+//
+// Cells are typed as the list keeps them: whole numbers as qlonglong, texts with the blanks around them
+// trimmed (NULL stays NULL, an empty text stays a text), and in a date-time column every cell a QDateTime
+// (NULL, blank and the zero date as the zero date).
+class CellColumn
+{
+public:
+    explicit CellColumn(bool dateTimes = false) : m_dateTimes(dateTimes) {}
+
+    bool isDateTime() const { return m_dateTimes; }
+    qsizetype size() const { return m_words.size(); }
+    void reserve(qsizetype rows) { m_words.reserve(rows); }
+
+    QVariant at(qsizetype row) const;
+
+    // The engine's own cells, as read.
+    void appendNull();
+    void appendInteger(qint64 value);
+    void appendReal(double value);
+    void appendText(const char *utf8, qsizetype size);
+    // A value of any engine, typed as above.
+    void appendValue(const QVariant &value);
+    // A value made elsewhere (a file's preview), kept exactly as given.
+    void appendAsIs(const QVariant &value);
+    void setValue(qsizetype row, const QVariant &value);
+    void remove(qsizetype row);
+    // Drops the rows from `rows` on (a slice read again).
+    void truncate(qsizetype rows) { m_words.resize(rows); }
+    // The look-ups that share repeated values are needed only while a whole list is read.
+    void finishLoad();
+
+    // Bytes held, for the benchmark's account of memory.
+    qsizetype bytes() const;
+
+private:
+    quint64 typedWord(const QVariant &value);
+    quint64 shared(const QVariant &value);
+    quint64 sharedText(QByteArrayView utf8);
+    quint64 ownText(QByteArrayView utf8);
+    quint64 dateTimeOf(QByteArrayView utf8);
+
+    bool m_dateTimes;
+    QVector<quint64> m_words;
+    QVector<QVariant> m_shared;
+    QByteArray m_bytes;
+    // Repeated texts (and date texts) by their UTF-8 bytes; the keys view m_keys, which never move.
+    QHash<QByteArrayView, quint64> m_seen;
+    QList<QByteArray> m_keys;
+    bool m_seenFull = false;
+};
