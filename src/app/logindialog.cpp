@@ -78,8 +78,9 @@ TForm2::TForm2(const QSqlDatabase &db, QWidget *parent)
     layout->setSpacing(20);
     layout->addLayout(top);
     layout->addLayout(actions);
-    // As large as the captions and inputs need at the screen's fonts, and no larger.
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    // The designed size, or what the captions and inputs need where the screen's fonts are larger.
+    ensurePolished();
+    setFixedSize(layout->sizeHint().expandedTo(QSize(466, 216)));
 
     setTabOrder(login, cancel);
     setTabOrder(cancel, m_accounts);

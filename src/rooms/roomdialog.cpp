@@ -133,8 +133,9 @@ TForm3::TForm3(const QSqlDatabase &db, const LoginState &login, QWidget *parent)
     layout->addLayout(place);
     layout->addWidget(group);
     layout->addLayout(actions);
-    // As large as the inputs need at the screen's fonts, and no larger.
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    // The designed size, or what the captions and inputs need where the screen's fonts are larger.
+    ensurePolished();
+    setFixedSize(layout->sizeHint().expandedTo(QSize(698, 418)));
 
     QList<QWidget *> order = {m_louhao, m_louceng, m_fangjianhao, m_biaopei, m_sfpd, m_sf, m_df};
     for (WholeNumberEdit *count : std::as_const(m_counts))
