@@ -216,7 +216,10 @@ void shootFrontDesk(TForm1 &window, const QString &out)
         QWidget *list = room->view()->window();
         const QPoint at = room->mapTo(dialog, QPoint(0, room->height()));
         const QRect whole = dialog->rect().united(QRect(at, list->size()));
-        QImage picture(whole.size(), QImage::Format_ARGB32);
+        // At the screen's own pixels, as the grabs are.
+        const qreal ratio = closed.devicePixelRatio();
+        QImage picture(whole.size() * ratio, QImage::Format_ARGB32);
+        picture.setDevicePixelRatio(ratio);
         picture.fill(Qt::white);
         QPainter painter(&picture);
         painter.drawPixmap(0, 0, closed);
