@@ -14,6 +14,9 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-12G}"
 # Objects made in another clone of the repository serve this one: the folder is left out of the hash.
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
+# -Werror (CI) leaves an object as it is: a build with and one without it share the cache. A file that warns
+# fails CI when it is compiled anew; the warnings of a cached one are printed again.
+export CCACHE_IGNOREOPTIONS="${CCACHE_IGNOREOPTIONS:+$CCACHE_IGNOREOPTIONS }-Werror"
 sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 # -O1 without full debug information: a quicker build; line tables keep the reports readable.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ \

@@ -240,7 +240,7 @@ void TestAccounts::gridListsAccountsPlainly()
     for (const GridColumn &column : panel.grid->columns())
         titles << column.title + (column.checkBox ? QStringLiteral("[x]") : QString());
     QCOMPARE(titles, (QStringList{QStringLiteral("帐号"), QStringLiteral("密码"), QStringLiteral("删除[x]"),
-                                  QStringLiteral("帐号管理[x]")}));
+                                  QStringLiteral("帐号管理[x]"), QStringLiteral("查看个人信息[x]")}));
     QVERIFY(panel.panel->width() >= 300 && panel.panel->width() <= 360);
 
     // Stored order, no sorting by a title click, no footer row.

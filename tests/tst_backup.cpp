@@ -200,7 +200,9 @@ QList<std::shared_ptr<ModalSeen>> answerInfos(const QStringList &buttons)
                                                         int attemptsLeft) {
         const auto poll = weak.lock();
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || box == previous || box->objectName() != QStringLiteral("info")) {
+        const bool message = box && (box->objectName() == QStringLiteral("info") ||
+                                     box->objectName() == QStringLiteral("notice"));
+        if (!message || box == previous) {
             if (attemptsLeft > 0)
                 QTimer::singleShot(10, [=] { (*poll)(index, previous, attemptsLeft - 1); });
             return;
@@ -807,6 +809,7 @@ void TestBackup::backupBeforeWipe()
     if (!folderBlocked) {
         QVERIFY2(message.startsWith(QStringLiteral("全部数据已删除。删除前的数据已备份到：")),
                  qPrintable(message));
+        QCOMPARE(seen.last()->objectName, QStringLiteral("notice"));
         const BackupSummary copy = checkBackup(namedCopy(message));
         QCOMPARE(QFileInfo(copy.path).absolutePath(), QFileInfo(blocker).absoluteFilePath());
         QCOMPARE(copy.residents, 12);
@@ -867,6 +870,7 @@ void TestBackup::panelBackupAndRestore()
     settings.click("backupNowButton");
     QVERIFY(made->answered);
     QVERIFY2(made->text.startsWith(QStringLiteral("数据已备份到：")), qPrintable(made->text));
+    QCOMPARE(made->objectName, QStringLiteral("notice")); // a word of what was done, not a warning
     const QString copy = namedCopy(made->text);
     QCOMPARE(settings.list()->rowCount(), 2);
     const int row = settings.rowOf(copy);
@@ -913,6 +917,7 @@ void TestBackup::panelBackupAndRestore()
     // The current data were copied first, and the copy is named in the closing message.
     const QString done = seen.last()->text;
     QVERIFY2(done.startsWith(QStringLiteral("数据已恢复为 ")), qPrintable(done));
+    QCOMPARE(seen.last()->objectName, QStringLiteral("notice"));
     const BackupSummary previous = checkBackup(namedCopy(done));
     QCOMPARE(previous.residents, 0);
     QCOMPARE(previous.rooms, 4);

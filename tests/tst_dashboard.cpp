@@ -340,6 +340,12 @@ void TestDashboard::barClickOpensBuilding()
     auto *bars = qobject_cast<QBarSeries *>(chart->chart()->series().value(0));
     QVERIFY(bars);
     QCOMPARE(bars->barSets().value(0)->count(), 4);
+    // A bar says the rate its row of the table says (one decimal), not more digits of it.
+    for (int i = 0; i < 4; ++i) {
+        const qreal shown = bars->barSets().value(0)->at(i);
+        QCOMPARE(QString::number(shown, 'g', 4) + QLatin1Char('%'),
+                 home.text(home.buildings, i, 5).replace(QStringLiteral(".0%"), QStringLiteral("%")));
+    }
     // The middle of the bar of the third building (11), as the chart draws it.
     const qreal rate = bars->barSets().value(0)->at(2);
     QVERIFY(rate > 0);

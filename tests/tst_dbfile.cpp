@@ -208,7 +208,7 @@ void addFileRows(bool withSoundFile)
         {"truncated file", refused,
          "无法读取（不是数据库文件，或者文件已损坏）：database disk image is malformed"},
         {"random bytes", refused, "无法读取（不是数据库文件，或者文件已损坏）：file is not a database"},
-        {"newer version", readOnlyState, "由较新版本的程序写入（文件版本2，本程序版本1），已按只读方式打开"},
+        {"newer version", readOnlyState, "由较新版本的程序写入（文件版本3，本程序版本2），已按只读方式打开"},
         {"damaged page", readOnlyState, "已损坏"},
     };
     for (const auto &row : rows)

@@ -5,6 +5,7 @@
 #include "grid/filterheader.h"
 #include "grid/gridmodel.h"
 #include "grid/gridproxy.h"
+#include "grid/listpage.h"
 #include "grid/memtable.h"
 #include "testsupport.h"
 
@@ -20,6 +21,7 @@
 #include <QSqlError>
 #include <QTableView>
 #include <QTest>
+#include <QVBoxLayout>
 #include <algorithm>
 
 using Keys = QList<QPair<int, Qt::SortOrder>>;
@@ -164,6 +166,21 @@ struct ResidentsGrid
     DataGrid grid;
 };
 
+// A list page over residents in name order, so that a row added by name can land above the current one.
+class NamesPage : public ListPage
+{
+public:
+    explicit NamesPage(const QSqlDatabase &db) : ListPage(db, u"MemTableNames"_qs, u"DBGridNames"_qs, nullptr)
+    {
+        m_grid->setColumns({GridColumn::of(u"id", u"编号", 60), GridColumn::of(u"xingming", u"姓名", 120)});
+        auto *layout = new QVBoxLayout(this);
+        layout->addWidget(m_grid);
+    }
+
+protected:
+    QString listStatement() const override { return u"select id, xingming from ryxx order by xingming"_qs; }
+};
+
 } // namespace
 
 class TestGrid : public QObject
@@ -186,6 +203,7 @@ private slots:
     void findNextAndPrevious();
     void findDialogReportsNotFound();
     void cellHookCheckBoxesAndDoubleClick();
+    void reloadKeepsTheOperatorsPlace();
 };
 
 void TestGrid::memTableKeepsTypedValues()
@@ -687,6 +705,42 @@ void TestGrid::cellHookCheckBoxesAndDoubleClick()
     // Columns fill the width, in the proportions of their widths.
     QHeaderView *header = view->horizontalHeader();
     QCOMPARE(header->sectionSize(account) + header->sectionSize(right), view->viewport()->width());
+}
+
+// A reload after a save keeps the operator on his row and the view where it was: the first load starts at
+// the top; a row added above moves the current one down; a row deleted leaves its position current.
+void TestGrid::reloadKeepsTheOperatorsPlace()
+{
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    for (int i = 0; i < 200; ++i)
+        runChange(db, u"insert into ryxx(xingming) values(:n)"_qs, {{u"n"_qs, u"住户%1"_qs.arg(i + 100)}});
+    NamesPage page(db);
+    page.resize(400, 300);
+    page.show();
+    page.open();
+    DataGrid *grid = page.grid();
+    QCOMPARE(grid->view()->currentIndex().row(), 0);
+    QScrollBar *scroll = grid->view()->verticalScrollBar();
+    QCOMPARE(scroll->value(), 0);
+
+    grid->setCurrentShownRow(150);
+    const QVariant id = grid->currentValue(u"id"_qs);
+    const int scrolled = scroll->value();
+    QVERIFY(scrolled > 0);
+    runChange(db, u"insert into ryxx(xingming) values('住户000')"_qs);
+    page.reloadList();
+    QCOMPARE(grid->currentValue(u"id"_qs), id);
+    QCOMPARE(grid->view()->currentIndex().row(), 151);
+    QVERIFY2(std::abs(scroll->value() - scrolled) <= 1, qPrintable(QString::number(scroll->value())));
+
+    runChange(db, u"delete from ryxx where id=:id"_qs, {{u"id"_qs, id}});
+    page.reloadList();
+    QCOMPARE(grid->view()->currentIndex().row(), 151);
+    QVERIFY(grid->currentValue(u"id"_qs) != id);
+    // Opening the page again (a menu button) is a reload too.
+    page.open();
+    QCOMPARE(grid->view()->currentIndex().row(), 151);
 }
 
 QTEST_MAIN(TestGrid)

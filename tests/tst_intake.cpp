@@ -687,6 +687,7 @@ void TestIntake::dialogFromSheet()
     QTest::mouseClick(dialog.findChild<QPushButton *>(u"commitButton"_s), Qt::LeftButton);
     QVERIFY(seen.at(0)->text.startsWith(u"确定为4人分配床位"_s));
     QVERIFY(seen.at(1)->text.startsWith(u"已为4人分配床位"_s));
+    QCOMPARE(seen.at(1)->objectName, u"notice"_s);
     QCOMPARE(dialog.lodgedCount(), 4);
     QCOMPARE(selectTexts(db, u"select louceng||fangjianhao from ryxx where xingming='李四'"_s),
              QStringList{u"2楼201"_s});

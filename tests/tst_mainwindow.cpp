@@ -9,15 +9,20 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace {
@@ -67,6 +72,7 @@ private slots:
     void errorInHandlerIsReported();
     void pageErrorIsReportedAndProgramGoesOn();
     void qtDialogsSpeakChinese();
+    void toolButtonTextReadableOnItsBackground();
 };
 
 void TestMainWindow::startsOnHomeWithHeader()
@@ -318,6 +324,35 @@ void TestMainWindow::qtDialogsSpeakChinese()
     loadChineseTranslations(*qApp);
     QDialogButtonBox box(QDialogButtonBox::Cancel);
     QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+}
+
+// White on the orange header; dark on the light bars (the print preview's 保存为PDF, the status bar).
+void TestMainWindow::toolButtonTextReadableOnItsBackground()
+{
+    loadSkin(*qApp, QDir(qEnvironmentVariable("QUORVEL_SOURCE_DIR")).filePath(QStringLiteral("resources")));
+    const auto unskin = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    QVERIFY(!qApp->styleSheet().isEmpty());
+    TestFolder folder;
+    auto window = startMainWindow(folder);
+    QVERIFY(window);
+    const auto lightness = [](QToolButton *button) {
+        button->ensurePolished();
+        return button->palette().color(QPalette::ButtonText).lightness();
+    };
+    const auto header =
+        window->findChild<QWidget *>(QStringLiteral("headerPanel"))->findChildren<QToolButton *>();
+    QVERIFY(!header.isEmpty());
+    for (QToolButton *button : header)
+        QVERIFY2(lightness(button) > 200, qPrintable(button->objectName()));
+    const auto bar = window->statusBar()->findChildren<QToolButton *>();
+    QVERIFY(!bar.isEmpty());
+    for (QToolButton *button : bar)
+        QVERIFY2(lightness(button) < 120, qPrintable(button->objectName()));
+
+    QDialog preview;
+    auto *tools = new QToolBar(&preview);
+    QAction *save = tools->addAction(QStringLiteral("保存为PDF"));
+    QVERIFY(lightness(qobject_cast<QToolButton *>(tools->widgetForAction(save))) < 120);
 }
 
 int main(int argc, char *argv[])

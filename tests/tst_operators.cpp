@@ -212,6 +212,7 @@ void TestOperators::resetPasswordOfSelectedAccount()
                  &seen);
     office.find<QPushButton>("resetPassword")->click();
     QCOMPARE(seen.at(1)->text, QStringLiteral("帐号“clerk”的密码已重置。"));
+    QCOMPARE(seen.at(1)->objectName, QStringLiteral("notice"));
     QSqlDatabase db = office.folder.db();
     QVERIFY(checkLogin(db, QStringLiteral("clerk"), QStringLiteral("reset99")));
     QCOMPARE(scalar(db, QStringLiteral("select zhanghao from caozuorizhi")).toString(),

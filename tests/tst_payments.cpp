@@ -7,6 +7,7 @@
 #include "payments/paymentspage.h"
 #include "payments/paymentstore.h"
 #include "payments/receiptprint.h"
+#include "readings/settingstore.h"
 #include "testsupport.h"
 #include "ui/datepicker.h"
 
@@ -157,6 +158,8 @@ private slots:
     void unpaidListPerRoomAndResident();
     void receiptOfThePaidRows();
     void receiptRefusedForUnpaidRows();
+    void receiptNumbersFollowOneAnother_data();
+    void receiptNumbersFollowOneAnother();
     void originalFileGainsOnlyTheNewTables();
     void exactMoney_data();
     void exactMoney();
@@ -447,6 +450,10 @@ void TestPayments::receiptOfThePaidRows()
              qPrintable(text));
     // 0.1 + 0.2 + 800.05, added exactly.
     QVERIFY2(text.contains(QRegularExpression(u"共\\s*2\\s*项.*合计：800\\.35\\s*元"_s)), qPrintable(text));
+    // The receipt's number: the year's first, logged with what it covered.
+    const QString number = QString::number(QDate::currentDate().year()) + u"000001"_s;
+    QVERIFY2(text.contains(u"No."_s + number), qPrintable(text));
+    QCOMPARE(logged(db).last(), u"打印收据 admin  收据号 %1，2 项，合计 800.35 元"_s.arg(number));
     if (qEnvironmentVariableIsSet("QUORVEL_KEEP_RECEIPT"))
         QFile::copy(pdf, qEnvironmentVariable("QUORVEL_KEEP_RECEIPT"));
 }
@@ -465,6 +472,43 @@ void TestPayments::receiptRefusedForUnpaidRows()
     w.click("printReceipt");
     QVERIFY(seen->answered);
     QCOMPARE(seen->text, u"“水电费 2016-03-13”尚未缴费，只能为已缴的项目打印收据！"_s);
+}
+
+void TestPayments::receiptNumbersFollowOneAnother_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::newRow("the first of a file")
+        << QString() << QDate(2026, 3, 2) << QStringList{u"2026000001"_s, u"2026000002"_s};
+    QTest::newRow("on from the last")
+        << u"2026 41"_s << QDate(2026, 3, 2) << QStringList{u"2026000042"_s, u"2026000043"_s};
+    QTest::newRow("a new year starts again")
+        << u"2026 41"_s << QDate(2027, 1, 1) << QStringList{u"2027000001"_s, u"2027000002"_s};
+    QTest::newRow("past a million") << u"2026 999999"_s << QDate(2026, 12, 31)
+                                    << QStringList{u"20261000000"_s, u"20261000001"_s};
+    QTest::newRow("an edited value") << u"两千"_s << QDate(2026, 3, 2)
+                                     << QStringList{u"2026000001"_s, u"2026000002"_s};
+}
+
+// Numbers taken in turn never repeat; each is logged. (Two desks at once: the sample writes of the
+// concurrency test.)
+void TestPayments::receiptNumbersFollowOneAnother()
+{
+    QFETCH(QString, stored);
+    QFETCH(QDate, day);
+    QFETCH(QStringList, numbers);
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    Office office(db);
+    if (!stored.isEmpty())
+        writeSettings(db, {{u"shoujuhao"_s, stored}}, {u"admin"_s, u"设置"_s});
+    const QList<ReceiptItem> items = receiptItems(db, {{PaymentKind::Reading, office.reading101a}});
+    QCOMPARE(issueReceiptNumber(db, items, u"admin"_s, day), numbers.at(0));
+    QCOMPARE(issueReceiptNumber(db, items, u"clerk"_s, day), numbers.at(1));
+    const QStringList log = logged(db);
+    QCOMPARE(log.at(log.size() - 2), u"打印收据 admin  收据号 %1，1 项，合计 30.30 元"_s.arg(numbers.at(0)));
+    QCOMPARE(log.last(), u"打印收据 clerk  收据号 %1，1 项，合计 30.30 元"_s.arg(numbers.at(1)));
 }
 
 // A file of the original layout: the payment status of a reading goes to a table of its own; the

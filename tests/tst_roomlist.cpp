@@ -292,13 +292,30 @@ void TestRoomList::equipmentPage()
         const GridColumn &column = grid->columns().at(grid->columnOf(field));
         const qsizetype kind = equipmentFields().indexOf(field); // -1 for the room's texts
         QCOMPARE(column.sortable, kind < 0);
-        QVERIFY(!column.filterable);
+        QVERIFY(column.filterable);
         if (kind >= 0) {
             QCOMPARE(column.displayFormat, QStringLiteral("#"));
             // Only room 201 of building 2 has equipment: kind k counted k + 1 times.
             QCOMPARE(footerOf(grid, field), QString::number(kind + 1));
         }
     }
+
+    // The filter row: a building, the rooms that have a kind; the footers count what is left.
+    QVERIFY(grid->isFilterRowVisible());
+    const auto shownRooms = [grid] {
+        QStringList rooms;
+        for (int row = 0; row < grid->shownRowCount(); ++row)
+            rooms << cellOf(grid, row, QStringLiteral("louhao")) + QLatin1Char('/') +
+                         cellOf(grid, row, QStringLiteral("fangjianhao"));
+        return rooms;
+    };
+    grid->setFilterText(grid->columnOf(QStringLiteral("louhao")), QStringLiteral("=1"));
+    QCOMPARE(shownRooms(), (QStringList{QStringLiteral("1/101"), QStringLiteral("1/102")}));
+    QCOMPARE(footerOf(grid, QStringLiteral("ds")), QString()); // none there; "#" shows no zero
+    grid->setFilterText(grid->columnOf(QStringLiteral("louhao")), QString());
+    grid->setFilterText(grid->columnOf(QStringLiteral("ds")), QStringLiteral(">0"));
+    QCOMPARE(shownRooms(), (QStringList{QStringLiteral("2/101")}));
+    QCOMPARE(footerOf(grid, QStringLiteral("drh")), QString::number(equipmentFields().indexOf(u"drh") + 1));
 }
 
 // The list opens in the office's order: 2号楼 before 10号楼, 2楼 before 10楼, 209 before 1001.

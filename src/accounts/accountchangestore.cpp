@@ -16,19 +16,22 @@ struct StoredAccount
     QString name;
     bool mayDelete = false;
     bool mayManage = false;
+    bool mayViewPersonal = false;
 };
 
 StoredAccount storedAccount(const QSqlDatabase &db, int id)
 {
     StoredAccount account;
-    QSqlQuery query = runSelect(db, QStringLiteral("select zhanghao,del,rygl from zhanghao where id=:id"),
-                                {{QStringLiteral("id"), id}});
+    QSqlQuery query =
+        runSelect(db, QStringLiteral("select zhanghao,del,rygl,grxx from zhanghao where id=:id"),
+                  {{QStringLiteral("id"), id}});
     if (!query.next())
         return account;
     account.exists = true;
     account.name = readText(query, QStringLiteral("zhanghao"));
     account.mayDelete = readInt(query, QStringLiteral("del")) != 0;
     account.mayManage = readInt(query, QStringLiteral("rygl")) != 0;
+    account.mayViewPersonal = readInt(query, QStringLiteral("grxx")) != 0;
     return account;
 }
 
@@ -88,7 +91,7 @@ QString rightsRefusal(const QSqlDatabase &db, int id, bool mayManageAccounts)
 }
 
 QString setAccountRights(const QSqlDatabase &db, int id, bool mayDelete, bool mayManageAccounts,
-                         const QString &operatorAccount)
+                         const QString &operatorAccount, std::optional<bool> mayViewPersonalData)
 {
     Transaction transaction(db);
     const StoredAccount before = storedAccount(db, id);
@@ -97,15 +100,18 @@ QString setAccountRights(const QSqlDatabase &db, int id, bool mayDelete, bool ma
     const QString refusal = rightsRefusal(db, id, mayManageAccounts);
     if (!refusal.isEmpty())
         return refusal;
+    const bool viewsPersonal = mayViewPersonalData.value_or(before.mayViewPersonal);
     const QString summary = changeSummary({
         {QStringLiteral("删除权限"), yesNo(before.mayDelete), yesNo(mayDelete)},
         {QStringLiteral("帐号管理权限"), yesNo(before.mayManage), yesNo(mayManageAccounts)},
+        {QStringLiteral("查看个人信息权限"), yesNo(before.mayViewPersonal), yesNo(viewsPersonal)},
     });
     if (summary.isEmpty())
         return QString();
-    runChange(db, QStringLiteral("update zhanghao set del=:del,rygl=:rygl where id=:id"),
+    runChange(db, QStringLiteral("update zhanghao set del=:del,rygl=:rygl,grxx=:grxx where id=:id"),
               {{QStringLiteral("del"), mayDelete ? 1 : 0},
                {QStringLiteral("rygl"), mayManageAccounts ? 1 : 0},
+               {QStringLiteral("grxx"), viewsPersonal ? 1 : 0},
                {QStringLiteral("id"), id}});
     logChange(db, {operatorAccount,
                    accountAction,

@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <optional>
 
 // Changes to existing accounts. Each is refused with a message (nothing written) or written in one
 // transaction with its log row, which names the operator and never holds a password.
@@ -19,10 +20,11 @@ QString newPasswordRefusal(const QString &password, const QString &again);
 // it. Empty when it may.
 QString rightsRefusal(const QSqlDatabase &db, int id, bool mayManageAccounts);
 
-// Sets the two rights of the account with that id; taking 帐号管理 from the last account that holds it is
-// refused.
+// Sets the rights of the account with that id (查看个人信息 kept as it is unless given); taking 帐号管理
+// from the last account that holds it is refused.
 QString setAccountRights(const QSqlDatabase &db, int id, bool mayDelete, bool mayManageAccounts,
-                         const QString &operatorAccount);
+                         const QString &operatorAccount,
+                         std::optional<bool> mayViewPersonalData = std::nullopt);
 
 // Gives the account with that id a new password (typed twice) without asking for the old one.
 QString resetPassword(const QSqlDatabase &db, int id, const QString &password, const QString &again,

@@ -35,6 +35,7 @@ QList<GridColumn> accountColumns()
         GridColumn::of(u"mima", u"密码", 80).unsorted().unfiltered(),
         GridColumn::of(u"del", u"删除", 50).checkBoxes().unsorted().unfiltered(),
         GridColumn::of(u"rygl", u"帐号管理", 70).checkBoxes().unsorted().unfiltered(),
+        GridColumn::of(u"grxx", u"查看个人信息", 90).checkBoxes().unsorted().unfiltered(),
     };
 }
 
@@ -65,6 +66,10 @@ AccountPanel::AccountPanel(const QSqlDatabase &db, const LoginState &login, QWid
     m_mayDelete->setObjectName(QStringLiteral("suiCheckBox1"));
     m_mayManage = new QCheckBox(QStringLiteral("帐号管理"), frame);
     m_mayManage->setObjectName(QStringLiteral("suiCheckBox2"));
+    m_mayViewPersonal = new QCheckBox(QStringLiteral("查看个人信息"), frame);
+    m_mayViewPersonal->setObjectName(QStringLiteral("personalDataRight"));
+    m_mayViewPersonal->setToolTip(
+        QStringLiteral("没有此权限的帐号看到、打印和导出的身份证号、电话都经过遮挡"));
     m_add = new QPushButton(QStringLiteral("添加"), frame);
     m_add->setObjectName(QStringLiteral("RzBitBtn14"));
     m_remove = new QPushButton(QStringLiteral("删除"), frame);
@@ -85,10 +90,11 @@ AccountPanel::AccountPanel(const QSqlDatabase &db, const LoginState &login, QWid
     inputs->addLayout(passwordRow, 1, 1);
     inputs->addWidget(m_mayManage, 1, 2);
     inputs->addWidget(m_remove, 1, 3);
+    inputs->addWidget(m_mayViewPersonal, 2, 2);
     auto *hint = new QLabel(QStringLiteral("点击列表中的勾选框修改权限"), frame);
     hint->setObjectName(QStringLiteral("rightsHint"));
-    inputs->addWidget(hint, 2, 0, 1, 3);
-    inputs->addWidget(m_reset, 2, 3);
+    inputs->addWidget(hint, 3, 0, 1, 3);
+    inputs->addWidget(m_reset, 3, 3);
     inputs->setColumnStretch(1, 1);
 
     m_grid->setColumns(accountColumns());
@@ -112,7 +118,8 @@ AccountPanel::AccountPanel(const QSqlDatabase &db, const LoginState &login, QWid
     auto *view = m_grid->findChild<QTableView *>();
     connect(view, &QTableView::clicked, this, [this](const QModelIndex &index) {
         const QString field = m_grid->columns().value(index.column()).field;
-        if (field != QStringLiteral("del") && field != QStringLiteral("rygl"))
+        if (field != QStringLiteral("del") && field != QStringLiteral("rygl") &&
+            field != QStringLiteral("grxx"))
             return;
         m_grid->setCurrentShownRow(index.row());
         runReported([&] { toggleRight(m_grid->currentSourceRow(), field); });
@@ -149,13 +156,14 @@ void AccountPanel::RzBitBtn14Click()
 {
     const QString refusal =
         addAccountFromForm(m_db, m_name->text(), m_password->text(), m_mayDelete->isChecked(),
-                           m_mayManage->isChecked(), m_login.account);
+                           m_mayManage->isChecked(), m_login.account, m_mayViewPersonal->isChecked());
     if (!refusal.isEmpty()) {
         info(refusal, this);
         return;
     }
     m_mayDelete->setChecked(false);
     m_mayManage->setChecked(false);
+    m_mayViewPersonal->setChecked(false);
     m_name->clear();
     m_password->clear();
     m_showPassword->setChecked(false);
@@ -203,7 +211,7 @@ void AccountPanel::resetPasswordClick()
         },
         this);
     if (dialog.exec() == QDialog::Accepted)
-        info(QStringLiteral("帐号“%1”的密码已重置。").arg(name), this);
+        notice(QStringLiteral("帐号“%1”的密码已重置。").arg(name), this);
 }
 
 void AccountPanel::toggleRight(int sourceRow, const QString &field)
@@ -214,10 +222,14 @@ void AccountPanel::toggleRight(int sourceRow, const QString &field)
     const QString name = sqlText(m_list->value(sourceRow, QStringLiteral("zhanghao")));
     bool mayDelete = sqlInt(m_list->value(sourceRow, QStringLiteral("del"))) != 0;
     bool mayManage = sqlInt(m_list->value(sourceRow, QStringLiteral("rygl"))) != 0;
-    bool &changed = field == QStringLiteral("del") ? mayDelete : mayManage;
+    bool mayViewPersonal = sqlInt(m_list->value(sourceRow, QStringLiteral("grxx"))) != 0;
+    bool &changed = field == QStringLiteral("del")    ? mayDelete
+                    : field == QStringLiteral("rygl") ? mayManage
+                                                      : mayViewPersonal;
     changed = !changed;
-    const QString right =
-        field == QStringLiteral("del") ? QStringLiteral("删除") : QStringLiteral("帐号管理");
+    const QString right = field == QStringLiteral("del")    ? QStringLiteral("删除")
+                          : field == QStringLiteral("rygl") ? QStringLiteral("帐号管理")
+                                                            : QStringLiteral("查看个人信息");
     const QString question =
         (changed ? QStringLiteral("给帐号“%1”%2权限吗？") : QStringLiteral("取消帐号“%1”的%2权限吗？"))
             .arg(name, right) +
@@ -230,7 +242,8 @@ void AccountPanel::toggleRight(int sourceRow, const QString &field)
     }
     if (info(question, this, InfoAnswer::Cancel) != InfoAnswer::Ok)
         return;
-    const QString refusal = setAccountRights(m_db, id, mayDelete, mayManage, m_login.account);
+    const QString refusal =
+        setAccountRights(m_db, id, mayDelete, mayManage, m_login.account, mayViewPersonal);
     if (!refusal.isEmpty())
         info(refusal, this);
     reloadList();

@@ -40,6 +40,7 @@ private:
     QCheckBox *m_showPassword = nullptr;
     QCheckBox *m_mayDelete = nullptr;
     QCheckBox *m_mayManage = nullptr;
+    QCheckBox *m_mayViewPersonal = nullptr;
     QPushButton *m_add = nullptr;
     QPushButton *m_remove = nullptr;
     QPushButton *m_reset = nullptr;

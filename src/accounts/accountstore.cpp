@@ -7,6 +7,8 @@
 #include "db/transaction.h"
 #include "oplog/oplogstore.h"
 
+#include <QSqlRecord>
+
 std::optional<LoginState> checkLogin(const QSqlDatabase &db, const QString &account, const QString &password)
 {
     const QString name = account.trimmed();
@@ -16,9 +18,11 @@ std::optional<LoginState> checkLogin(const QSqlDatabase &db, const QString &acco
     if (name.isEmpty() || typed.isEmpty())
         return std::nullopt;
 
+    bool hashChecked = false;
     while (query.next()) {
         const QString stored = sqlText(query.value(QStringLiteral("mima")));
         const bool hashed = isPasswordHash(stored);
+        hashChecked = hashChecked || hashed;
         const bool matches = hashed ? verifyPassword(stored, typed) : (!stored.isEmpty() && stored == typed);
         if (!matches)
             continue;
@@ -26,6 +30,9 @@ std::optional<LoginState> checkLogin(const QSqlDatabase &db, const QString &acco
         state.account = readText(query, QStringLiteral("zhanghao"));
         state.del = readInt(query, QStringLiteral("del"));
         state.rygl = readInt(query, QStringLiteral("rygl"));
+        state.grxx = query.record().indexOf(QStringLiteral("grxx")) >= 0
+                         ? readInt(query, QStringLiteral("grxx"))
+                         : state.rygl;
         // A read-only file keeps the old form; the login still succeeds.
         if (!hashed && !isReadOnly(db)) {
             const int id = readInt(query, QStringLiteral("id"));
@@ -35,20 +42,24 @@ std::optional<LoginState> checkLogin(const QSqlDatabase &db, const QString &acco
         }
         return state;
     }
+    // Whether the name is known must not show in the time the answer takes.
+    if (!hashChecked)
+        verifyAgainstNoAccount(typed);
     return std::nullopt;
 }
 
 void addAccount(const QSqlDatabase &db, const QString &account, const QString &password, bool mayDelete,
-                bool mayManageAccounts)
+                bool mayManageAccounts, std::optional<bool> mayViewPersonalData)
 {
     const QString typed = password.trimmed();
-    runChange(
-        db,
-        QStringLiteral("insert into zhanghao(zhanghao,mima,del,rygl)\nvalues(:zhanghao,:mima,:del,:rygl)"),
-        {{QStringLiteral("zhanghao"), account.trimmed()},
-         {QStringLiteral("mima"), typed.isEmpty() ? QString() : hashPassword(typed)},
-         {QStringLiteral("del"), mayDelete ? 1 : 0},
-         {QStringLiteral("rygl"), mayManageAccounts ? 1 : 0}});
+    runChange(db,
+              QStringLiteral("insert into zhanghao(zhanghao,mima,del,rygl,grxx)\n"
+                             "values(:zhanghao,:mima,:del,:rygl,:grxx)"),
+              {{QStringLiteral("zhanghao"), account.trimmed()},
+               {QStringLiteral("mima"), typed.isEmpty() ? QString() : hashPassword(typed)},
+               {QStringLiteral("del"), mayDelete ? 1 : 0},
+               {QStringLiteral("rygl"), mayManageAccounts ? 1 : 0},
+               {QStringLiteral("grxx"), mayViewPersonalData.value_or(mayManageAccounts) ? 1 : 0}});
 }
 
 int accountCount(const QSqlDatabase &db)
@@ -64,7 +75,8 @@ QString accountsListStatement()
 }
 
 QString addAccountFromForm(const QSqlDatabase &db, const QString &account, const QString &password,
-                           bool mayDelete, bool mayManageAccounts, const QString &operatorAccount)
+                           bool mayDelete, bool mayManageAccounts, const QString &operatorAccount,
+                           std::optional<bool> mayViewPersonalData)
 {
     // Blanks alone would be stored as NULL: an account that could never log in.
     const QString name = account.trimmed();
@@ -82,16 +94,18 @@ QString addAccountFromForm(const QSqlDatabase &db, const QString &account, const
     if (taken.next())
         return QStringLiteral("帐号“%1”已经存在！").arg(name);
     taken.finish();
-    addAccount(db, account, password, mayDelete, mayManageAccounts);
+    const bool viewsPersonal = mayViewPersonalData.value_or(mayManageAccounts);
+    addAccount(db, account, password, mayDelete, mayManageAccounts, viewsPersonal);
     logChange(db, {operatorAccount,
                    QStringLiteral("账号变更"),
                    {},
                    {},
                    {},
                    {},
-                   QStringLiteral("添加帐号“%1”，删除权限 %2，帐号管理权限 %3")
+                   QStringLiteral("添加帐号“%1”，删除权限 %2，帐号管理权限 %3，查看个人信息权限 %4")
                        .arg(name, mayDelete ? QStringLiteral("是") : QStringLiteral("否"),
-                            mayManageAccounts ? QStringLiteral("是") : QStringLiteral("否"))});
+                            mayManageAccounts ? QStringLiteral("是") : QStringLiteral("否"),
+                            viewsPersonal ? QStringLiteral("是") : QStringLiteral("否"))});
     transaction.commit();
     return QString();
 }

@@ -40,3 +40,11 @@ bool verifyPassword(const QString &stored, const QString &password)
     return crypto_pwhash_str_verify(hash.constData(), utf8.constData(),
                                     static_cast<unsigned long long>(utf8.size())) == 0;
 }
+
+void verifyAgainstNoAccount(const QString &password)
+{
+    // Made once with hashPassword's limits (INTERACTIVE) from random bytes nobody kept.
+    static const QString noAccount = QStringLiteral(
+        "$argon2id$v=19$m=65536,t=2,p=1$MA/nStCOL7eoAu1sLGsBoQ$dgznmsaEQ109AGewlSXjokjXwJipJyzFwSVXCwDDLYw");
+    verifyPassword(noAccount, password);
+}

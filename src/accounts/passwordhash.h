@@ -10,3 +10,7 @@ bool isPasswordHash(const QString &stored);
 
 // Checks a typed password against a stored hash.
 bool verifyPassword(const QString &stored, const QString &password);
+
+// Spends the time of one verifyPassword against a hash that no password matches: a login for an unknown
+// account, or one whose stored password is no hash, answers in the time a wrong password takes.
+void verifyAgainstNoAccount(const QString &password);

@@ -1,5 +1,7 @@
 #include "app/datafolders.h"
 
+#include "core/ownerfiles.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -45,6 +47,7 @@ DataFolders chooseDataFolders(const QString &executableFolder, const QString &us
     const bool installed = QFileInfo(share).isDir();
     if (!installed && executableFolderWritable)
         return portableFolders(executableFolder);
-    QDir().mkpath(userData);
+    // The file of the office's residents lives here: the owner's alone.
+    makeOwnerOnlyFolder(userData);
     return {userData, installed ? share : executableFolder};
 }

@@ -1,6 +1,6 @@
 #include "app/logindialog.h"
 
-#include "accounts/accountstore.h"
+#include "accounts/loginlimitstore.h"
 #include "core/errors.h"
 #include "ui/errorreport.h"
 #include "ui/fonts.h"
@@ -107,9 +107,9 @@ void TForm2::FormShow()
 
 void TForm2::suiButton1Click()
 {
-    std::optional<LoginState> state;
+    LoginAttempt attempt;
     try {
-        state = checkLogin(m_db, m_accounts->currentText(), m_password->text());
+        attempt = attemptLogin(m_db, m_accounts->currentText(), m_password->text());
     } catch (const FileRefusal &) {
         throw;
     } catch (const DatabaseError &e) {
@@ -121,12 +121,26 @@ void TForm2::suiButton1Click()
         m_password->clear();
         return;
     }
-    if (!state) {
-        info(QStringLiteral("密码输入错误，请重新输入！"), this);
+    if (attempt.refusedForWait) {
+        info(QStringLiteral("帐号“%1”已连续输错密码%2次，请%3秒后再试！")
+                 .arg(m_accounts->currentText().trimmed())
+                 .arg(attempt.failures)
+                 .arg(attempt.waitSeconds),
+             this);
         m_password->clear();
         return;
     }
-    m_state = *state;
+    if (!attempt.state) {
+        QString message = QStringLiteral("密码输入错误，请重新输入！");
+        if (attempt.waitSeconds > 0)
+            message += QStringLiteral("\n已连续输错%1次，请%2秒后再试。")
+                           .arg(attempt.failures)
+                           .arg(attempt.waitSeconds);
+        info(message, this);
+        m_password->clear();
+        return;
+    }
+    m_state = *attempt.state;
     accept();
 }
 

@@ -25,10 +25,12 @@
 #include "db/serverdatabase.h"
 #include "grid/listpage.h"
 #include "grid/memtable.h"
+#include "history/historycleanuppanel.h"
 #include "hygiene/hygienepage.h"
 #include "intake/intakedialog.h"
 #include "latereturns/latereturnspage.h"
 #include "oplog/oplogpage.h"
+#include "oplog/personaldataguard.h"
 #include "payments/paymentspage.h"
 #include "payments/receiptprint.h"
 #include "readings/pricepanel.h"
@@ -88,6 +90,7 @@ TForm1::TForm1(const DataFolders &folders, QWidget *parent) : TfmForm(parent), m
     m_pages->tabBar()->setFont(yaheiFont(14));
     m_pages->setDocumentMode(true);
     m_occupancy = new OccupancyPage(m_db, m_pages);
+    guardPersonalData(m_occupancy->grid(), m_db, m_login, QStringLiteral("房间信息"));
     m_residents = new ResidentsPage(m_db, m_login, m_pages);
     m_readings = new ReadingsPage(m_db, m_login, m_pages);
     m_equipment = new EquipmentPage(m_db, m_pages);
@@ -326,10 +329,14 @@ QWidget *TForm1::buildSettingsPage()
     m_prices = new PricePanel(m_db, m_login, settings);
     m_prices->setFixedWidth(330);
     m_oplog = new OpLogPage(m_db, settings);
+    guardPersonalData(m_oplog->grid(), m_db, m_login, QStringLiteral("操作日志"));
     m_settingsTabs = new QTabWidget(settings);
     m_settingsTabs->setObjectName(QStringLiteral("settingsTabs"));
     m_settingsTabs->addTab(m_rooms, QStringLiteral("房间设置"));
     m_settingsTabs->addTab(m_oplog, QStringLiteral("操作日志"));
+    m_cleanup = new HistoryCleanupPanel(m_db, m_login, settings);
+    m_settingsTabs->addTab(m_cleanup, QStringLiteral("清理历史"));
+    connect(m_cleanup, &HistoryCleanupPanel::historyCleaned, this, reported([this] { reloadAllLists(); }));
     auto *right = new QVBoxLayout;
     right->addWidget(m_accounts, 1);
     right->addWidget(m_backup, 1);
@@ -339,6 +346,8 @@ QWidget *TForm1::buildSettingsPage()
     connect(m_settingsTabs, &QTabWidget::currentChanged, this, reported([this] {
                 if (m_settingsTabs->currentWidget() == m_oplog)
                     m_oplog->open();
+                if (m_settingsTabs->currentWidget() == m_cleanup)
+                    m_cleanup->open();
             }));
     connect(m_rooms, &RoomListPanel::allDataDeleted, this, reported([this] { reloadAllLists(); }));
     connect(m_backup, &BackupPanel::restored, this, reported([this] {
@@ -526,6 +535,8 @@ void TForm1::RzMenuButton3Click()
     m_backup->open();
     if (m_settingsTabs->currentWidget() == m_oplog)
         m_oplog->open();
+    if (m_settingsTabs->currentWidget() == m_cleanup)
+        m_cleanup->open();
     m_prices->open();
 }
 
@@ -568,6 +579,7 @@ void TForm1::applyLogin()
         m_settingsTabs->setCurrentWidget(m_rooms);
     }
     m_settingsTabs->setTabVisible(m_settingsTabs->indexOf(m_oplog), manages);
+    m_settingsTabs->setTabVisible(m_settingsTabs->indexOf(m_cleanup), manages);
 }
 
 void TForm1::switchUser()
@@ -596,7 +608,7 @@ void TForm1::changePassword()
         },
         this);
     if (dialog.exec() == QDialog::Accepted)
-        info(QStringLiteral("密码已修改，下次登录请使用新密码。"), this);
+        notice(QStringLiteral("密码已修改，下次登录请使用新密码。"), this);
 }
 
 void TForm1::showFileStateInTitle()

@@ -16,6 +16,7 @@ class EquipmentPage;
 class RoomListPanel;
 class AccountPanel;
 class BackupPanel;
+class HistoryCleanupPanel;
 class DashboardPage;
 class PricePanel;
 class OpLogPage;
@@ -121,6 +122,7 @@ private:
     RoomListPanel *m_rooms = nullptr;
     AccountPanel *m_accounts = nullptr;
     BackupPanel *m_backup = nullptr;
+    HistoryCleanupPanel *m_cleanup = nullptr;
     PricePanel *m_prices = nullptr;
     QTabWidget *m_settingsTabs = nullptr;
     OpLogPage *m_oplog = nullptr;

@@ -184,7 +184,7 @@ void BackupPanel::backupNow()
     }
     removeOldBackups(m_db, QDate::currentDate());
     reloadList();
-    info(QStringLiteral("数据已备份到：\n") + native(path), this);
+    notice(QStringLiteral("数据已备份到：\n") + native(path), this);
 }
 
 void BackupPanel::backupToChosenFile()
@@ -200,7 +200,7 @@ void BackupPanel::backupToChosenFile()
         return;
     }
     reloadList();
-    info(QStringLiteral("数据已备份到：\n") + native(path), this);
+    notice(QStringLiteral("数据已备份到：\n") + native(path), this);
 }
 
 void BackupPanel::restoreSelected()

@@ -1,6 +1,7 @@
 #include "backup/backupstore.h"
 
 #include "backup/backupcheckstore.h"
+#include "core/ownerfiles.h"
 #include "db/connection.h"
 #include "db/databasefile.h"
 #include "db/filestamp.h"
@@ -122,6 +123,8 @@ void copyPages(sqlite3 *source, const QString &path, const CopyProgress &progres
 {
     removeWithJournal(path);
     const QString failed = QStringLiteral("无法写入文件%1：%2");
+    // Made owner-only before the engine writes a page into it; the engine keeps the mode of a file it finds.
+    createOwnerOnlyFile(path);
     EngineFile target(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     // The file is only renamed into place once complete, so it needs no journal of its own.
     sqlite3_exec(target.handle(), "PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr);
@@ -330,7 +333,7 @@ void backupToFile(const QSqlDatabase &db, const QString &target, const CopyProgr
 QString backupIntoFolder(const QSqlDatabase &db, const QDateTime &now, const CopyProgress &progress)
 {
     const QDir folder(backupFolder(db));
-    if (!QDir().mkpath(folder.path()))
+    if (!makeOwnerOnlyFolder(folder.path()))
         throw BackupError(QStringLiteral("无法建立备份文件夹%1").arg(quoted(folder.path())));
     QString name = backupFileName(now);
     for (int n = 2; folder.exists(name); ++n)

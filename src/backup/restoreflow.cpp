@@ -81,7 +81,7 @@ bool restoreChecked(QSqlDatabase &db, const BackupSummary &checked, const QStrin
         done += QLatin1Char('\n') + fileState;
     if (!before.path.isEmpty())
         done += QStringLiteral("\n恢复前的数据已备份到：\n") + QDir::toNativeSeparators(before.path);
-    info(done, parent);
+    notice(done, parent);
     return true;
 }
 

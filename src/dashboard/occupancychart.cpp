@@ -40,7 +40,7 @@ void OccupancyChart::setFigures(const QList<OccupancyFigures> &buildings)
     QStringList names;
     double top = 100;
     for (const OccupancyFigures &b : buildings) {
-        const double rate = std::max(0.0, b.rate());
+        const double rate = std::max(0.0, shownRate(b));
         *bars << rate;
         names << groupName(b.louhao);
         top = std::max(top, rate);
@@ -49,7 +49,8 @@ void OccupancyChart::setFigures(const QList<OccupancyFigures> &buildings)
     series->append(bars);
     series->setLabelsVisible(true);
     series->setLabelsFormat(QStringLiteral("@value"));
-    series->setLabelsPrecision(3);
+    // Enough digits for 100 and for one decimal, which the rate already has.
+    series->setLabelsPrecision(4);
     connect(bars, &QBarSet::clicked, this, &OccupancyChart::barClicked);
     c->addSeries(series);
 
@@ -57,7 +58,7 @@ void OccupancyChart::setFigures(const QList<OccupancyFigures> &buildings)
     auto *line = new QLineSeries;
     line->setName(QStringLiteral("总入住率"));
     line->setPen(QPen(QColor(200, 0, 0), 2, Qt::DashLine));
-    const double overall = std::max(0.0, total.rate());
+    const double overall = std::max(0.0, shownRate(total));
     line->append(-0.5, overall);
     line->append(double(buildings.size()) - 0.5, overall);
     c->addSeries(line);

@@ -3,15 +3,22 @@
 #include "ui/fonts.h"
 
 #include <QHeaderView>
+#include <cmath>
 
 QString groupName(const QString &text)
 {
     return text.isEmpty() ? QStringLiteral("（空）") : text;
 }
 
-QString rateText(const OccupancyFigures &figures)
+double shownRate(const OccupancyFigures &figures)
 {
     const double rate = figures.rate();
+    return rate < 0 ? rate : std::round(rate * 10) / 10;
+}
+
+QString rateText(const OccupancyFigures &figures)
+{
+    const double rate = shownRate(figures);
     return rate < 0 ? QStringLiteral("—") : QString::number(rate, 'f', 1) + QLatin1Char('%');
 }
 

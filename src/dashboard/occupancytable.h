@@ -27,5 +27,9 @@ private:
 // A building or floor as shown; an empty text (rows of an older file) gets a name.
 QString groupName(const QString &text);
 
+// The rate rounded to the one decimal every figure of the page shows (the table, the bars, the title);
+// negative for a group without beds.
+double shownRate(const OccupancyFigures &figures);
+
 // The rate as shown: one decimal and a percent sign; "—" for a group without beds.
 QString rateText(const OccupancyFigures &figures);

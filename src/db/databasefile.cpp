@@ -73,6 +73,7 @@ DatabaseFileState openChecked(QSqlDatabase &db, const QString &name, bool readOn
     if (readOnly)
         return {DatabaseFileState::ReadOnly,
                 QStringLiteral("数据库文件“%1”只读：%2，可以查看，但修改不能保存。").arg(name, whyReadOnly)};
+    upgradeLayout(db);
     return {DatabaseFileState::Writable, {}};
 }
 

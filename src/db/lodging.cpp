@@ -31,6 +31,13 @@ QString checkedOutCondition(SqlEngine engine, const QString &column)
     return QStringLiteral("(%1 is not null and %2<>'1899-12-30')").arg(column, validDateOrZero(engine, day));
 }
 
+QString checkedOutBeforeCondition(SqlEngine engine, const QString &column)
+{
+    const QString day = QStringLiteral("substr(%1,1,10)").arg(trimmedText(engine, column, blanks(engine)));
+    return QStringLiteral("(%1 and %2<:cutoff)")
+        .arg(checkedOutCondition(engine, column), validDateOrZero(engine, day));
+}
+
 QString lodgedCondition(SqlEngine engine, const QString &column)
 {
     return QStringLiteral("(not %1)").arg(checkedOutCondition(engine, column));

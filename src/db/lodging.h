@@ -14,6 +14,8 @@
 // The condition over the column, as SQL for the engine; the two are each other's negation.
 QString lodgedCondition(SqlEngine engine, const QString &column = QStringLiteral("tfsj"));
 QString checkedOutCondition(SqlEngine engine, const QString &column = QStringLiteral("tfsj"));
+// Checked out on a day before the bound parameter :cutoff (yyyy-MM-dd).
+QString checkedOutBeforeCondition(SqlEngine engine, const QString &column = QStringLiteral("tfsj"));
 
 // The same rule over a stored value (text, date-time or NULL, as a query returns it)...
 bool isCheckedOutValue(const QVariant &stored);

@@ -112,8 +112,11 @@ QList<RegisteredTable> makeRegistry()
     t = {};
     t.name = QStringLiteral("zhanghao");
     t.label = QStringLiteral("帐号");
-    t.fileColumns = fileKey + QStringLiteral(", zhanghao text, mima text, del integer, rygl integer");
-    t.serverColumns = serverKey + QStringLiteral(", zhanghao text, mima text, del integer, rygl integer");
+    // grxx (查看个人信息) came with layout version 2 (upgradeLayout in db/schema.*).
+    t.fileColumns =
+        fileKey + QStringLiteral(", zhanghao text, mima text, del integer, rygl integer, grxx integer");
+    t.serverColumns =
+        serverKey + QStringLiteral(", zhanghao text, mima text, del integer, rygl integer, grxx integer");
     t.indexes = {indexOn(QStringLiteral("zhanghao_name"), QStringLiteral("zhanghao(zhanghao)"))};
     tables << t;
 
@@ -139,6 +142,15 @@ QList<RegisteredTable> makeRegistry()
         serverKey + QStringLiteral(", sj text, zhanghao text, dongzuo text, louhao text, "
                                    "louceng text, fangjianhao text, xingming text, neirong text");
     t.indexes = {indexOn(QStringLiteral("caozuorizhi_sj"), QStringLiteral("caozuorizhi(sj)"))};
+    tables << t;
+
+    t = {};
+    t.name = QStringLiteral("dengluxianzhi");
+    t.kind = TableKind::ProgramOwn;
+    t.label = QStringLiteral("登录失败次数");
+    // One row per account name typed with a wrong password, removed at its next login.
+    t.fileColumns = QStringLiteral("zhanghao text primary key, cishu integer, zuihou text");
+    t.serverColumns = t.fileColumns;
     tables << t;
 
     t = {};

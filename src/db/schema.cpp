@@ -10,6 +10,19 @@
 
 #include <QSet>
 
+namespace {
+
+void stampLayout(const QSqlDatabase &db)
+{
+    if (isServer(db))
+        runChange(db, QStringLiteral("insert into %1(version) values(:v)").arg(serverVersionTable()),
+                  {{QStringLiteral("v"), schemaVersion}});
+    else // A pragma takes no parameter; the number is our own constant.
+        runChange(db, QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion));
+}
+
+} // namespace
+
 QStringList requiredTables()
 {
     return registeredTableNames(TableKind::StoredFormat);
@@ -53,11 +66,7 @@ SchemaStatus prepareSchema(const QSqlDatabase &db)
     Transaction transaction(db);
     for (const QString &statement : newDatabaseStatements(engineOf(db)))
         runChange(db, statement);
-    if (isServer(db))
-        runChange(db, QStringLiteral("insert into %1(version) values(:v)").arg(serverVersionTable()),
-                  {{QStringLiteral("v"), schemaVersion}});
-    else // A pragma takes no parameter; the number is our own constant.
-        runChange(db, QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion));
+    stampLayout(db);
     transaction.commit();
     status.kind = SchemaStatus::Created;
     status.missingTables.clear();
@@ -75,4 +84,18 @@ int storedSchemaVersion(const QSqlDatabase &db)
     }
     QSqlQuery query = runSelect(db, QStringLiteral("PRAGMA user_version"));
     return query.next() ? query.value(0).toInt() : 0;
+}
+
+void upgradeLayout(const QSqlDatabase &db)
+{
+    if (isReadOnly(db) || storedSchemaVersion(db) >= schemaVersion)
+        return;
+    Transaction transaction(db);
+    // A file whose stamp was lost keeps the rights it already has.
+    if (!tableColumns(db, QStringLiteral("zhanghao")).contains(QStringLiteral("grxx"), Qt::CaseInsensitive)) {
+        runChange(db, QStringLiteral("alter table zhanghao add column grxx integer"));
+        runChange(db, QStringLiteral("update zhanghao set grxx=case when rygl<>0 then 1 else 0 end"));
+    }
+    stampLayout(db);
+    transaction.commit();
 }

@@ -4,8 +4,8 @@
 #include <QStringList>
 
 // The layout this program writes, stamped into a file it creates (PRAGMA user_version). A file stamped
-// higher was written by a newer program.
-constexpr int schemaVersion = 1;
+// higher was written by a newer program. 2: zhanghao.grxx, the right 查看个人信息.
+constexpr int schemaVersion = 2;
 
 struct SchemaStatus
 {
@@ -32,3 +32,8 @@ SchemaStatus prepareSchema(const QSqlDatabase &db);
 
 // The stamp of the file: 0 for files from before the stamp, or from elsewhere.
 int storedSchemaVersion(const QSqlDatabase &db);
+
+// Brings a writable file or server database stamped lower (0 for an office's file from before the stamp)
+// to schemaVersion in one transaction, and stamps it. Version 2 adds zhanghao.grxx and gives it to every
+// account that holds 帐号管理, so nobody loses what they saw before.
+void upgradeLayout(const QSqlDatabase &db);

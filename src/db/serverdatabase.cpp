@@ -40,6 +40,7 @@ DatabaseFileState openServerDatabase(QSqlDatabase &db)
                     .arg(name)
                     .arg(version)
                     .arg(schemaVersion));
+        upgradeLayout(db);
     } catch (const AppError &e) {
         return refused(QStringLiteral("数据库服务器“%1”无法使用：%2").arg(name, e.text()));
     }

@@ -43,6 +43,7 @@ struct DataGrid::Private
     QStringList pageFooterTexts; // Text footers, as the page set them
     QStringList footerTexts;     // what the footer row shows
     QPointer<FindDialog> findDialog;
+    PersonalDataRule personalRule;
     GridExporter *exporter = nullptr;
     bool fitting = false;
     bool refiltering = false; // the grid's own filter or sort is moving rows: it sums them once after
@@ -52,9 +53,9 @@ struct DataGrid::Private
         FilterExpression f;
         const QList<GridColumn> columns = model->effectiveColumns();
         for (int i = 0; i < columns.size() && i < filterTexts.size(); ++i)
-            f.add(columns.at(i).field, filterTexts.at(i));
+            f.add(columns.at(i).field, filterTexts.at(i), columns.at(i).personal);
         if (table)
-            f.resolve(*table);
+            f.resolve(*table, model->masksPersonalData());
         return f;
     }
 
@@ -200,6 +201,11 @@ QTableView *DataGrid::view() const
 void DataGrid::setFilterRowVisible(bool visible)
 {
     d->header->setFilterRowVisible(visible);
+}
+
+bool DataGrid::isFilterRowVisible() const
+{
+    return d->header->filterRowVisible();
 }
 
 void DataGrid::setFooterVisible(bool visible)
@@ -358,6 +364,47 @@ void DataGrid::setFooterText(int column, const QString &text)
     d->pageFooterTexts[column] = text;
     d->footerTexts[column] = text;
     d->footer->setTexts(d->footerTexts);
+}
+
+void DataGrid::setPersonalDataRule(PersonalDataRule rule)
+{
+    d->personalRule = std::move(rule);
+    d->model->setPersonalDataShown(d->personalRule.shown);
+    applyFilter();
+    d->view->viewport()->update();
+}
+
+bool DataGrid::holdsPersonalData() const
+{
+    const QList<GridColumn> columns = d->model->effectiveColumns();
+    return std::any_of(columns.begin(), columns.end(),
+                       [](const GridColumn &c) { return c.personal != PersonalKind::None; });
+}
+
+bool DataGrid::masksPersonalData() const
+{
+    return d->model->masksPersonalData();
+}
+
+PersonalKind DataGrid::maskedKind(const QString &field) const
+{
+    if (!masksPersonalData())
+        return PersonalKind::None;
+    const int column = columnOf(field);
+    if (column >= 0 && isMaskedKind(d->model->effectiveColumns().at(column).personal))
+        return d->model->effectiveColumns().at(column).personal;
+    return personalFieldKind(field);
+}
+
+QString DataGrid::personalText(const QString &field, const QString &text) const
+{
+    return maskPersonal(maskedKind(field), text);
+}
+
+void DataGrid::recordOutput(const QString &action, const QString &file, int rows) const
+{
+    if (d->personalRule.record && holdsPersonalData())
+        d->personalRule.record(action, file, rows);
 }
 
 void DataGrid::setCellTextHook(CellTextHook hook)

@@ -30,6 +30,7 @@ public:
     QTableView *view() const;
 
     void setFilterRowVisible(bool visible);
+    bool isFilterRowVisible() const;
     // A grid without totals (the accounts list) shows no footer row.
     void setFooterVisible(bool visible);
 
@@ -66,6 +67,26 @@ public:
     // Lets a page change what a cell shows (the residents grid blanks the zero check-out date).
     using CellTextHook = std::function<QString(int sourceRow, int column, const QString &text)>;
     void setCellTextHook(CellTextHook hook);
+
+    // Personal data: the columns marked personalData are masked unless `shown` (asked at every cell, so a
+    // new login takes effect at the next paint and load) says the operator may see them; `record` is told
+    // of every export and print of a grid that holds such a column (导出 or 打印, the file or printer, the
+    // rows). Without a rule a grid shows every value.
+    struct PersonalDataRule
+    {
+        std::function<bool()> shown;
+        std::function<void(const QString &action, const QString &file, int rows)> record;
+    };
+    void setPersonalDataRule(PersonalDataRule rule);
+    bool holdsPersonalData() const;
+    bool masksPersonalData() const;
+    // A field's text as this grid would show it: masked when the field is personal (marked in the grid or
+    // known as such, personalFieldKind) and the operator may not see it.
+    QString personalText(const QString &field, const QString &text) const;
+    // The kind a field of this grid's list is masked as now; None when shown in clear.
+    PersonalKind maskedKind(const QString &field) const;
+    // Tells the rule's recorder of an export or print of the shown rows, when the grid holds personal data.
+    void recordOutput(const QString &action, const QString &file, int rows) const;
 
     // Incremental search and the find dialog (Ctrl+F).
     // `wrapped` tells whether the row found lies past the end (or, backwards, before the start).

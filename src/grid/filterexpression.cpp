@@ -76,21 +76,23 @@ bool FilterExpression::parseCell(const QString &text, Op *op, QString *operand)
     return true;
 }
 
-void FilterExpression::add(const QString &field, const QString &cellText)
+void FilterExpression::add(const QString &field, const QString &cellText, PersonalKind personal)
 {
     Condition c;
     if (!parseCell(cellText, &c.op, &c.typed))
         return;
     c.field = field;
+    c.personal = personal;
     c.operand = c.typed;
     if (c.op != Op::Contains)
         CellValue::parseNumber(c.typed, &c.number);
     m_conditions << c;
 }
 
-void FilterExpression::resolve(const MemTable &table)
+void FilterExpression::resolve(const MemTable &table, bool masked)
 {
     for (Condition &c : m_conditions) {
+        c.masked = masked && isMaskedKind(c.personal) ? c.personal : PersonalKind::None;
         c.column = table.fieldIndex(c.field);
         c.dateField = table.isDateTimeField(c.field); // known before the first load too
         c.operand = c.typed;
@@ -118,6 +120,14 @@ bool FilterExpression::accepts(const MemTable &table, int row) const
     const int columns = table.columnCount();
     for (const Condition &c : m_conditions) {
         const QVariant &value = c.column >= 0 && c.column < columns ? table.cell(row, c.column) : null;
+        if (c.masked != PersonalKind::None) {
+            // What the operator sees, and nothing of what is hidden, decides.
+            const QString shown = maskPersonal(c.masked, CellValue::displayText(value));
+            if (!(c.op == Op::Contains ? shown.contains(c.operand, Qt::CaseSensitive)
+                                       : holds(c.op, CellValue::compareText(shown, c.operand))))
+                return false;
+            continue;
+        }
         qint64 day = 0;
         if (c.byDay && dayOf(value, zeroDay, &day)) {
             if (!holds(c.op, day < c.day ? -1 : (day > c.day ? 1 : 0)))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/personaldata.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -13,6 +15,7 @@ class MemTable;
 // A comparison is numeric when the cell holds a number and the operand reads as one, else it compares
 // texts in code-point order. A NULL cell reads as the empty text. Date-time fields are filtered by their
 // date (yyyy-MM-dd, the zero date for NULL); an operand that reads as a date is compared as one.
+// A column of personal data that the grid masks matches its masked text only, never the stored one.
 class FilterExpression
 {
 public:
@@ -31,7 +34,8 @@ public:
     {
         QString field;
         Op op = Op::Contains;
-        QString typed; // the operand as typed, trimmed
+        QString typed;                              // the operand as typed, trimmed
+        PersonalKind personal = PersonalKind::None; // the column's kind of personal data
         // Set by resolve() against the list:
         int column = -1; // field index in the list; -1 reads as NULL
         bool dateField = false;
@@ -40,16 +44,17 @@ public:
         // A date field compared with a valid date: both sides as day numbers, no text per row.
         bool byDay = false;
         qint64 day = 0;
+        PersonalKind masked = PersonalKind::None; // set when the grid masks the column
     };
 
     // Splits a cell's text into its operator and operand; false when the cell is no condition.
     static bool parseCell(const QString &text, Op *op, QString *operand);
 
     // Adds the condition of one filter cell (nothing when the text is empty).
-    void add(const QString &field, const QString &cellText);
+    void add(const QString &field, const QString &cellText, PersonalKind personal = PersonalKind::None);
     // Finds each field in the list and reads the operands by the field's kind. Unresolved conditions
-    // treat every field as a text field that is NULL.
-    void resolve(const MemTable &table);
+    // treat every field as a text field that is NULL. With `masked`, a personal column compares as masked.
+    void resolve(const MemTable &table, bool masked = false);
     void clear() { m_conditions.clear(); }
     bool isEmpty() const { return m_conditions.isEmpty(); }
     const QList<Condition> &conditions() const { return m_conditions; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/personaldata.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -25,6 +27,8 @@ struct GridColumn
     bool checkBox = false;       // a right shown as a ticked box when not 0
     QString widest;              // a text the column is never narrower than, e.g. an 18-digit identity number
     bool nullShownBlank = false; // a NULL shows blank rather than as 0 in the display format
+    // Personal data: masked in the grid, its filter, find, print and export unless the grid's rule shows it.
+    PersonalKind personal = PersonalKind::None;
 
     // One column a line: GridColumn::of(u"sf", u"水量", 80).format(u"#").sum(u"#")
     static GridColumn of(QStringView field, QStringView title, int width)
@@ -69,6 +73,12 @@ struct GridColumn
     GridColumn &blankWhenNull()
     {
         nullShownBlank = true;
+        return *this;
+    }
+    // The column holds identity numbers, phones, or free text that may mention them.
+    GridColumn &personalData(PersonalKind kind)
+    {
+        personal = kind;
         return *this;
     }
     GridColumn &checkBoxes()

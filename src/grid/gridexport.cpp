@@ -24,6 +24,9 @@ ExportCell cellOf(const GridModel &model, const GridColumn &column, int sourceRo
     }
     const QString plain = model.plainText(sourceRow, gridColumn);
     QString shown = model.hookedText(sourceRow, gridColumn, plain);
+    // A masked value is its masked text, whatever its stored type: a number would give it away.
+    if (isMaskedKind(column.personal) && model.masksPersonalData())
+        return ExportCell::ofText(shown);
     // A number column's missing value (the money of a setup reading) is a blank cell, not the text of the
     // 0 the grid shows: a sheet sums and sorts the column as numbers.
     if (value.isNull() && !column.displayFormat.isEmpty() && shown == plain)

@@ -74,6 +74,8 @@ bool GridExporter::exportTo(const QString &path, ExportFormat format)
     const ExportResult result = format == ExportFormat::Xlsx ? XlsxExport().write(*table, path, stage(rows))
                                                              : CsvExport().write(*table, path, stage(rows));
     progress.reset();
+    if (result.written())
+        m_grid->recordOutput(QStringLiteral("导出"), QDir::toNativeSeparators(path), int(table->rows.size()));
     if (result.status == ExportResult::Status::Failed)
         info(QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), result.cause),
              m_grid);

@@ -144,6 +144,8 @@ QString GridModel::plainText(int sourceRow, int column) const
     if (!c.displayFormat.isEmpty() &&
         (value.isNull() ? !c.nullShownBlank : CellValue::toDouble(value, &number)))
         return formatNumber(c.displayFormat, number);
+    if (isMaskedKind(c.personal) && masksPersonalData())
+        return maskPersonal(c.personal, CellValue::displayText(value));
     return CellValue::displayText(value);
 }
 

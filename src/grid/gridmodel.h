@@ -27,13 +27,17 @@ public:
     QList<GridColumn> effectiveColumns() const;
     int fieldIndex(int column) const; // the list's field index of a grid column, -1 when absent
     void setCellTextHook(CellTextHook hook);
+    // Whether the operator may see personal data in clear, asked at every cell; without a rule it shows.
+    void setPersonalDataShown(std::function<bool()> shown) { m_personalShown = std::move(shown); }
+    bool masksPersonalData() const { return m_personalShown && !m_personalShown(); }
     void setSortMark(int column, const QString &mark);
     void clearSortMarks();
     void refreshTitles();
 
     // What the cell shows, by list row and grid column: its plain text through the page's hook.
     QString cellText(int sourceRow, int column) const;
-    // The value in the column's display format, before the page's hook (empty for a check box).
+    // The value in the column's display format, masked when personal and not shown, before the page's hook
+    // (empty for a check box).
     QString plainText(int sourceRow, int column) const;
     QString hookedText(int sourceRow, int column, const QString &plain) const
     {
@@ -58,5 +62,6 @@ private:
     QList<int> m_fieldIndex;
     QHash<int, QString> m_sortMarks;
     CellTextHook m_hook;
+    std::function<bool()> m_personalShown;
     QList<QMetaObject::Connection> m_connections;
 };

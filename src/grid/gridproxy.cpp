@@ -295,7 +295,7 @@ bool GridProxy::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent)
     if (sourceParent.isValid() || m_filter.isEmpty() || !m_model || !m_model->table())
         return true;
     if (m_filterStale) {
-        m_filter.resolve(*m_model->table());
+        m_filter.resolve(*m_model->table(), m_model->masksPersonalData());
         m_filterStale = false;
     }
     return m_filter.accepts(*m_model->table(), sourceRow);

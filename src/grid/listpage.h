@@ -1,7 +1,11 @@
 #pragma once
 
+#include "db/sql.h"
+
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 #include <QWidget>
 
 class DataGrid;
@@ -16,7 +20,7 @@ public:
     // The page's opening operation.
     void open();
 
-    // Reloads the page's list alone, first row current.
+    // Reloads the page's list alone, keeping the operator's place (loadList).
     virtual void reloadList();
     // What the list shows was changed elsewhere: reloaded now when shown, else when next shown.
     void listChanged();
@@ -30,6 +34,12 @@ protected:
 
     // The store's statement of the list.
     virtual QString listStatement() const = 0;
+    // The fields that name a row of the list, so that a reload finds the row that was current.
+    virtual QStringList keyFields() const { return {QStringLiteral("id")}; }
+    // Loads the statement into the list. The first load starts at the first row; a reload (after a save, a
+    // refresh, a new period) keeps the row that was current, found by its key, else the same position, and
+    // the view scrolled where it was, so the operator does not lose his place.
+    void loadList(const QString &statement, const SqlParams &params = {});
     virtual void opened() {}
     void showEvent(QShowEvent *event) override;
 
@@ -38,5 +48,9 @@ protected:
     DataGrid *m_grid;
 
 private:
+    QVariantList currentKey() const;
+    int shownRowOfKey(const QVariantList &key) const;
+
     bool m_stale = false;
+    bool m_loaded = false;
 };

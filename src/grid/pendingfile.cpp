@@ -1,5 +1,7 @@
 #include "grid/pendingfile.h"
 
+#include "core/ownerfiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,13 +28,10 @@ PendingFile::~PendingFile()
 QString PendingFile::create()
 {
     errno = 0;
-    // "x": never take over a file that is already there.
-    std::FILE *file = std::fopen(QFile::encodeName(m_temporary).constData(), "wbx");
-    if (!file)
+    // Never takes over a file that is already there; an export holds personal data: the owner's alone.
+    if (!createOwnerOnlyFile(m_temporary))
         return fileErrorCause(errno);
     m_created = true;
-    if (std::fclose(file) != 0)
-        return fileErrorCause(errno);
     return QString();
 }
 

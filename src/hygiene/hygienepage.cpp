@@ -211,9 +211,7 @@ void InspectionsPage::reloadList()
     const SqlParams range = {{QStringLiteral("from"), QDateTime(m_from->date(), QTime(0, 0))},
                              {QStringLiteral("to"), QDateTime(m_to->date().addDays(1), QTime(0, 0))}};
     const bool exists = hasInspections(m_db);
-    m_list->load(m_db, inspectionsListStatement(exists), range);
-    if (m_grid->shownRowCount() > 0)
-        m_grid->setCurrentShownRow(0);
+    loadList(inspectionsListStatement(exists), range);
     m_averages->load(m_db, inspectionAveragesStatement(exists), range);
 }
 

@@ -314,7 +314,7 @@ void ImportDialog::offerRejected()
     const int refused = int(m_imported.verdicts.size()) - m_imported.ready;
     QString text = QStringLiteral("已导入%1行%2。").arg(m_imported.ready).arg(m_kind.noun);
     if (refused == 0) {
-        info(text, this);
+        notice(text, this);
         return;
     }
     text += QStringLiteral("\n有%1行未导入。是否把未导入的行另存为CSV文件，改正后再导入？").arg(refused);

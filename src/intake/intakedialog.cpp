@@ -570,7 +570,7 @@ bool IntakeDialog::commit()
     emit committed();
     // The rules are remembered once they were used; the residents are lodged whatever happens to this.
     storeAllocationRules(m_db, rulesShown(), m_registrar);
-    info(QStringLiteral("已为%1人分配床位。可以打印或导出分配通知。").arg(m_lodged), this);
+    notice(QStringLiteral("已为%1人分配床位。可以打印或导出分配通知。").arg(m_lodged), this);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "grid/gridexporter.h"
 #include "grid/memtable.h"
 #include "latereturns/latereturnstore.h"
+#include "oplog/personaldataguard.h"
 #include "residents/residentchooser.h"
 #include "ui/datepicker.h"
 #include "ui/deleteconfirmation.h"
@@ -51,8 +52,10 @@ LateReturnsPage::LateReturnsPage(const QSqlDatabase &db, const LoginState &login
     m_list->setDateTimeFields({QStringLiteral("wgsj")});
     m_grid->setColumns({
         GridColumn::of(u"wgsj", u"晚归时间", 140).count(u"共0次").fits(u"2026-12-31 23:59:59"),
-        GridColumn::of(u"xingming", u"姓名", 70),
-        GridColumn::of(u"sfz", u"身份证号", 150).fits(u"110101199003071234"),
+        GridColumn::of(u"xingming", u"姓名", 70).personalData(PersonalKind::Name),
+        GridColumn::of(u"sfz", u"身份证号", 150)
+            .fits(u"110101199003071234")
+            .personalData(PersonalKind::IdentityNumber),
         GridColumn::of(u"louhao", u"楼号", 60).fits(u"10号楼"),
         GridColumn::of(u"louceng", u"楼层", 50),
         GridColumn::of(u"fangjianhao", u"房号", 50),
@@ -60,6 +63,7 @@ LateReturnsPage::LateReturnsPage(const QSqlDatabase &db, const LoginState &login
         GridColumn::of(u"czy", u"登记人", 70),
     });
     m_grid->exporter()->setTitle(QStringLiteral("晚归登记"));
+    guardPersonalData(m_grid, m_db, m_login, QStringLiteral("晚归登记"));
 
     m_counts = new MemTable(this);
     m_counts->setObjectName(QStringLiteral("MemTableLateCounts"));
@@ -68,12 +72,15 @@ LateReturnsPage::LateReturnsPage(const QSqlDatabase &db, const LoginState &login
     m_countsGrid->setObjectName(QStringLiteral("DBGridLateCounts"));
     m_countsGrid->setTable(m_counts);
     m_countsGrid->setColumns({
-        GridColumn::of(u"xingming", u"姓名", 70).count(u"共0人"),
-        GridColumn::of(u"sfz", u"身份证号", 150).fits(u"110101199003071234"),
+        GridColumn::of(u"xingming", u"姓名", 70).count(u"共0人").personalData(PersonalKind::Name),
+        GridColumn::of(u"sfz", u"身份证号", 150)
+            .fits(u"110101199003071234")
+            .personalData(PersonalKind::IdentityNumber),
         GridColumn::of(u"cishu", u"晚归次数", 70).sum(u"0"),
         GridColumn::of(u"zuihou", u"最近一次", 140).fits(u"2026-12-31 23:59:59"),
     });
     m_countsGrid->exporter()->setTitle(QStringLiteral("晚归次数统计"));
+    guardPersonalData(m_countsGrid, m_db, m_login, QStringLiteral("晚归次数统计"));
 
     const QDate today = QDate::currentDate();
     m_from = datePicker(this, "lateFrom", today.addDays(1 - today.day()));
@@ -160,10 +167,8 @@ void LateReturnsPage::reloadList()
     }
     ensureOpen(m_db);
     const bool exists = hasLateReturnsTable(m_db);
-    m_list->load(m_db, lateReturnsListStatement(exists), period());
+    loadList(lateReturnsListStatement(exists), period());
     m_counts->load(m_db, lateReturnCountsStatement(exists), period());
-    if (m_grid->shownRowCount() > 0)
-        m_grid->setCurrentShownRow(0);
 }
 
 void LateReturnsPage::opened()

@@ -27,8 +27,8 @@ OpLogPage::OpLogPage(const QSqlDatabase &db, QWidget *parent)
         GridColumn::of(u"louhao", u"楼号", 60),
         GridColumn::of(u"louceng", u"楼层", 50),
         GridColumn::of(u"fangjianhao", u"房间号", 60),
-        GridColumn::of(u"xingming", u"姓名", 70),
-        GridColumn::of(u"neirong", u"内容", 300),
+        GridColumn::of(u"xingming", u"姓名", 70).personalData(PersonalKind::Name),
+        GridColumn::of(u"neirong", u"内容", 300).personalData(PersonalKind::Mentions),
     });
     m_grid->exporter()->setTitle(QStringLiteral("操作日志"));
 
@@ -83,9 +83,6 @@ void OpLogPage::reloadList()
         return;
     }
     ensureOpen(m_db);
-    m_list->load(m_db, listStatement(),
-                 {{QStringLiteral("from"), QDateTime(m_from->date(), QTime(0, 0))},
-                  {QStringLiteral("to"), QDateTime(m_to->date().addDays(1), QTime(0, 0))}});
-    if (m_grid->shownRowCount() > 0)
-        m_grid->setCurrentShownRow(0);
+    loadList(listStatement(), {{QStringLiteral("from"), QDateTime(m_from->date(), QTime(0, 0))},
+                               {QStringLiteral("to"), QDateTime(m_to->date().addDays(1), QTime(0, 0))}});
 }

@@ -1,12 +1,14 @@
 #include "payments/paymentspage.h"
 
 #include "core/dateformat.h"
+#include "core/personaldata.h"
 #include "core/text.h"
 #include "db/connection.h"
 #include "db/sql.h"
 #include "grid/datagrid.h"
 #include "grid/gridexporter.h"
 #include "grid/memtable.h"
+#include "oplog/personaldataguard.h"
 #include "payments/receiptprint.h"
 #include "ui/datepicker.h"
 #include "ui/deleteconfirmation.h"
@@ -52,7 +54,8 @@ QList<GridColumn> unpaidColumns(UnpaidGrouping grouping)
         GridColumn::of(u"je", u"未缴金额", 90).format(u"￥0.00").sum(u"￥0.00"),
     };
     if (grouping == UnpaidGrouping::Resident)
-        columns.prepend(GridColumn::of(u"xingming", u"姓名", 70).count(u"共0人"));
+        columns.prepend(
+            GridColumn::of(u"xingming", u"姓名", 70).count(u"共0人").personalData(PersonalKind::Name));
     else
         columns.first().count(u"共0间");
     return columns;
@@ -70,7 +73,7 @@ PaymentsPage::PaymentsPage(const QSqlDatabase &db, const LoginState &login, QWid
         GridColumn::of(u"louhao", u"楼号", 50),
         GridColumn::of(u"louceng", u"楼层", 50),
         GridColumn::of(u"fangjianhao", u"房间号", 55),
-        GridColumn::of(u"xingming", u"姓名", 60),
+        GridColumn::of(u"xingming", u"姓名", 60).personalData(PersonalKind::Name),
         GridColumn::of(u"xiangmu", u"项目", 85),
         GridColumn::of(u"jine", u"金额", 80).format(u"￥0.00").sum(u"￥0.00"),
         GridColumn::of(u"zt", u"状态", 45),
@@ -79,6 +82,7 @@ PaymentsPage::PaymentsPage(const QSqlDatabase &db, const LoginState &login, QWid
     });
     m_grid->setMultiSelect(true);
     m_grid->exporter()->setTitle(QStringLiteral("缴费管理"));
+    guardPersonalData(m_grid, m_db, m_login, QStringLiteral("缴费管理"));
 
     m_unpaid = new MemTable(this);
     m_unpaid->setObjectName(QStringLiteral("MemTableUnpaid"));
@@ -87,6 +91,7 @@ PaymentsPage::PaymentsPage(const QSqlDatabase &db, const LoginState &login, QWid
     m_unpaidGrid->setTable(m_unpaid);
     m_unpaidGrid->setColumns(unpaidColumns(UnpaidGrouping::Room));
     m_unpaidGrid->exporter()->setTitle(QStringLiteral("未缴清单"));
+    guardPersonalData(m_unpaidGrid, m_db, m_login, QStringLiteral("未缴清单"));
     m_grouping = new QComboBox(this);
     m_grouping->setObjectName(QStringLiteral("unpaidGrouping"));
     m_grouping->addItems({QStringLiteral("按房间"), QStringLiteral("按人员（住宿费）")});
@@ -211,7 +216,10 @@ void PaymentsPage::refillResidents()
         const bool namesake = std::count_if(residents.begin(), residents.end(), [&](const FeeResident &r) {
                                   return r.xingming == resident.xingming;
                               }) > 1;
-        m_resident->addItem(namesake ? QStringLiteral("%1（%2床）").arg(resident.xingming, resident.chuanghao)
+        // The field holds an identity number in most files: masked like every other.
+        const QString bed =
+            m_login.mayViewPersonalData() ? resident.chuanghao : maskIdentityNumber(resident.chuanghao);
+        m_resident->addItem(namesake ? QStringLiteral("%1（%2床）").arg(resident.xingming, bed)
                                      : resident.xingming,
                             resident.id);
     }
@@ -297,5 +305,7 @@ void PaymentsPage::printClick()
                  this);
             return;
         }
-    printReceipt(items, m_templateFolder, this);
+    printReceipt(
+        items, m_templateFolder,
+        [&] { return issueReceiptNumber(m_db, items, m_login.account, QDate::currentDate()); }, this);
 }

@@ -36,6 +36,8 @@ public:
 
 protected:
     QString listStatement() const override;
+    // A reading and a fee may share an id: the kind tells them apart.
+    QStringList keyFields() const override { return {QStringLiteral("lb"), QStringLiteral("yid")}; }
     void opened() override;
 
 private:

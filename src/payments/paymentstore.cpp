@@ -11,10 +11,13 @@
 #include "db/transaction.h"
 #include "oplog/oplogstore.h"
 #include "payments/money.h"
+#include "readings/settingstore.h"
 
 namespace {
 
 const QString paidText = QStringLiteral("已缴");
+// The last receipt number given: "year sequence".
+const QString receiptNumberKey = QStringLiteral("shoujuhao");
 const QString unpaidText = QStringLiteral("未缴");
 
 QString statusCase(const QString &column)
@@ -337,4 +340,37 @@ void deleteReadingPayment(const QSqlDatabase &db, int readingId)
     if (hasReadingPayments(db))
         runChange(db, QStringLiteral("delete from jiaofei where sdf_id=:id"),
                   {{QStringLiteral("id"), readingId}});
+}
+
+QString issueReceiptNumber(const QSqlDatabase &db, const QList<ReceiptItem> &items, const QString &account,
+                           QDate today)
+{
+    Transaction transaction(db);
+    // Read inside the write lock: a desk that issues a number meanwhile waits for this one.
+    const QStringList last = readSetting(db, receiptNumberKey).split(u' ');
+    qint64 sequence = 1;
+    if (last.size() == 2 && last.at(0).toInt() == today.year())
+        sequence = last.at(1).toLongLong() + 1;
+    storeSettings(db, {{receiptNumberKey, QStringLiteral("%1 %2").arg(today.year()).arg(sequence)}});
+    const QString number = QStringLiteral("%1%2").arg(today.year()).arg(sequence, 6, 10, QLatin1Char('0'));
+    qint64 total = 0;
+    QStringList names;
+    for (const ReceiptItem &item : items) {
+        total += item.units;
+        if (!names.contains(item.xingming))
+            names << item.xingming;
+    }
+    // The room and the name are logged when the receipt has only one.
+    ReceiptItem room = items.value(0);
+    for (const ReceiptItem &item : items)
+        if (item.louhao != room.louhao || item.louceng != room.louceng ||
+            item.fangjianhao != room.fangjianhao)
+            room = {};
+    logChange(
+        db,
+        {account, QStringLiteral("打印收据"), room.louhao, room.louceng, room.fangjianhao,
+         names.size() == 1 ? names.at(0) : QString(),
+         QStringLiteral("收据号 %1，%2 项，合计 %3 元").arg(number).arg(items.size()).arg(moneyText(total))});
+    transaction.commit();
+    return number;
 }

@@ -105,5 +105,12 @@ struct ReceiptItem
 // The receipt's lines, in the order of the keys; a key no longer stored gives no line.
 QList<ReceiptItem> receiptItems(const QSqlDatabase &db, const QList<PaymentKey> &keys);
 
+// Issues the next receipt number for the items: the year and a sequence that starts again each year
+// ("2026000042"), stored in shezhi and logged with the items' count and total in one transaction, so two
+// desks never print the same number. A number is never given twice: a receipt closed unprinted leaves a
+// gap that its log row explains.
+QString issueReceiptNumber(const QSqlDatabase &db, const QList<ReceiptItem> &items, const QString &account,
+                           QDate today);
+
 // Inside the caller's transaction: removes the payment status of the reading, which goes with it.
 void deleteReadingPayment(const QSqlDatabase &db, int readingId);

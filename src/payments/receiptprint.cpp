@@ -41,7 +41,8 @@ QString receiptTotal(const QList<ReceiptItem> &items)
     return moneyText(total);
 }
 
-ReportTemplateResult parseReceiptTemplate(QByteArray content, const QList<ReceiptItem> &items)
+ReportTemplateResult parseReceiptTemplate(QByteArray content, const QList<ReceiptItem> &items,
+                                          const QString &number)
 {
     // {total} and {total_upper} are the receipt's own placeholders: filled in before the template's own
     // are checked.
@@ -50,10 +51,12 @@ ReportTemplateResult parseReceiptTemplate(QByteArray content, const QList<Receip
         total += item.units;
     content.replace("{total_upper}", capitalAmount(total).toUtf8());
     content.replace("{total}", receiptTotal(items).toUtf8());
+    content.replace("{receipt_no}", number.toUtf8());
     return parseReportTemplate(content, receiptFields(), receiptDataset);
 }
 
-void printReceipt(const QList<ReceiptItem> &items, const QString &templateFolder, QWidget *parent)
+void printReceipt(const QList<ReceiptItem> &items, const QString &templateFolder,
+                  const std::function<QString()> &issueNumber, QWidget *parent)
 {
     const QString path = QDir(templateFolder).filePath(receiptTemplateFileName);
     if (!QFile::exists(path)) {
@@ -67,10 +70,14 @@ void printReceipt(const QList<ReceiptItem> &items, const QString &templateFolder
              parent);
         return;
     }
-    const ReportTemplateResult loaded = parseReceiptTemplate(file.readAll(), items);
-    if (!loaded.ok) {
-        info(reportTemplateMessage(receiptTemplateFileName, loaded), parent);
+    const QByteArray content = file.readAll();
+    // Judged before a number is taken: a faulty template spends none. A number is only digits, so the
+    // template parses the same with the real one.
+    const ReportTemplateResult checked = parseReceiptTemplate(content, items, QStringLiteral("0"));
+    if (!checked.ok) {
+        info(reportTemplateMessage(receiptTemplateFileName, checked), parent);
         return;
     }
+    const ReportTemplateResult loaded = parseReceiptTemplate(content, items, issueNumber());
     showReportPreview(loaded.report, receiptRows(loaded.report, items), parent);
 }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QStringList>
+#include <functional>
 
 class QWidget;
 
@@ -24,9 +25,12 @@ QList<QStringList> receiptRows(const ReportTemplate &report, const QList<Receipt
 QString receiptTotal(const QList<ReceiptItem> &items);
 
 // Parses a receipt template; {total} anywhere in it stands for the sum of the items, {total_upper} for
-// the sum in capital figures.
-ReportTemplateResult parseReceiptTemplate(QByteArray content, const QList<ReceiptItem> &items);
+// the sum in capital figures, {receipt_no} for the receipt's number.
+ReportTemplateResult parseReceiptTemplate(QByteArray content, const QList<ReceiptItem> &items,
+                                          const QString &number);
 
-// Loads the template from the folder and shows the receipt of the items in a print preview; a missing
-// or faulty template is named through info.
-void printReceipt(const QList<ReceiptItem> &items, const QString &templateFolder, QWidget *parent);
+// Loads the template from the folder and, when it is sound, takes the receipt's number from issueNumber and
+// shows the receipt of the items in a print preview; a missing or faulty template is named through info and
+// takes no number.
+void printReceipt(const QList<ReceiptItem> &items, const QString &templateFolder,
+                  const std::function<QString()> &issueNumber, QWidget *parent);

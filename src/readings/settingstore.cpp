@@ -39,6 +39,13 @@ void writeSettings(const QSqlDatabase &db, const QList<QPair<QString, QString>> 
     if (!anyValue && !hasSettingsTable(db))
         return;
     Transaction transaction(db);
+    storeSettings(db, values);
+    logChange(db, entry);
+    transaction.commit();
+}
+
+void storeSettings(const QSqlDatabase &db, const QList<QPair<QString, QString>> &values)
+{
     ensureTable(db, QStringLiteral("shezhi"));
     for (const auto &[key, value] : values) {
         if (value.isEmpty())
@@ -50,8 +57,6 @@ void writeSettings(const QSqlDatabase &db, const QList<QPair<QString, QString>> 
                                       QStringLiteral("zhi")),
                       {{QStringLiteral("xiang"), key}, {QStringLiteral("zhi"), value}});
     }
-    logChange(db, entry);
-    transaction.commit();
 }
 
 UnitPrices readUnitPrices(const QSqlDatabase &db)

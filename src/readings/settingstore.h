@@ -13,6 +13,9 @@
 // The stored value, or the empty text when the setting or the table is missing.
 QString readSetting(const QSqlDatabase &db, const QString &key);
 
+// Inside the caller's open Transaction: stores the values, an empty value removing the setting.
+void storeSettings(const QSqlDatabase &db, const QList<QPair<QString, QString>> &values);
+
 // Stores the values (an empty value removes the setting) in one transaction, with the log's entry.
 void writeSettings(const QSqlDatabase &db, const QList<QPair<QString, QString>> &values,
                    const OperationEntry &entry);

@@ -7,6 +7,7 @@
 #include "grid/datagrid.h"
 #include "grid/gridexporter.h"
 #include "grid/memtable.h"
+#include "oplog/personaldataguard.h"
 #include "repairs/repairstore.h"
 #include "ui/datepicker.h"
 #include "ui/deleteconfirmation.h"
@@ -50,7 +51,7 @@ RepairsPage::RepairsPage(const QSqlDatabase &db, const LoginState &login, QWidge
         GridColumn::of(u"fangjianhao", u"房号", 50),
         GridColumn::of(u"shebei", u"设备", 60).fits(u"电热壶"),
         GridColumn::of(u"neirong", u"报修内容", 200),
-        GridColumn::of(u"baoxiuren", u"报修人", 70),
+        GridColumn::of(u"baoxiuren", u"报修人", 70).personalData(PersonalKind::Name),
         GridColumn::of(u"zt", u"状态", 60).fits(u"维修中"),
         GridColumn::of(u"wxrq", u"维修日期", 90).fits(u"2026-12-31"),
         GridColumn::of(u"feiyong", u"维修费用", 80).format(u"￥0.00").sum(u"￥0.00"),
@@ -67,6 +68,7 @@ RepairsPage::RepairsPage(const QSqlDatabase &db, const LoginState &login, QWidge
         return text;
     });
     m_grid->exporter()->setTitle(QStringLiteral("报修管理"));
+    guardPersonalData(m_grid, m_db, m_login, QStringLiteral("报修管理"));
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);

@@ -12,18 +12,25 @@
 #include <QDir>
 #include <QFile>
 
-QList<QStringList> reportRows(const ReportTemplate &report, const MemTable &table, const QList<int> &rows)
+QList<QStringList> reportRows(const ReportTemplate &report, const MemTable &table, const QList<int> &rows,
+                              const std::function<PersonalKind(const QString &field)> &masked)
 {
+    QList<PersonalKind> kinds;
+    for (const ReportColumn &column : report.columns)
+        kinds << (masked ? masked(column.field) : PersonalKind::None);
     QList<QStringList> texts;
     texts.reserve(rows.size());
     for (int row : rows) {
         QStringList line;
-        for (const ReportColumn &column : report.columns) {
-            const QVariant value = table.value(row, column.field);
-            if (value.typeId() == QMetaType::QDateTime)
+        for (int c = 0; c < report.columns.size(); ++c) {
+            const QString &field = report.columns.at(c).field;
+            const QVariant value = table.value(row, field);
+            if (kinds.at(c) != PersonalKind::None)
+                line << maskPersonal(kinds.at(c), table.text(row, field));
+            else if (value.typeId() == QMetaType::QDateTime)
                 line << (isZeroDate(value.toDateTime()) ? QString() : formatDate(value.toDateTime()));
             else
-                line << table.text(row, column.field);
+                line << table.text(row, field);
         }
         texts << line;
     }
@@ -56,7 +63,11 @@ void printShownRows(const DataGrid &grid, const QString &templateFolder, const Q
     rows.reserve(shown);
     for (int i = 0; i < shown; ++i)
         rows << grid.sourceRow(i);
-    showReportPreview(loaded.report, reportRows(loaded.report, *table, rows), parent);
+    const QList<QStringList> texts = reportRows(
+        loaded.report, *table, rows, [&grid](const QString &field) { return grid.maskedKind(field); });
+    showReportPreview(loaded.report, texts, parent, [&grid, shown](const QString &output) {
+        grid.recordOutput(QStringLiteral("打印"), output, shown);
+    });
 }
 
 GridPrint::GridPrint(DataGrid *grid, const QString &templateFileName, QWidget *page)

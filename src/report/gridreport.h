@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/personaldata.h"
 #include "report/reporttemplate.h"
 
 #include <QList>
 #include <QObject>
 #include <QStringList>
+#include <functional>
 
 class DataGrid;
 class MemTable;
@@ -12,13 +14,16 @@ class QAction;
 class QWidget;
 
 // The texts of the given rows of the list for the report's columns, in the given order: dates as
-// yyyy-MM-dd, a zero date (no date) empty, other values as the list shows them.
-QList<QStringList> reportRows(const ReportTemplate &report, const MemTable &table, const QList<int> &rows);
+// yyyy-MM-dd, a zero date (no date) empty, other values as the list shows them; `masked` gives the
+// fields printed masked (identity numbers, phones) and how.
+QList<QStringList> reportRows(const ReportTemplate &report, const MemTable &table, const QList<int> &rows,
+                              const std::function<PersonalKind(const QString &field)> &masked = {});
 
 // Prints the rows a grid shows, in the order it shows them, through the template file in the folder, in
 // a print preview. Nothing happens when the grid shows no row or the file is missing; a template that
 // cannot be used is named with its faulty line through info. The template's fields and data set are
-// those of the grid's list (its object name).
+// those of the grid's list (its object name). Personal data prints as the grid masks it, and every print
+// or PDF of a grid holding it goes to the grid's recorder.
 void printShownRows(const DataGrid &grid, const QString &templateFolder, const QString &templateFileName,
                     QWidget *parent);
 

@@ -30,7 +30,8 @@ QString saveReportPdf(const ReportTemplate &report, const QList<QStringList> &ro
     return pending.commit();
 }
 
-void showReportPreview(const ReportTemplate &report, const QList<QStringList> &rows, QWidget *parent)
+void showReportPreview(const ReportTemplate &report, const QList<QStringList> &rows, QWidget *parent,
+                       const std::function<void(const QString &output)> &printed)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(report.title.isEmpty() ? QStringLiteral("ryb") : report.title);
@@ -61,8 +62,13 @@ void showReportPreview(const ReportTemplate &report, const QList<QStringList> &r
                 if (const QString cause = saveReportPdf(report, rows, today, path); !cause.isEmpty())
                     info(QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), cause),
                          &preview);
+                else if (printed)
+                    printed(QDir::toNativeSeparators(path));
             }));
     }
     preview.resize(900, 650);
-    preview.exec();
+    // The preview accepts when its print button has sent the pages to the printer.
+    if (preview.exec() == QDialog::Accepted && printed)
+        printed(printer.outputFileName().isEmpty() ? printer.printerName()
+                                                   : QDir::toNativeSeparators(printer.outputFileName()));
 }

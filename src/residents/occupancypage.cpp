@@ -25,7 +25,7 @@ OccupancyPage::OccupancyPage(const QSqlDatabase &db, QWidget *parent)
         GridColumn::of(OccupancyColumn::dangqianren, u"当前人数", 100).format(u"#").sum(u"总人数:0人"),
         GridColumn::of(OccupancyColumn::biaopeiren, u"标配人数", 100).sum(u"标配总数:0人"),
         GridColumn::of(OccupancyColumn::kcl, u"空床量", 81).freeText(),
-        GridColumn::of(OccupancyColumn::peop, u"房间人员", 100),
+        GridColumn::of(OccupancyColumn::peop, u"房间人员", 100).personalData(PersonalKind::Name),
     });
     m_grid->exporter()->setTitle(QStringLiteral("房间信息"));
     m_grid->addAction((new GridPrint(m_grid, QStringLiteral("fjxx.apt"), this))->action());

@@ -12,6 +12,7 @@
 #include "grid/memtable.h"
 #include "importing/importdialog.h"
 #include "intake/intakedialog.h"
+#include "oplog/personaldataguard.h"
 #include "report/gridreport.h"
 #include "residents/askingwrite.h"
 #include "residents/checkoutdialog.h"
@@ -221,18 +222,21 @@ void ResidentsPage::buildGrid()
     m_list->setDateTimeFields({ResidentColumn::ruzhushijian, ResidentColumn::tfsj});
     m_grid->exporter()->setTitle(QStringLiteral("人员信息"));
     m_grid->setColumns({
-        GridColumn::of(u"xingming", u"姓名", 73),
+        GridColumn::of(u"xingming", u"姓名", 73).personalData(PersonalKind::Name),
         GridColumn::of(u"sex", u"性别", 44),
-        GridColumn::of(u"moblie", u"手机", 80).fits(u"13800001000"),
+        GridColumn::of(u"moblie", u"手机", 80).fits(u"13800001000").personalData(PersonalKind::Phone),
         GridColumn::of(u"bumen", u"部门", 80),
         GridColumn::of(u"louhao", u"楼号", 66),
         GridColumn::of(u"louceng", u"楼层", 51),
         GridColumn::of(u"fangjianhao", u"房号", 57),
-        GridColumn::of(u"chuanghao", u"身份证", 107).fits(u"11010120000101100X"),
+        GridColumn::of(u"chuanghao", u"身份证", 107)
+            .fits(u"11010120000101100X")
+            .personalData(PersonalKind::IdentityNumber),
         GridColumn::of(ResidentColumn::ruzhushijian, u"入住时间", 80).freeText().fits(u"2026-12-31"),
         GridColumn::of(ResidentColumn::tfsj, u"退房时间", 80).freeText().fits(u"2026-12-31"),
         GridColumn::of(u"dengjiren", u"登记人", 56),
     });
+    guardPersonalData(m_grid, m_db, m_login, QStringLiteral("人员信息"));
     m_grid->setMultiSelect(true);
     m_grid->setCellTextHook([this](int sourceRow, int column, const QString &text) {
         return DBGridEh1DrawColumnCell(sourceRow, column, text);
@@ -427,7 +431,12 @@ void ResidentsPage::RzBitBtn6Click()
         info(QStringLiteral("请先双击要修改的人员记录！"), this);
         return;
     }
-    const ResidentInput input = panelInput();
+    ResidentInput input = panelInput();
+    // Masked values left as loaded stay as stored: the operator never saw them.
+    if (input.chuanghao == m_grid->personalText(QStringLiteral("chuanghao"), m_loadedIdentity))
+        input.chuanghao = m_loadedIdentity;
+    if (input.moblie == m_grid->personalText(QStringLiteral("moblie"), m_loadedMobile))
+        input.moblie = m_loadedMobile;
     if (!identityNumberAccepted(input.chuanghao, m_loadedIdentity))
         return;
     if (!writeAsking([&](ResidentConsent consent) {
@@ -553,12 +562,12 @@ void ResidentsPage::DBGridEh1DblClick()
     auto text = [&](const char *field) { return m_list->text(row, QString::fromLatin1(field)); };
     m_name->setText(text("xingming"));
     m_sex->setEditText(text("sex"));
-    m_mobile->setText(text("moblie"));
+    m_mobile->setText(m_grid->personalText(QStringLiteral("moblie"), text("moblie")));
     m_department->setEditText(text("bumen"));
     m_building->setEditText(text("louhao"));
     m_floor->setEditText(text("louceng"));
     m_room->setEditText(text("fangjianhao"));
-    m_identity->setPlainText(text("chuanghao"));
+    m_identity->setPlainText(m_grid->personalText(QStringLiteral("chuanghao"), text("chuanghao")));
     m_checkIn->setDate(m_list->value(row, QStringLiteral("ruzhushijian")).toDateTime().date());
     const QDateTime checkOut = m_list->value(row, ResidentColumn::tfsj).toDateTime();
     if (isCheckedOut(checkOut)) {
@@ -570,6 +579,7 @@ void ResidentsPage::DBGridEh1DblClick()
     m_loadedId = m_list->value(row, QStringLiteral("id")).toInt();
     m_loadedDepartment = m_list->value(row, QStringLiteral("bumen")).toString();
     m_loadedIdentity = m_list->value(row, QStringLiteral("chuanghao")).toString();
+    m_loadedMobile = m_list->value(row, QStringLiteral("moblie")).toString();
     m_picker->refillBuildings();
     RzComboBox1Change();
     RzComboBox3Change();

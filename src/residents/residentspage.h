@@ -93,6 +93,7 @@ private:
     int m_loadedId = 0; // the row loaded into the panel by a double-click; 0 when none
     QString m_loadedDepartment;
     QString m_loadedIdentity;
+    QString m_loadedMobile;
     QStringList m_panelShown; // the panel's texts as loaded or emptied; anything else was typed
     QStringList panelTexts() const;
 

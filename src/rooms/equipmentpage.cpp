@@ -15,19 +15,16 @@ EquipmentPage::EquipmentPage(const QSqlDatabase &db, QWidget *parent)
 {
     setObjectName(QStringLiteral("equipmentPage"));
     QList<GridColumn> columns = {
-        GridColumn::of(u"louhao", u"楼号", 50).unfiltered(),
-        GridColumn::of(u"louceng", u"楼层", 50).unfiltered(),
-        GridColumn::of(u"fangjianhao", u"房间号", 74).unfiltered(),
+        GridColumn::of(u"louhao", u"楼号", 50),
+        GridColumn::of(u"louceng", u"楼层", 50),
+        GridColumn::of(u"fangjianhao", u"房间号", 74),
     };
-    // One column per kind of equipment: how many each room has, summed in the footer.
+    // One column per kind of equipment: how many each room has, summed in the footer over the rooms the
+    // filter row leaves (">0" finds the rooms that have a kind).
     for (const EquipmentKind &kind : equipmentKinds())
-        columns.append(GridColumn::of(kind.field, kind.caption, kind.width)
-                           .format(u"#")
-                           .sum(u"#")
-                           .unsorted()
-                           .unfiltered());
+        columns.append(
+            GridColumn::of(kind.field, kind.caption, kind.width).format(u"#").sum(u"#").unsorted());
     m_grid->setColumns(columns);
-    m_grid->setFilterRowVisible(false);
     m_grid->exporter()->setTitle(QStringLiteral("房间设备信息"));
     m_grid->addAction((new GridPrint(m_grid, QStringLiteral("fjsb.apt"), this))->action());
 

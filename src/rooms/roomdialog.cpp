@@ -351,10 +351,10 @@ void TForm3::createBatch()
         createRooms(m_db, details, places, [&progress](qsizetype done) { progress.setValue(int(done)); });
     progress.setValue(progress.maximum());
     if (created < places.size())
-        info(QStringLiteral("有%1间房在这期间已由另一个程序添加，没有重复添加；添加了其余%2间。")
-                 .arg(places.size() - created)
-                 .arg(created),
-             this);
+        notice(QStringLiteral("有%1间房在这期间已由另一个程序添加，没有重复添加；添加了其余%2间。")
+                   .arg(places.size() - created)
+                   .arg(created),
+               this);
     accept();
 }
 

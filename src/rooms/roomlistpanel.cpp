@@ -191,7 +191,7 @@ void RoomListPanel::RzBitBtn11Click()
     if (isServer(m_db)) {
         deleteAllData(m_db, m_login.account);
         emit allDataDeleted();
-        info(QStringLiteral("全部数据已删除。数据库服务器上的数据由服务器自己的备份保存。"), this);
+        notice(QStringLiteral("全部数据已删除。数据库服务器上的数据由服务器自己的备份保存。"), this);
         return;
     }
     const AutomaticBackup backup = makeAutomaticBackup(m_db, this);
@@ -204,8 +204,8 @@ void RoomListPanel::RzBitBtn11Click()
     if (backup.path.isEmpty())
         return;
     removeOldBackups(m_db, QDate::currentDate());
-    info(QStringLiteral("全部数据已删除。删除前的数据已备份到：\n") + QDir::toNativeSeparators(backup.path),
-         this);
+    notice(QStringLiteral("全部数据已删除。删除前的数据已备份到：\n") + QDir::toNativeSeparators(backup.path),
+           this);
 }
 
 void RoomListPanel::exportExcel()

@@ -6,6 +6,7 @@
 #include "grid/datagrid.h"
 #include "grid/gridexporter.h"
 #include "grid/memtable.h"
+#include "oplog/personaldataguard.h"
 #include "report/reportpreview.h"
 #include "residents/residentchooser.h"
 #include "ui/datepicker.h"
@@ -57,10 +58,12 @@ VisitorsPage::VisitorsPage(const QSqlDatabase &db, const LoginState &login, QWid
     m_list->setDateTimeFields({timeInField, timeOutField});
     m_grid->setColumns({
         GridColumn::of(u"lfsj", u"来访时间", 140).count(u"共0人次").fits(u"2026-12-31 23:59:59"),
-        GridColumn::of(u"xingming", u"访客姓名", 70),
-        GridColumn::of(u"sfz", u"身份证号", 150).fits(u"110101199003071234"),
-        GridColumn::of(u"dianhua", u"电话", 100).fits(u"13800001111"),
-        GridColumn::of(u"bfr", u"被访人", 70),
+        GridColumn::of(u"xingming", u"访客姓名", 70).personalData(PersonalKind::Name),
+        GridColumn::of(u"sfz", u"身份证号", 150)
+            .fits(u"110101199003071234")
+            .personalData(PersonalKind::IdentityNumber),
+        GridColumn::of(u"dianhua", u"电话", 100).fits(u"13800001111").personalData(PersonalKind::Phone),
+        GridColumn::of(u"bfr", u"被访人", 70).personalData(PersonalKind::Name),
         GridColumn::of(u"louhao", u"楼号", 60).fits(u"10号楼"),
         GridColumn::of(u"louceng", u"楼层", 50),
         GridColumn::of(u"fangjianhao", u"房号", 50),
@@ -74,6 +77,7 @@ VisitorsPage::VisitorsPage(const QSqlDatabase &db, const LoginState &login, QWid
         return text;
     });
     m_grid->exporter()->setTitle(QStringLiteral("访客登记"));
+    guardPersonalData(m_grid, m_db, m_login, QStringLiteral("访客登记"));
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -146,11 +150,8 @@ void VisitorsPage::reloadList()
 {
     ensureOpen(m_db);
     const QDate day = m_day->date();
-    m_list->load(m_db, listStatement(),
-                 {{QStringLiteral("from"), QDateTime(day, QTime(0, 0))},
-                  {QStringLiteral("to"), QDateTime(day.addDays(1), QTime(0, 0))}});
-    if (m_grid->shownRowCount() > 0)
-        m_grid->setCurrentShownRow(0);
+    loadList(listStatement(), {{QStringLiteral("from"), QDateTime(day, QTime(0, 0))},
+                               {QStringLiteral("to"), QDateTime(day.addDays(1), QTime(0, 0))}});
 }
 
 void VisitorsPage::opened()
@@ -250,8 +251,9 @@ ReportTemplateResult VisitorsPage::dayReport(QList<QStringList> *rows) const
         QStringList line;
         for (const ReportColumn &column : std::as_const(loaded.report.columns)) {
             const QVariant value = m_list->value(row, column.field);
-            line << (m_list->isDateTimeField(column.field) ? timeText(sqlDateTime(value))
-                                                           : m_list->text(row, column.field));
+            line << (m_list->isDateTimeField(column.field)
+                         ? timeText(sqlDateTime(value))
+                         : m_grid->personalText(column.field, m_list->text(row, column.field)));
         }
         *rows << line;
     }
@@ -270,5 +272,8 @@ void VisitorsPage::printClick()
         info(QStringLiteral("%1没有访客登记，不用打印。").arg(formatDate(m_day->date())), this);
         return;
     }
-    showReportPreview(loaded.report, rows, this);
+    const int printed = int(rows.size());
+    showReportPreview(loaded.report, rows, this, [this, printed](const QString &output) {
+        m_grid->recordOutput(QStringLiteral("打印"), output, printed);
+    });
 }

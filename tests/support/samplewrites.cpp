@@ -280,14 +280,20 @@ QList<SampleWrite> sampleWrites(int batchFloors, int batchRooms)
                          QStringLiteral("admin")) != 2)
                  throw AppError(QStringLiteral("nothing marked paid"));
          }},
+        {QStringLiteral("receipt number"),
+         [](const QSqlDatabase &db) {
+             const QList<ReceiptItem> items = receiptItems(db, {{PaymentKind::Fee, 1}});
+             if (issueReceiptNumber(db, items, QStringLiteral("admin"), sampleDay.date()).isEmpty())
+                 throw AppError(QStringLiteral("no receipt number"));
+         }},
         {QStringLiteral("fee delete"),
          [](const QSqlDatabase &db) { deleteFees(db, {1}, QStringLiteral("admin")); }},
         {QStringLiteral("delete all"),
          [](const QSqlDatabase &db) { deleteAllData(db, QStringLiteral("admin")); }},
         {QStringLiteral("account add"),
          [](const QSqlDatabase &db) {
-             expectSaved(addAccountFromForm(db, QStringLiteral("clerk"), QStringLiteral("pw0002"), false, false,
-                                            QStringLiteral("admin")));
+             expectSaved(addAccountFromForm(db, QStringLiteral("clerk"), QStringLiteral("pw0002"), false,
+                                            false, QStringLiteral("admin")));
          }},
         {QStringLiteral("account delete"),
          [](const QSqlDatabase &db) { expectSaved(deleteAccount(db, 2, QStringLiteral("admin"))); }},

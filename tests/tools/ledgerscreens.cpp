@@ -109,7 +109,8 @@ int main(int argc, char *argv[])
     QFile file(QStringLiteral(QUORVEL_SOURCE_DIR "/resources/") + receiptTemplateFileName);
     if (!file.open(QIODevice::ReadOnly))
         return 1;
-    const ReportTemplateResult receipt = parseReceiptTemplate(file.readAll(), items);
+    const ReportTemplateResult receipt =
+        parseReceiptTemplate(file.readAll(), items, QStringLiteral("2026000001"));
     if (!receipt.ok)
         return 1;
     const QString failure =

@@ -18,6 +18,7 @@
 #include "grid/gridexporter.h"
 #include "grid/memtable.h"
 #include "grid/xlsxexport.h"
+#include "history/historycleanuppanel.h"
 #include "importing/importdialog.h"
 #include "intake/intakedialog.h"
 #include "offscreenscreen.h"
@@ -43,6 +44,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -451,5 +453,19 @@ int main(int argc, char *argv[])
     if (!log->grid()->exporter()->exportTo(QDir(out).filePath(QStringLiteral("oplog.xlsx")),
                                            ExportFormat::Xlsx))
         return 1;
+    // 清理历史 with a rule of one year, its preview counting what it would reach.
+    auto *cleanup = window->findChild<HistoryCleanupPanel *>(QStringLiteral("historyCleanupPanel"));
+    tabs->setCurrentWidget(cleanup);
+    cleanup->findChild<QSpinBox *>(QStringLiteral("cleanupYears"))->setValue(1);
+    QApplication::processEvents();
+    window->grab().save(QDir(out).filePath(QStringLiteral("history-cleanup.png")));
+    // The residents as an operator without 查看个人信息 sees them.
+    window.reset();
+    auto clerkWindow = startMainWindow(folder, QStringLiteral("值班员"), QStringLiteral("secret"));
+    if (!clerkWindow)
+        return 1;
+    clerkWindow->findChild<QToolButton *>(QStringLiteral("RzMenuButton2"))->click();
+    QApplication::processEvents();
+    clerkWindow->grab().save(QDir(out).filePath(QStringLiteral("residents-masked.png")));
     return 0;
 }
