@@ -1,6 +1,6 @@
-#include "app/screenscaling.h"
 #include "app/adaptivewindow.h"
 #include "app/mainwindow.h"
+#include "app/screenscaling.h"
 #include "core/errors.h"
 #include "testsupport.h"
 
@@ -307,18 +307,20 @@ void TestAdapt::errorLeavesWindowUnadaptedAndUsable()
 void TestAdapt::mainWindowMenuButton_data()
 {
     QTest::addColumn<QSize>("screen");
-    QTest::addColumn<QRect>("menuButton");
+    QTest::addColumn<QSize>("menuButton");
     QTest::addColumn<QSize>("windowSize");
     QTest::addColumn<int>("headerHeight");
-    QTest::newRow("1024x768") << QSize(1024, 768) << QRect(94, -1, 96, 43) << QSize(1018, 683) << 41;
-    QTest::newRow("1280x1024") << QSize(1280, 1024) << QRect(118, -1, 120, 57) << QSize(1272, 911) << 55;
-    QTest::newRow("800x600") << QSize(800, 600) << QRect(73, -1, 75, 34) << QSize(795, 534) << 32;
+    // The header's row of buttons is laid out: their designed width follows the screen, their height is the
+    // header's.
+    QTest::newRow("1024x768") << QSize(1024, 768) << QSize(96, 41) << QSize(1018, 683) << 41;
+    QTest::newRow("1280x1024") << QSize(1280, 1024) << QSize(120, 55) << QSize(1272, 911) << 55;
+    QTest::newRow("800x600") << QSize(800, 600) << QSize(75, 32) << QSize(795, 534) << 32;
 }
 
 void TestAdapt::mainWindowMenuButton()
 {
     QFETCH(QSize, screen);
-    QFETCH(QRect, menuButton);
+    QFETCH(QSize, menuButton);
     QFETCH(QSize, windowSize);
     QFETCH(int, headerHeight);
     const ScreenSize screenSize(screen);
@@ -326,10 +328,12 @@ void TestAdapt::mainWindowMenuButton()
     TForm1 form(folder.path());
 
     QVERIFY(form.Adapted);
-    auto *button = child<QToolButton>(form, "RzMenuButton1");
-    QCOMPARE(button->geometry(), menuButton);
     QCOMPARE(form.size(), windowSize);
     QCOMPARE(child<QWidget>(form, "headerPanel")->maximumHeight(), headerHeight);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *button = child<QToolButton>(form, "RzMenuButton1");
+    QCOMPARE(button->size(), menuButton);
     // The menu buttons are not of the two kinds whose fonts follow the screen.
     QCOMPARE(button->font().pixelSize(), 12);
 }

@@ -87,8 +87,8 @@ struct EditDialog
     EditDialog(const QSqlDatabase &db, int id, const QString &floor, const QString &room, const QString &beds)
         : dialog(std::make_unique<TForm3>(db, adminLogin))
     {
-        dialog->setMode(QStringLiteral("edit"));
-        dialog->setRoomId(QString::number(id));
+        dialog->setMode(TForm3::Mode::Edit);
+        dialog->setRoomId(id);
         dialog->setRoom(QStringLiteral("1"), floor, room, beds);
         const StoredRoomExtras extras = storedRoomExtras(db, QString::number(id));
         dialog->setReading(extras.readingDate, extras.sf, extras.df);

@@ -127,14 +127,6 @@ QSize TfmForm::screenSize()
     return screen ? screen->size() : designScreenSize;
 }
 
-void TfmForm::turnOffToolkitScaling()
-{
-    // The platform's device-pixel ratio, and the two variables that would still scale on top of it.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    qunsetenv("QT_SCALE_FACTOR");
-    qunsetenv("QT_SCREEN_SCALE_FACTORS");
-}
-
 QList<QWidget *> TfmForm::collectControls()
 {
     // A container comes before the controls inside it; the list is kept last to first, so walking it

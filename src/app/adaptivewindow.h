@@ -7,6 +7,10 @@
 
 // A window laid out for a 1024 × 768 screen that stretches or shrinks itself to the screen it opens on.
 //
+// The screen size is the toolkit's, in device-independent pixels: Qt's high-DPI scaling turns them into
+// the screen's pixels afterwards, so a 2560 × 1440 screen at 150 % is adapted to as 1707 × 960 and then
+// drawn sharp at 1.5 device pixels per pixel. The two never scale the same thing twice.
+//
 // Controls placed by coordinates get scaled bounds. Controls placed by a layout get their geometry from
 // the layout, so only their fixed extents are scaled (a header's fixed height grows with the screen);
 // one without fixed extents fills what the layout gives it and is left alone. Fonts change only on a
@@ -28,10 +32,6 @@ public:
     static void setScreenSizeOverride(const QSize &size);
     static bool screenSizeOverridden();
     static QSize screenSize();
-
-    // Qt's own high-DPI scaling would scale the window a second time. Call before the application object
-    // exists.
-    static void turnOffToolkitScaling();
 
     // Throws AppError "进行屏幕分辨率自适应调整时出现错误" followed by the cause.
     void AdaptToScreen();

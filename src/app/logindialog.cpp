@@ -6,22 +6,23 @@
 #include "ui/fonts.h"
 #include "ui/info.h"
 #include "ui/lookupcombo.h"
-#include "ui/pictures.h"
+#include "ui/svgpicture.h"
 
 #include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
-QLabel *label(QWidget *parent, const char *name, const QString &text, int x, int y)
+QLabel *label(const char *name, const QString &text)
 {
-    auto *l = new QLabel(text, parent);
+    auto *l = new QLabel(text);
     l->setObjectName(QString::fromLatin1(name));
     l->setFont(yaheiFont(14));
-    l->move(x, y);
-    l->adjustSize();
     return l;
 }
 
@@ -32,34 +33,54 @@ TForm2::TForm2(const QSqlDatabase &db, QWidget *parent)
 {
     setObjectName(QStringLiteral("TForm2"));
     setWindowTitle(QStringLiteral("Quorvel宿舍管理系统登录"));
-    setFixedSize(466, 216);
 
-    auto *image = new QLabel(this);
+    auto *image = new SvgPicture(QStringLiteral(":/images/login.svg"), QSize(63, 62), this);
     image->setObjectName(QStringLiteral("Image1"));
-    image->setGeometry(24, 57, 63, 62);
-    image->setPixmap(svgPixmap(QStringLiteral(":/images/login.svg"), QSize(128, 128)));
-    image->setScaledContents(true);
-
-    label(this, "AALabel1", QStringLiteral("帐 号："), 119, 56);
-    label(this, "AALabel2", QStringLiteral("密 码："), 119, 96);
+    image->setFixedSize(63, 62);
 
     m_accounts = new QComboBox(this);
     m_accounts->setObjectName(QStringLiteral("RzComboBox2"));
-    m_accounts->setGeometry(192, 54, 182, 22);
     m_accounts->setEditable(false);
+    m_accounts->setMinimumWidth(182);
 
     m_password = new QLineEdit(this);
     m_password->setObjectName(QStringLiteral("RzEdit28"));
-    m_password->setGeometry(193, 89, 182, 24);
     m_password->setEchoMode(QLineEdit::Password);
+    m_password->setMinimumWidth(182);
 
     auto *login = new QPushButton(QStringLiteral("登 录"), this);
     login->setObjectName(QStringLiteral("suiButton1"));
-    login->setGeometry(159, 136, 80, 27);
+    login->setMinimumWidth(80);
     login->setDefault(true);
     auto *cancel = new QPushButton(QStringLiteral("取 消"), this);
     cancel->setObjectName(QStringLiteral("suiButton2"));
-    cancel->setGeometry(255, 136, 80, 27);
+    cancel->setMinimumWidth(80);
+
+    auto *inputs = new QGridLayout;
+    inputs->setHorizontalSpacing(8);
+    inputs->setVerticalSpacing(14);
+    inputs->addWidget(label("AALabel1", QStringLiteral("帐 号：")), 0, 0);
+    inputs->addWidget(m_accounts, 0, 1);
+    inputs->addWidget(label("AALabel2", QStringLiteral("密 码：")), 1, 0);
+    inputs->addWidget(m_password, 1, 1);
+    auto *top = new QHBoxLayout;
+    top->setSpacing(32);
+    top->addWidget(image, 0, Qt::AlignVCenter);
+    top->addLayout(inputs);
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    actions->addWidget(login);
+    actions->addSpacing(16);
+    actions->addWidget(cancel);
+    actions->addStretch(1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 40, 60, 40);
+    layout->setSpacing(20);
+    layout->addLayout(top);
+    layout->addLayout(actions);
+    // The designed size, or what the captions and inputs need where the screen's fonts are larger.
+    ensurePolished();
+    setFixedSize(layout->sizeHint().expandedTo(QSize(466, 216)));
 
     setTabOrder(login, cancel);
     setTabOrder(cancel, m_accounts);

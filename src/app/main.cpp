@@ -18,8 +18,8 @@ int main(int argc, char *argv[])
         QCoreApplication app(argc, argv);
         return runCopyCommand(chooseDataFolders(executableFolder(), userDataFolder()).data);
     }
-    // The main window scales itself to the screen; Qt's own scaling would do it a second time.
-    TfmForm::turnOffToolkitScaling();
+    // 125 % and 150 % screens are drawn at their own ratio, not rounded to 100 % or 200 %.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     allowMissingDisplay();
     ReportingApplication app(argc, argv);
     if (displayMissing()) {

@@ -47,6 +47,7 @@
 #include "ui/fonts.h"
 #include "ui/info.h"
 #include "ui/pictures.h"
+#include "ui/svgpicture.h"
 #include "visitors/visitorspage.h"
 
 #include <QDate>
@@ -74,7 +75,7 @@ TForm1::TForm1(const DataFolders &folders, QWidget *parent) : TfmForm(parent), m
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(QStringLiteral("Quorvel宿舍管理系统"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     m_db = createOfficeConnection(m_folder, QStringLiteral("quorvel-main-%1").arg(++nextConnectionNumber));
 
     auto *central = new QWidget(this);
@@ -185,7 +186,8 @@ TForm1::TForm1(const DataFolders &folders, QWidget *parent) : TfmForm(parent), m
     connect(m_pages->tabBar(), &QTabBar::tabBarClicked, this,
             [this](int index) { runReported([&] { RzPageControl1TabClick(index); }); });
 
-    setFixedSize(1018, 683);
+    // The design size, adapted to the screen; the layouts let it grow to the whole screen when maximised.
+    resize(1018, 683);
     hidePageTabs(Page::Occupancy, Page::Settings);
     adaptAfterConstruction();
     fitHeaderTexts();
@@ -194,21 +196,13 @@ TForm1::TForm1(const DataFolders &folders, QWidget *parent) : TfmForm(parent), m
 void TForm1::fitHeaderTexts()
 {
     // The header shrinks with a small screen while its fonts stay: the menu's pictograms give up height
-    // to their captions, and the company name may reach to the first menu button.
+    // to their captions.
     QWidget *header = findChild<QWidget *>(QStringLiteral("headerPanel"));
     const auto buttons = header ? header->findChildren<QToolButton *>() : QList<QToolButton *>();
-    int firstButton = width();
     for (QToolButton *button : buttons) {
         const int caption = button->fontMetrics().height();
-        const int side = std::clamp(button->height() - caption - 8, 12, 20);
+        const int side = std::clamp(header->maximumHeight() - caption - 8, 12, 20);
         button->setIconSize(QSize(side, side));
-        firstButton = std::min(firstButton, button->mapTo(this, QPoint(0, 0)).x());
-    }
-    if (auto *company = findChild<QLabel *>(QStringLiteral("AALabel1"))) {
-        const int left = company->mapTo(this, QPoint(0, 0)).x();
-        company->resize(std::max(company->width(), std::min(company->sizeHint().width(), firstButton - left)),
-                        company->height());
-        company->raise();
     }
 }
 
@@ -219,7 +213,7 @@ TForm1::~TForm1()
 }
 
 QToolButton *TForm1::menuButton(QWidget *parent, const char *name, const QString &caption,
-                                const QString &icon, int position)
+                                const QString &icon, int width)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
@@ -229,7 +223,9 @@ QToolButton *TForm1::menuButton(QWidget *parent, const char *name, const QString
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
     button->setFont(yaheiFont(12, true));
-    button->setGeometry(94 + 96 * position, -1, 96, 43);
+    // The width is the design's and follows the screen; the height is the header's.
+    button->setFixedWidth(width);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     return button;
 }
 
@@ -239,22 +235,27 @@ QWidget *TForm1::buildHeader()
     header->setObjectName(QStringLiteral("headerPanel"));
     header->setFixedHeight(41);
     header->setAttribute(Qt::WA_StyledBackground);
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(4, 0, 0, 0);
+    row->setSpacing(4);
 
-    auto *logo = new QLabel(header);
+    auto *logo = new SvgPicture(QStringLiteral(":/quorvel.svg"), QSize(28, 28), header);
     logo->setObjectName(QStringLiteral("Image1"));
-    logo->setGeometry(4, 6, 28, 28);
-    // Drawn large and scaled with the label, which grows with the screen.
-    logo->setPixmap(svgPixmap(QStringLiteral(":/quorvel.svg"), QSize(64, 64)));
-    logo->setScaledContents(true);
+    logo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    row->addWidget(logo);
+
     auto *company = new QLabel(QStringLiteral("Quorvel科技"), header);
     company->setObjectName(QStringLiteral("AALabel1"));
     company->setFont(yaheiFont(24));
-    // The name may run into the empty left end of the menu strip.
-    company->setGeometry(36, 2, 150, 36);
+    row->addWidget(company);
+    row->addStretch(1);
 
     auto *menu = new QWidget(header);
     menu->setObjectName(QStringLiteral("menuPanel"));
-    menu->setGeometry(160, 0, 1018 - 160 - 120, 41);
+    auto *menuRow = new QHBoxLayout(menu);
+    menuRow->setContentsMargins(0, 0, 0, 0);
+    menuRow->setSpacing(0);
+    row->addWidget(menu);
     const struct
     {
         const char *name;
@@ -273,37 +274,42 @@ QWidget *TForm1::buildHeader()
         {"RzMenuButton3", QStringLiteral("系统设置"), QStringLiteral(":/images/settings.svg"),
          &TForm1::RzMenuButton3Click},
     };
-    int position = 0;
     for (const auto &b : buttons) {
-        QToolButton *button = menuButton(menu, b.name, b.caption, b.icon, position++);
+        QToolButton *button = menuButton(menu, b.name, b.caption, b.icon, 96);
+        menuRow->addWidget(button);
         const auto handler = b.handler;
         connect(button, &QToolButton::clicked, this, reported([this, handler] { (this->*handler)(); }));
     }
-    // Two narrower buttons fill the end of the strip.
+    // Two narrower buttons end the strip.
     QToolButton *password = menuButton(menu, "changePassword", QStringLiteral("修改密码"),
-                                       QStringLiteral(":/images/login.svg"), 0);
-    password->setGeometry(94 + 96 * 5, -1, 82, 43);
+                                       QStringLiteral(":/images/login.svg"), 82);
+    menuRow->addWidget(password);
     connect(password, &QToolButton::clicked, this, reported([this] { changePassword(); }));
     QToolButton *switching = menuButton(menu, "switchUser", QStringLiteral("切换用户"),
-                                        QStringLiteral(":/images/residents.svg"), 0);
-    switching->setGeometry(94 + 96 * 5 + 82, -1, 82, 43);
+                                        QStringLiteral(":/images/residents.svg"), 82);
+    menuRow->addWidget(switching);
     connect(switching, &QToolButton::clicked, this, reported([this] { switchUser(); }));
 
     auto *right = new QWidget(header);
     right->setObjectName(QStringLiteral("rightPanel"));
-    right->setGeometry(1018 - 120, 0, 120, 41);
+    right->setAttribute(Qt::WA_StyledBackground);
+    right->setFixedWidth(120);
+    auto *lines = new QVBoxLayout(right);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(0);
+    row->addWidget(right);
     m_accountLabel = new QLabel(right);
     m_accountLabel->setObjectName(QStringLiteral("Panel7"));
-    m_accountLabel->setGeometry(0, 0, 120, 21);
     m_accountLabel->setFont(yaheiFont(12, true));
     m_accountLabel->setStyleSheet(QStringLiteral("color: red;"));
     m_accountLabel->setAlignment(Qt::AlignCenter);
+    lines->addWidget(m_accountLabel);
     m_dateLabel = new QLabel(right);
     m_dateLabel->setObjectName(QStringLiteral("Panel6"));
-    m_dateLabel->setGeometry(0, 21, 120, 20);
     m_dateLabel->setFont(yaheiFont(12, true));
     m_dateLabel->setStyleSheet(QStringLiteral("color: blue;"));
     m_dateLabel->setAlignment(Qt::AlignCenter);
+    lines->addWidget(m_dateLabel);
     // The program stays open for days at a front desk: the date follows the clock past midnight.
     auto *clock = new DayClock(this);
     clock->setObjectName(QStringLiteral("dayClock"));

@@ -85,11 +85,11 @@ private:
     // Opens the ledger tab shown.
     void openLedger();
     QToolButton *menuButton(QWidget *parent, const char *name, const QString &caption, const QString &icon,
-                            int position);
+                            int width);
     void reloadAllLists();
     // Reads every list again once an operator is logged in (F5, the 刷新 button, others' commits).
     void refreshLists();
-    // After the screen adaptation: captions and the company name kept whole on a small screen.
+    // After the screen adaptation: the menu's captions kept whole on a small screen.
     void fitHeaderTexts();
     // The header's account and the panels only holders of 帐号管理 see, for the operator just logged in.
     void applyLogin();

@@ -160,19 +160,24 @@ QLayout *InspectionsPage::buildListBar()
     QPushButton *remove = button(this, "deleteInspection", QStringLiteral("删除"));
     QPushButton *excel = button(this, "inspectionExcelButton", QStringLiteral("导出Excel"));
 
-    auto *bar = new QHBoxLayout;
-    bar->addWidget(new QLabel(QStringLiteral("日期从"), this));
-    bar->addWidget(m_from);
-    bar->addWidget(new QLabel(QStringLiteral("到"), this));
-    bar->addWidget(m_to);
-    bar->addWidget(query);
-    bar->addSpacing(12);
-    bar->addWidget(new QLabel(QStringLiteral("分数线"), this));
-    bar->addWidget(m_below);
-    bar->addWidget(below);
-    bar->addStretch(1);
-    bar->addWidget(remove);
-    bar->addWidget(excel);
+    // Two rows, so that the bar fits beside the entry panel on a 1024-pixel screen.
+    auto *dates = new QHBoxLayout;
+    dates->addWidget(new QLabel(QStringLiteral("日期从"), this));
+    dates->addWidget(m_from);
+    dates->addWidget(new QLabel(QStringLiteral("到"), this));
+    dates->addWidget(m_to);
+    dates->addWidget(query);
+    dates->addStretch(1);
+    dates->addWidget(remove);
+    dates->addWidget(excel);
+    auto *scores = new QHBoxLayout;
+    scores->addWidget(new QLabel(QStringLiteral("分数线"), this));
+    scores->addWidget(m_below);
+    scores->addWidget(below);
+    scores->addStretch(1);
+    auto *bar = new QVBoxLayout;
+    bar->addLayout(dates);
+    bar->addLayout(scores);
 
     connect(query, &QPushButton::clicked, this, reported([this] { reloadList(); }));
     connect(below, &QPushButton::clicked, this, reported([this] { listBelowScore(); }));

@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -81,7 +82,8 @@ IntakeDialog::IntakeDialog(const QSqlDatabase &db, const QString &registrar, QWi
 {
     setObjectName(QStringLiteral("intakeDialog"));
     setWindowTitle(QStringLiteral("分配床位"));
-    resize(1100, 680);
+    // Large enough for the sheet's columns, and never beyond the screen.
+    resize(QSize(1100, 680).boundedTo(screen()->availableGeometry().size() * 0.95));
     auto *layout = new QVBoxLayout(this);
 
     auto *sourceRow = new QHBoxLayout;

@@ -6,6 +6,7 @@
 #include "db/lodging.h"
 #include "db/sql.h"
 #include "db/transaction.h"
+#include "residents/occupancycolumns.h"
 
 #include <QSet>
 #include <optional>
@@ -165,9 +166,9 @@ QString occupancyKeyText(SqlEngine engine, const QString &column)
 
 QString occupancyListStatement()
 {
-    return QStringLiteral(
-        "SELECT ID,LOUHAO,LOUCENG,FANGJIANHAO,DANGQIANREN,BIAOPEIREN,PEOP,\n"
-        "  BIAOPEIREN-DANGQIANREN AS kcl\nFROM SGXX\nORDER BY LOUHAO,LOUCENG,FANGJIANHAO,ID");
+    using namespace OccupancyColumn;
+    return QStringLiteral("select %1,%2,%3,%4,%5,%6,%7,\n  %6-%5 as %8\nfrom sgxx\norder by %2,%3,%4,%1")
+        .arg(id, louhao, louceng, fangjianhao, dangqianren, biaopeiren, peop, kcl);
 }
 
 void OccupancyChange::addResidents(const QList<int> &ids)

@@ -8,9 +8,9 @@
 #include "grid/memtable.h"
 #include "report/gridreport.h"
 #include "residents/occupancy.h"
+#include "residents/occupancycolumns.h"
 #include "ui/errorreport.h"
 
-#include <QPushButton>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -19,22 +19,17 @@ OccupancyPage::OccupancyPage(const QSqlDatabase &db, QWidget *parent)
 {
     setObjectName(QStringLiteral("occupancyPage"));
     m_grid->setColumns({
-        GridColumn::of(u"louhao", u"楼号", 100),
-        GridColumn::of(u"louceng", u"楼层", 100),
-        GridColumn::of(u"fangjianhao", u"房间号", 100),
-        GridColumn::of(u"dangqianren", u"当前人数", 100).format(u"#").sum(u"总人数:0人"),
-        GridColumn::of(u"biaopeiren", u"标配人数", 100).sum(u"标配总数:0人"),
-        GridColumn::of(u"kcl", u"空床量", 81).freeText(),
-        GridColumn::of(u"peop", u"房间人员", 100).personalData(PersonalKind::Name),
+        GridColumn::of(OccupancyColumn::louhao, u"楼号", 100),
+        GridColumn::of(OccupancyColumn::louceng, u"楼层", 100),
+        GridColumn::of(OccupancyColumn::fangjianhao, u"房间号", 100),
+        GridColumn::of(OccupancyColumn::dangqianren, u"当前人数", 100).format(u"#").sum(u"总人数:0人"),
+        GridColumn::of(OccupancyColumn::biaopeiren, u"标配人数", 100).sum(u"标配总数:0人"),
+        GridColumn::of(OccupancyColumn::kcl, u"空床量", 81).freeText(),
+        GridColumn::of(OccupancyColumn::peop, u"房间人员", 100).personalData(PersonalKind::Name),
     });
     m_grid->exporter()->setTitle(QStringLiteral("房间信息"));
     m_grid->addAction((new GridPrint(m_grid, QStringLiteral("fjxx.apt"), this))->action());
 
-    // Never shown: the grid's footer event is what runs it.
-    auto *button2 = new QPushButton(this);
-    button2->setObjectName(QStringLiteral("Button2"));
-    button2->hide();
-    connect(button2, &QPushButton::clicked, this, reported([this] { Button2Click(); }));
     connect(m_grid, &DataGrid::sumListAfterRecalcAll, this, reported([this] { Button2Click(); }));
 
     auto *layout = new QVBoxLayout(this);
@@ -59,8 +54,8 @@ void OccupancyPage::Button2Click()
 {
     // Beds less lodged over the rows the grid shows, as the two sums beside it: a filter keystroke asks no
     // database. Empty over rows without a number, as the engine's sum of nothing is.
-    const int beds = m_list->fieldIndex(QStringLiteral("biaopeiren"));
-    const int lodged = m_list->fieldIndex(QStringLiteral("dangqianren"));
+    const int beds = m_list->fieldIndex(OccupancyColumn::biaopeiren);
+    const int lodged = m_list->fieldIndex(OccupancyColumn::dangqianren);
     double bedSum = 0;
     double lodgedSum = 0;
     bool anyBeds = false;
@@ -81,5 +76,5 @@ void OccupancyPage::Button2Click()
     if (anyBeds && anyLodged)
         free = difference == std::trunc(difference) ? QString::number(qint64(difference))
                                                     : CellValue::realText(difference);
-    m_grid->setFooterText(m_grid->columnOf(QStringLiteral("kcl")), QStringLiteral("空床量:") + free);
+    m_grid->setFooterText(m_grid->columnOf(OccupancyColumn::kcl), QStringLiteral("空床量:") + free);
 }

@@ -17,6 +17,7 @@
 #include "residents/askingwrite.h"
 #include "residents/checkoutdialog.h"
 #include "residents/frontdeskstore.h"
+#include "residents/residentcolumns.h"
 #include "residents/residentnames.h"
 #include "residents/transferdialog.h"
 #include "ui/datepicker.h"
@@ -44,7 +45,6 @@
 namespace {
 
 const QString templateFileName = QStringLiteral("ryb.apt");
-constexpr int checkOutColumn = 9;
 
 QComboBox *dropDown(QWidget *parent, const char *name, QComboBox *box = nullptr)
 {
@@ -219,7 +219,7 @@ QWidget *ResidentsPage::buildPanel()
 
 void ResidentsPage::buildGrid()
 {
-    m_list->setDateTimeFields({QStringLiteral("ruzhushijian"), QStringLiteral("tfsj")});
+    m_list->setDateTimeFields({ResidentColumn::ruzhushijian, ResidentColumn::tfsj});
     m_grid->exporter()->setTitle(QStringLiteral("人员信息"));
     m_grid->setColumns({
         GridColumn::of(u"xingming", u"姓名", 73).personalData(PersonalKind::Name),
@@ -232,8 +232,8 @@ void ResidentsPage::buildGrid()
         GridColumn::of(u"chuanghao", u"身份证", 107)
             .fits(u"11010120000101100X")
             .personalData(PersonalKind::IdentityNumber),
-        GridColumn::of(u"ruzhushijian", u"入住时间", 80).freeText().fits(u"2026-12-31"),
-        GridColumn::of(u"tfsj", u"退房时间", 80).freeText().fits(u"2026-12-31"),
+        GridColumn::of(ResidentColumn::ruzhushijian, u"入住时间", 80).freeText().fits(u"2026-12-31"),
+        GridColumn::of(ResidentColumn::tfsj, u"退房时间", 80).freeText().fits(u"2026-12-31"),
         GridColumn::of(u"dengjiren", u"登记人", 56),
     });
     guardPersonalData(m_grid, m_db, m_login, QStringLiteral("人员信息"));
@@ -498,8 +498,7 @@ void ResidentsPage::checkOutClick()
     QList<int> lodgedRows;
     QList<int> outRows;
     for (int row : rows)
-        (!isCheckedOut(m_list->value(row, QStringLiteral("tfsj")).toDateTime()) ? lodgedRows : outRows)
-            << row;
+        (!isCheckedOut(m_list->value(row, ResidentColumn::tfsj).toDateTime()) ? lodgedRows : outRows) << row;
     if (lodgedRows.isEmpty()) {
         info(QStringLiteral("所选人员都已退房：%1").arg(namesPreview(namesOf(outRows))), this);
         return;
@@ -537,7 +536,7 @@ void ResidentsPage::transferClick()
         return;
     }
     const int row = rows.first();
-    if (isCheckedOut(m_list->value(row, QStringLiteral("tfsj")).toDateTime())) {
+    if (isCheckedOut(m_list->value(row, ResidentColumn::tfsj).toDateTime())) {
         info(refusalMessage(ResidentRefusal::NotLodged), this);
         return;
     }
@@ -576,7 +575,7 @@ void ResidentsPage::DBGridEh1DblClick()
     m_room->setEditText(text("fangjianhao"));
     m_identity->setPlainText(m_grid->personalText(QStringLiteral("chuanghao"), text("chuanghao")));
     m_checkIn->setDate(m_list->value(row, QStringLiteral("ruzhushijian")).toDateTime().date());
-    const QDateTime checkOut = m_list->value(row, QStringLiteral("tfsj")).toDateTime();
+    const QDateTime checkOut = m_list->value(row, ResidentColumn::tfsj).toDateTime();
     if (isCheckedOut(checkOut)) {
         m_checkOut->setChecked(true);
         m_checkOut->setDateTime(checkOut);
@@ -597,8 +596,8 @@ void ResidentsPage::DBGridEh1DblClick()
 QString ResidentsPage::DBGridEh1DrawColumnCell(int sourceRow, int column, const QString &text) const
 {
     // A lodged resident's check-out date reads as the zero date: its cell stays empty.
-    if (column == checkOutColumn &&
-        !isCheckedOut(m_list->value(sourceRow, QStringLiteral("tfsj")).toDateTime()))
+    if (column == m_grid->columnOf(ResidentColumn::tfsj) &&
+        !isCheckedOut(m_list->value(sourceRow, ResidentColumn::tfsj).toDateTime()))
         return QString();
     return text;
 }
@@ -607,7 +606,7 @@ void ResidentsPage::Button1Click()
 {
     // Over the rows the grid shows, by the one rule of a check-out: a filter keystroke asks no database.
     // 入住 counts those still lodged, 退房人数 the others.
-    const int field = m_list->fieldIndex(QStringLiteral("tfsj"));
+    const int field = m_list->fieldIndex(ResidentColumn::tfsj);
     int shown = 0;
     int checkedOut = 0;
     m_grid->forEachShownRow([&](int row) {
@@ -615,9 +614,10 @@ void ResidentsPage::Button1Click()
         if (field >= 0 && isCheckedOut(m_list->cell(row, field).toDateTime()))
             ++checkedOut;
     });
-    m_grid->setFooterText(m_grid->columnOf(QStringLiteral("ruzhushijian")),
+    m_grid->setFooterText(m_grid->columnOf(ResidentColumn::ruzhushijian),
                           QStringLiteral("入住：%1人").arg(shown - checkedOut));
-    m_grid->setFooterText(checkOutColumn, QStringLiteral("退房人数:") + QString::number(checkedOut));
+    m_grid->setFooterText(m_grid->columnOf(ResidentColumn::tfsj),
+                          QStringLiteral("退房人数:") + QString::number(checkedOut));
 }
 
 void ResidentsPage::RzComboBox1Change()

@@ -15,26 +15,29 @@
 #include "ui/wholenumberedit.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
-QLabel *caption(QWidget *parent, const QString &text, int x, int y, int width = 70)
+QLabel *caption(const QString &text)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new QLabel(text);
     label->setFont(yaheiFont(13));
-    label->setGeometry(x, y, width, 24);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
 }
 
-template <typename Widget> Widget *named(Widget *widget, const char *name)
+template <typename Widget> Widget *named(Widget *widget, const char *name, int minimumWidth)
 {
     widget->setObjectName(QString::fromLatin1(name));
+    widget->setMinimumWidth(minimumWidth);
     return widget;
 }
 
@@ -45,79 +48,94 @@ TForm3::TForm3(const QSqlDatabase &db, const LoginState &login, QWidget *parent)
 {
     setObjectName(QStringLiteral("TForm3"));
     setWindowTitle(QStringLiteral("房间信息设置"));
-    setFixedSize(698, 418);
     setFont(yaheiFont(12));
 
     auto *heading = new QLabel(QStringLiteral("房间信息初始化编辑"), this);
     heading->setObjectName(QStringLiteral("AALabel1"));
     heading->setFont(yaheiFont(22, true));
     heading->setStyleSheet(QStringLiteral("color: #ff8000;"));
-    heading->setGeometry(0, 8, 698, 36);
     heading->setAlignment(Qt::AlignCenter);
 
-    m_zt = named(new QLineEdit(QStringLiteral("add"), this), "zt");
-    m_zt->hide();
-    m_id = named(new QLineEdit(QStringLiteral("0"), this), "id");
-    m_id->hide();
-
-    const int row1 = 60;
-    caption(this, QStringLiteral("楼号"), 0, row1, 50);
-    m_louhao = named(new QComboBox(this), "louhao");
+    m_louhao = named(new QComboBox(this), "louhao", 100);
     m_louhao->setEditable(true);
     m_louhao->setCompleter(nullptr);
     m_louhao->setInsertPolicy(QComboBox::NoInsert);
-    m_louhao->setGeometry(56, row1, 100, 24);
-    caption(this, QStringLiteral("楼层"), 160, row1, 50);
-    m_louceng = named(new QLineEdit(this), "louceng");
+    m_louceng = named(new QLineEdit(this), "louceng", 110);
     m_louceng->setToolTip(QStringLiteral("直接输入楼层或1-4模式！"));
-    m_louceng->setGeometry(216, row1, 110, 24);
-    caption(this, QStringLiteral("房间"), 330, row1, 50);
-    m_fangjianhao = named(new QLineEdit(this), "fangjianhao");
+    m_fangjianhao = named(new QLineEdit(this), "fangjianhao", 110);
     m_fangjianhao->setToolTip(QStringLiteral("直接输入房间号或1-24模式"));
-    m_fangjianhao->setGeometry(386, row1, 110, 24);
-    caption(this, QStringLiteral("标配人数"), 500, row1, 80);
-    m_biaopei = named(new QLineEdit(QStringLiteral("2"), this), "biaopei");
-    m_biaopei->setGeometry(586, row1, 90, 24);
+    m_biaopei = named(new QLineEdit(QStringLiteral("2"), this), "biaopei", 90);
     limitInput(m_louhao, TextLimit::building, QStringLiteral("楼号"));
     limitInput(m_louceng, TextLimit::range, QStringLiteral("楼层"));
     limitInput(m_fangjianhao, TextLimit::range, QStringLiteral("房间"));
-
-    const int row2 = 110;
-    caption(this, QStringLiteral("初始盘查时间"), 0, row2 + 14, 100);
-    m_sfpd = named(new DatePicker(this), "sfpd");
-    m_sfpd->setGeometry(106, row2 + 14, 140, 24);
+    m_sfpd = named(new DatePicker(this), "sfpd", 140);
     m_sfpd->setDate(QDate::currentDate());
-    caption(this, QStringLiteral("水量"), 330, row2, 50);
-    m_sf = named(new AmountEdit(this), "sf");
-    m_sf->setGeometry(386, row2, 150, 24);
-    caption(this, QStringLiteral("电量"), 330, row2 + 30, 50);
-    m_df = named(new AmountEdit(this), "df");
-    m_df->setGeometry(386, row2 + 30, 150, 24);
+    m_sf = named(new AmountEdit(this), "sf", 150);
+    m_df = named(new AmountEdit(this), "df", 150);
 
-    auto *group = named(new QGroupBox(QStringLiteral("房间设备"), this), "suiGroupBox1");
-    group->setGeometry(16, 180, 666, 150);
+    auto *place = new QGridLayout;
+    place->setHorizontalSpacing(6);
+    place->setVerticalSpacing(8);
+    QWidget *const row1[] = {m_louhao, m_louceng, m_fangjianhao, m_biaopei};
+    const QString captions1[] = {QStringLiteral("楼号"), QStringLiteral("楼层"), QStringLiteral("房间"),
+                                 QStringLiteral("标配人数")};
+    for (int i = 0; i < 4; ++i) {
+        place->addWidget(caption(captions1[i]), 0, 2 * i);
+        place->addWidget(row1[i], 0, 2 * i + 1);
+    }
+    place->setRowMinimumHeight(1, 18);
+    place->addWidget(caption(QStringLiteral("初始盘查时间")), 2, 0, 2, 2);
+    place->addWidget(m_sfpd, 2, 2, 2, 2, Qt::AlignVCenter);
+    place->addWidget(caption(QStringLiteral("水量")), 2, 4);
+    place->addWidget(m_sf, 2, 5, 1, 2);
+    place->addWidget(caption(QStringLiteral("电量")), 3, 4);
+    place->addWidget(m_df, 3, 5, 1, 2);
+
+    auto *group = new QGroupBox(QStringLiteral("房间设备"), this);
+    group->setObjectName(QStringLiteral("suiGroupBox1"));
+    auto *equipment = new QGridLayout(group);
+    equipment->setHorizontalSpacing(6);
+    equipment->setVerticalSpacing(14);
     const QList<EquipmentKind> &kinds = equipmentKinds();
     for (int i = 0; i < kinds.size(); ++i) {
-        const int column = i / 3;
+        const int column = 2 * (i / 3);
         const int line = i % 3;
-        caption(group, kinds.at(i).caption, 8 + column * 164, 28 + line * 38, 60);
+        equipment->addWidget(caption(kinds.at(i).caption), line, column);
         auto *count = new WholeNumberEdit(group);
         count->setObjectName(kinds.at(i).field);
+        count->setMinimumWidth(80);
         count->setDisplayFormat(QStringLiteral("#"));
-        count->setGeometry(74 + column * 164, 28 + line * 38, 80, 24);
+        equipment->addWidget(count, line, column + 1);
         m_counts.append(count);
     }
 
-    m_save = named(new QPushButton(QStringLiteral("保 存"), this), "RzBitBtn1");
+    m_save = named(new QPushButton(QStringLiteral("保 存"), this), "RzBitBtn1", 100);
     // Enter in any input saves, as the form's one action.
     m_save->setDefault(true);
-    m_save->setGeometry(220, 356, 100, 34);
-    m_exit = named(new QPushButton(QStringLiteral("退 出"), this), "RzBitBtn2");
-    m_exit->setGeometry(380, 356, 100, 34);
+    m_save->setMinimumHeight(34);
+    m_exit = named(new QPushButton(QStringLiteral("退 出"), this), "RzBitBtn2", 100);
+    m_exit->setMinimumHeight(34);
     m_save->setAutoDefault(false);
     m_exit->setAutoDefault(false);
     connect(m_save, &QPushButton::clicked, this, reported([this] { RzBitBtn1Click(); }));
     connect(m_exit, &QPushButton::clicked, this, &QDialog::reject);
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    actions->addWidget(m_save);
+    actions->addSpacing(60);
+    actions->addWidget(m_exit);
+    actions->addStretch(1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 8, 16, 24);
+    layout->setSpacing(16);
+    layout->addWidget(heading);
+    layout->addLayout(place);
+    layout->addWidget(group);
+    layout->addLayout(actions);
+    // The designed size, or what the captions and inputs need where the screen's fonts are larger.
+    ensurePolished();
+    setFixedSize(layout->sizeHint().expandedTo(QSize(698, 418)));
 
     QList<QWidget *> order = {m_louhao, m_louceng, m_fangjianhao, m_biaopei, m_sfpd, m_sf, m_df};
     for (WholeNumberEdit *count : std::as_const(m_counts))
@@ -132,14 +150,14 @@ TForm3::TForm3(const QSqlDatabase &db, const LoginState &login, QWidget *parent)
     m_louhao->setEditText(QString());
 }
 
-void TForm3::setMode(const QString &zt)
+void TForm3::setMode(Mode mode)
 {
-    m_zt->setText(zt);
+    m_mode = mode;
 }
 
-void TForm3::setRoomId(const QString &id)
+void TForm3::setRoomId(int id)
 {
-    m_id->setText(id);
+    m_roomId = id;
 }
 
 void TForm3::setRoom(const QString &louhao, const QString &louceng, const QString &fangjianhao,
@@ -250,7 +268,7 @@ void TForm3::RzBitBtn1Click()
         info(QStringLiteral("房间标配人数没有输入"), this);
         return;
     }
-    if (m_zt->text().trimmed() == QStringLiteral("add"))
+    if (m_mode == Mode::Add)
         createBatch();
     else
         saveEdit();
@@ -362,11 +380,10 @@ void TForm3::saveEdit()
     }
     if (!readFields(details))
         return;
-    const int id = toWholeNumber(m_id->text().trimmed());
     // Written as a new room of the block would be, so "03" and "3" are the same room.
     const QString floorPart = QString::number(*floor);
     const QString refusal = saveRoom(
-        m_db, id, details, {floorText(floorPart), roomNumberText(floorPart, QString::number(*room))});
+        m_db, m_roomId, details, {floorText(floorPart), roomNumberText(floorPart, QString::number(*room))});
     if (!refusal.isEmpty()) {
         info(refusal, this);
         return;

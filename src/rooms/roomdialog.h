@@ -22,8 +22,13 @@ class TForm3 : public QDialog
 public:
     TForm3(const QSqlDatabase &db, const LoginState &login, QWidget *parent = nullptr);
 
-    void setMode(const QString &zt);
-    void setRoomId(const QString &id);
+    enum class Mode
+    {
+        Add,  // one room or a block of rooms
+        Edit, // the room of setRoomId
+    };
+    void setMode(Mode mode);
+    void setRoomId(int id);
     // The edit fill: texts as the inputs show them.
     void setRoom(const QString &louhao, const QString &louceng, const QString &fangjianhao,
                  const QString &biaopei);
@@ -45,8 +50,8 @@ private:
 
     QSqlDatabase m_db;
     const LoginState &m_login;
-    QLineEdit *m_zt;
-    QLineEdit *m_id;
+    Mode m_mode = Mode::Add;
+    int m_roomId = 0;
     QComboBox *m_louhao;
     QLineEdit *m_louceng;
     QLineEdit *m_fangjianhao;

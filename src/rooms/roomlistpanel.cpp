@@ -8,6 +8,7 @@
 #include "grid/gridexporter.h"
 #include "grid/memtable.h"
 #include "importing/importdialog.h"
+#include "rooms/roomcolumns.h"
 #include "rooms/roomdialog.h"
 #include "rooms/roomstore.h"
 #include "rooms/wipestore.h"
@@ -29,12 +30,12 @@ RoomListPanel::RoomListPanel(const QSqlDatabase &db, const LoginState &login, QW
     setObjectName(QStringLiteral("roomListPanel"));
 
     m_grid->setColumns({
-        GridColumn::of(u"louhao", u"楼号", 100),
-        GridColumn::of(u"louceng", u"楼层", 100),
-        GridColumn::of(u"fangjianhao", u"房间号", 100).count(u"合计:0间房"),
-        GridColumn::of(u"biaopei", u"标配人数", 100).sum(u"合计:0个床位"),
-        GridColumn::of(u"sf", u"总水量", 135).format(u"0.##"),
-        GridColumn::of(u"df", u"总电量", 89).format(u"0.##"),
+        GridColumn::of(RoomColumn::louhao, u"楼号", 100),
+        GridColumn::of(RoomColumn::louceng, u"楼层", 100),
+        GridColumn::of(RoomColumn::fangjianhao, u"房间号", 100).count(u"合计:0间房"),
+        GridColumn::of(RoomColumn::biaopei, u"标配人数", 100).sum(u"合计:0个床位"),
+        GridColumn::of(RoomColumn::sf, u"总水量", 135).format(u"0.##"),
+        GridColumn::of(RoomColumn::df, u"总电量", 89).format(u"0.##"),
     });
     m_grid->exporter()->setTitle(QStringLiteral("房间设置"));
     // Buildings, floors and rooms in natural order (1楼 before 10楼), as the office counts them.
@@ -84,15 +85,15 @@ QString RoomListPanel::listStatement() const
     return roomsListStatement();
 }
 
-void RoomListPanel::fjsz(const QString &mode, const QString &id)
+void RoomListPanel::fjsz(TForm3::Mode mode, int id)
 {
     auto dialog = std::make_unique<TForm3>(m_db, m_login, window());
     dialog->setMode(mode);
     dialog->setRoomId(id);
-    if (mode == QStringLiteral("edit")) {
+    if (mode == TForm3::Mode::Edit) {
         const int row = m_grid->currentSourceRow();
-        const QString louceng = m_list->text(row, QStringLiteral("louceng"));
-        const QString number = m_list->text(row, QStringLiteral("fangjianhao"));
+        const QString louceng = m_list->text(row, RoomColumn::louceng);
+        const QString number = m_list->text(row, RoomColumn::fangjianhao);
         const std::optional<QString> room = readRoomInput(louceng, number);
         if (!room) {
             info(QStringLiteral("房间号“%1”不是有效的房间号（楼层后接数字，例如 305），无法修改！")
@@ -100,9 +101,9 @@ void RoomListPanel::fjsz(const QString &mode, const QString &id)
                  this);
             return;
         }
-        dialog->setRoom(m_list->text(row, QStringLiteral("louhao")), floorInput(louceng), *room,
-                        m_list->text(row, QStringLiteral("biaopei")));
-        const StoredRoomExtras extras = storedRoomExtras(m_db, id);
+        dialog->setRoom(m_list->text(row, RoomColumn::louhao), floorInput(louceng), *room,
+                        m_list->text(row, RoomColumn::biaopei));
+        const StoredRoomExtras extras = storedRoomExtras(m_db, QString::number(id));
         if (extras.hasReading)
             dialog->setReading(extras.readingDate, extras.sf, extras.df);
         if (extras.hasEquipment)
@@ -126,21 +127,21 @@ void RoomListPanel::openImport()
 
 void RoomListPanel::RzBitBtn1Click()
 {
-    fjsz(QStringLiteral("add"), QStringLiteral("0"));
+    fjsz(TForm3::Mode::Add, 0);
 }
 
 void RoomListPanel::RzBitBtn8Click()
 {
     if (m_grid->currentSourceRow() < 0)
         return;
-    fjsz(QStringLiteral("edit"), m_list->text(m_grid->currentSourceRow(), QStringLiteral("id")));
+    fjsz(TForm3::Mode::Edit, sqlInt(m_list->value(m_grid->currentSourceRow(), RoomColumn::id)));
 }
 
 void RoomListPanel::RzBitBtn2Click()
 {
     QList<int> ids;
     for (int row : m_grid->selectedSourceRows())
-        ids << sqlInt(m_list->value(row, QStringLiteral("id")));
+        ids << sqlInt(m_list->value(row, RoomColumn::id));
     if (ids.isEmpty())
         return;
     // A room that would be refused is refused before the question, so 确定 never leads to a refusal.

@@ -2,6 +2,7 @@
 
 #include "accounts/loginstate.h"
 #include "grid/listpage.h"
+#include "rooms/roomdialog.h"
 
 class QPushButton;
 
@@ -13,8 +14,8 @@ class RoomListPanel : public ListPage
 public:
     RoomListPanel(const QSqlDatabase &db, const LoginState &login, QWidget *parent = nullptr);
 
-    // Opens the room setup dialog; "edit" fills it from the current row.
-    void fjsz(const QString &mode, const QString &id);
+    // Opens the room setup dialog; an edit fills it from the current row, the room of id.
+    void fjsz(TForm3::Mode mode, int id);
 
     void RzBitBtn1Click();
     void RzBitBtn8Click();

@@ -9,6 +9,7 @@
 #include "db/sql.h"
 #include "db/transaction.h"
 #include "residents/occupancy.h"
+#include "rooms/roomcolumns.h"
 #include "rooms/roomlogstore.h"
 #include "rooms/roomtexts.h"
 
@@ -432,10 +433,12 @@ QString deleteRooms(const QSqlDatabase &db, const QList<int> &ids, const QString
 
 QString roomsListStatement()
 {
-    return QStringLiteral("select id,louhao,louceng,fangjianhao,biaopei,\n"
-                          "(select sum(sf) from shuidianfei as b where fj_id=a.id ) as sf,\n"
-                          "(select sum(df) from shuidianfei as b where fj_id=a.id ) as df\n"
-                          "from fjset as a\norder by louhao,louceng,fangjianhao");
+    using namespace RoomColumn;
+    return QStringLiteral("select %1,%2,%3,%4,%5,\n"
+                          "(select sum(sf) from shuidianfei as b where fj_id=a.id ) as %6,\n"
+                          "(select sum(df) from shuidianfei as b where fj_id=a.id ) as %7\n"
+                          "from fjset as a\norder by louhao,louceng,fangjianhao")
+        .arg(id, louhao, louceng, fangjianhao, biaopei, sf, df);
 }
 
 QString equipmentListStatement()

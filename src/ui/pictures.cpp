@@ -18,8 +18,10 @@ QPixmap svgPixmap(const QString &path, QSize size, qreal devicePixelRatio)
 
 QIcon svgIcon(const QString &path)
 {
+    // Each size at the usual screen scales: the icon picks the pixmap of the ratio it is drawn at.
     QIcon icon;
-    for (const int side : {16, 20, 24, 32, 48, 64})
-        icon.addPixmap(svgPixmap(path, QSize(side, side)));
+    for (const qreal ratio : {1.0, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0})
+        for (const int side : {16, 20, 24, 32, 48, 64})
+            icon.addPixmap(svgPixmap(path, QSize(side, side), ratio));
     return icon;
 }

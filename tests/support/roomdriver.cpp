@@ -34,8 +34,8 @@ QString inputText(QWidget *dialog, const char *name)
 OpenRoomDialog::OpenRoomDialog(const QSqlDatabase &db, const QString &zt, const QString &id)
     : dialog(std::make_unique<TForm3>(db, login))
 {
-    dialog->setMode(zt);
-    dialog->setRoomId(id);
+    dialog->setMode(zt == QStringLiteral("add") ? TForm3::Mode::Add : TForm3::Mode::Edit);
+    dialog->setRoomId(id.toInt());
     dialog->show();
 }
 

@@ -1,12 +1,15 @@
 // Takes screenshots of the main window over a small demonstration database:
-//   quorvel_screenshot OUTPUT_FOLDER [WIDTHxHEIGHT]
-// The size is the screen the main window adapts to (default: the screen it runs on).
+//   quorvel_screenshot OUTPUT_FOLDER [WIDTHxHEIGHT[@PERCENT]]
+// The size is the screen the main window adapts to (default: the screen it runs on). With a percent
+// ("2560x1440@150") the screen is the offscreen platform's, of that many pixels at that scale, and the
+// pictures hold the screen's own pixels.
 // It also writes each list's printed report as report-occupancy.pdf, report-readings.pdf and
 // report-equipment.pdf through the shipped templates, and the residents list as residents.xlsx and
 // residents.csv as "导出Excel" and "导出CSV" write them.
 // Run it under Xvfb (xvfb-run -a -s "-screen 0 1024x768x24") or with QT_QPA_PLATFORM=offscreen.
 #include "accounts/accountchangestore.h"
 #include "app/adaptivewindow.h"
+#include "app/logindialog.h"
 #include "app/mainwindow.h"
 #include "app/skin.h"
 #include "backup/backupstore.h"
@@ -18,6 +21,7 @@
 #include "history/historycleanuppanel.h"
 #include "importing/importdialog.h"
 #include "intake/intakedialog.h"
+#include "offscreenscreen.h"
 #include "oplog/oplogpage.h"
 #include "readings/readingstore.h"
 #include "readings/settingstore.h"
@@ -25,6 +29,7 @@
 #include "report/reportpreview.h"
 #include "residents/occupancy.h"
 #include "residents/residentstore.h"
+#include "rooms/roomdialog.h"
 #include "testsupport.h"
 #include "ui/errorreport.h"
 
@@ -37,6 +42,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScreen>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -212,7 +218,10 @@ void shootFrontDesk(TForm1 &window, const QString &out)
         QWidget *list = room->view()->window();
         const QPoint at = room->mapTo(dialog, QPoint(0, room->height()));
         const QRect whole = dialog->rect().united(QRect(at, list->size()));
-        QImage picture(whole.size(), QImage::Format_ARGB32);
+        // At the screen's own pixels, as the grabs are.
+        const qreal ratio = closed.devicePixelRatio();
+        QImage picture(whole.size() * ratio, QImage::Format_ARGB32);
+        picture.setDevicePixelRatio(ratio);
         picture.fill(Qt::white);
         QPainter painter(&picture);
         painter.drawPixmap(0, 0, closed);
@@ -303,23 +312,43 @@ bool grabIntakePreview(TestFolder &folder, const QString &out)
     return dialog.grab().save(QDir(out).filePath(QStringLiteral("intake-preview.png")));
 }
 
+// The login and the room setup dialog, as they open.
+bool grabDialogs(TestFolder &folder, const QString &out)
+{
+    TForm2 login(folder.db());
+    login.show();
+    QApplication::processEvents();
+    const LoginState admin{QStringLiteral("admin"), 1, 1};
+    TForm3 room(folder.db(), admin);
+    room.show();
+    QApplication::processEvents();
+    return login.grab().save(QDir(out).filePath(QStringLiteral("login.png"))) &&
+           room.grab().save(QDir(out).filePath(QStringLiteral("room-dialog.png")));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    const QString screenArgument = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const bool scaled = screenArgument.contains(QLatin1Char('@'));
+    if (scaled)
+        useOffscreenScreen(OffscreenScreen::parse(screenArgument));
     ReportingApplication app(argc, argv);
     loadChineseTranslations(app);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(out);
-    const QStringList size =
-        argc > 2 ? QString::fromLocal8Bit(argv[2]).split(QLatin1Char('x')) : QStringList();
-    TfmForm::setScreenSizeOverride(size.size() == 2 ? QSize(size[0].toInt(), size[1].toInt())
-                                                    : TfmForm::screenSize());
+    const QStringList size = screenArgument.split(QLatin1Char('x'));
+    if (scaled)
+        TfmForm::setScreenSizeOverride(QGuiApplication::primaryScreen()->size());
+    else
+        TfmForm::setScreenSizeOverride(size.size() == 2 ? QSize(size[0].toInt(), size[1].toInt())
+                                                        : TfmForm::screenSize());
     loadSkin(app, QStringLiteral(QUORVEL_SOURCE_DIR "/resources"));
 
     TestFolder folder;
     seedDemonstration(folder);
-    if (!grabImportPreview(folder, out) || !grabIntakePreview(folder, out))
+    if (!grabImportPreview(folder, out) || !grabIntakePreview(folder, out) || !grabDialogs(folder, out))
         return 1;
     auto window = startMainWindow(folder);
     if (!window)
@@ -330,12 +359,15 @@ int main(int argc, char *argv[])
         const char *file;
     } shots[] = {{nullptr, "main.png"},
                  {"RzMenuButton1", "occupancy.png"},
+                 {"roomBoard", "roomboard.png"},
                  {"RzMenuButton2", "residents.png"},
                  {"RzMenuButton6", "readings.png"},
                  {"RzMenuButton5", "equipment.png"},
                  {"RzMenuButton3", "settings.png"}};
     for (const auto &shot : shots) {
-        if (shot.button)
+        if (QLatin1String(shot.file) == QLatin1String("roomboard.png"))
+            window->qiehuan(TForm1::Page::Board);
+        else if (shot.button)
             window->findChild<QToolButton *>(QString::fromLatin1(shot.button))->click();
         if (QLatin1String(shot.file) == QLatin1String("readings.png"))
             fillReadingsForm(*window);
