@@ -173,6 +173,7 @@ private slots:
     void cleansHistory();
     void unknownAccountTakesAsLongAsWrongPassword();
     void waitsAfterWrongPasswords();
+    void loginDialogSaysTheWait();
     void filesForTheOwnerAlone();
 };
 
@@ -560,9 +561,16 @@ void TestPrivacy::waitsAfterWrongPasswords()
                      u"admin:密码错误，连续第3次"_s, u"admin:密码错误，连续第4次"_s,
                      u"admin:密码错误，连续第5次"_s, u"admin:密码错误，连续第6次"_s,
                      u"admin:密码错误，连续第1次"_s, u"nobody:密码错误，连续第1次"_s}));
+}
 
+void TestPrivacy::loginDialogSaysTheWait()
+{
+    // Each wrong password costs a hash check: a test function of its own keeps within the time bound.
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    addAccount(db, u"admin"_s, u"secret"_s, true, true);
     // The login dialog says it in Chinese: the fifth wrong password in a row, then a try too early.
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         attemptLogin(db, u"admin"_s, u"guess1"_s);
     TForm2 login(db);
     login.show();
