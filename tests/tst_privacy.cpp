@@ -148,6 +148,22 @@ QString logOf(const QSqlDatabase &db, const QString &action)
         .join(u'\n');
 }
 
+// The accounts, and a resident with an identity number and a phone, a visit and a late return.
+void seedPersonalData(TestFolder &folder, const QString &account, bool manages, bool mayView)
+{
+    QSqlDatabase db = folder.db();
+    addAccount(db, u"admin"_s, u"secret"_s, true, true, true);
+    if (account != u"admin"_s)
+        addAccount(db, account, u"secret"_s, false, manages, mayView);
+    addRoom(db, u"1号楼"_s, u"1楼"_s, u"101"_s);
+    const int resident = addResident(db, u"张三"_s, u"1号楼"_s, u"1楼"_s, u"101"_s, QString(), identity);
+    runChange(db, u"update ryxx set moblie=:m where id=:id"_s, {{u"m"_s, phone}, {u"id"_s, resident}});
+    addResident(db, u"李四"_s, u"1号楼"_s, u"1楼"_s, u"101"_s, QString(), u"110101200001011111"_s);
+    const QDateTime now = QDateTime::currentDateTime();
+    addVisitor(db, {u"王五"_s, visitorIdentity, visitorPhone, resident, now.addSecs(-60), u"admin"_s});
+    addLateReturn(db, {resident, now.addSecs(-120), u"加班"_s, u"admin"_s});
+}
+
 // Readable and writable by the owner, nothing for the group or others.
 bool ownerOnly(const QString &path)
 {
@@ -165,14 +181,17 @@ class TestPrivacy : public QObject
 private slots:
     void masksTexts_data();
     void masksTexts();
-    void rightsAgainstPages_data();
-    void rightsAgainstPages();
+    void rightsAgainstResidentsPage_data();
+    void rightsAgainstResidentsPage();
+    void rightsAgainstLedgerPages_data();
+    void rightsAgainstLedgerPages();
     void rightComesWithAccountManagementInOlderFiles();
     void accountPanelGivesAndTakesTheRight();
     void cleansHistory_data();
     void cleansHistory();
     void unknownAccountTakesAsLongAsWrongPassword();
     void waitsAfterWrongPasswords();
+    void loginDialogSaysTheWait();
     void filesForTheOwnerAlone();
 };
 
@@ -209,7 +228,7 @@ void TestPrivacy::masksTexts()
     QCOMPARE(maskPersonal(PersonalKind(kind), text), shown);
 }
 
-void TestPrivacy::rightsAgainstPages_data()
+void TestPrivacy::rightsAgainstResidentsPage_data()
 {
     QTest::addColumn<QString>("account");
     QTest::addColumn<bool>("manages");
@@ -220,26 +239,14 @@ void TestPrivacy::rightsAgainstPages_data()
     QTest::newRow("clerk with") << u"viewer"_s << false << true;
 }
 
-void TestPrivacy::rightsAgainstPages()
+void TestPrivacy::rightsAgainstResidentsPage()
 {
     QFETCH(QString, account);
     QFETCH(bool, manages);
     QFETCH(bool, mayView);
     TestFolder folder;
+    seedPersonalData(folder, account, manages, mayView);
     QSqlDatabase db = folder.db();
-    addAccount(db, u"admin"_s, u"secret"_s, true, true, true);
-    if (account != u"admin"_s)
-        addAccount(db, account, u"secret"_s, false, manages, mayView);
-    addRoom(db, u"1号楼"_s, u"1楼"_s, u"101"_s);
-    const int resident = addResident(db, u"张三"_s, u"1号楼"_s, u"1楼"_s, u"101"_s, QString(), identity);
-    runChange(db, u"update ryxx set moblie=:m where id=:id"_s, {{u"m"_s, phone}, {u"id"_s, resident}});
-    addResident(db, u"李四"_s, u"1号楼"_s, u"1楼"_s, u"101"_s, QString(), u"110101200001011111"_s);
-    const QDateTime now = QDateTime::currentDateTime();
-    QCOMPARE(
-        addVisitor(db, {u"王五"_s, visitorIdentity, visitorPhone, resident, now.addSecs(-60), u"admin"_s}),
-        QString());
-    QCOMPARE(addLateReturn(db, {resident, now.addSecs(-120), u"加班"_s, u"admin"_s}), QString());
-
     auto window = startMainWindow(folder, account, u"secret"_s);
     QVERIFY(window);
     QTemporaryDir out;
@@ -275,6 +282,34 @@ void TestPrivacy::rightsAgainstPages()
     QVERIFY(printToPdf([&] { print->click(); }, pdf));
     expectShown(pdfText(pdf), {identity, phone}, {maskedIdentity, maskedPhone}, mayView, u"pdf"_s);
 
+    // Each file that left the program is logged: the list, its rows, the file.
+    const QString masking = mayView ? QString() : u"（身份证号、电话已遮挡）"_s;
+    const QString exports = logOf(db, u"导出"_s);
+    for (const QString &line :
+         {u"%1|导出“人员信息”2行，文件：%2%3"_s.arg(account, QDir::toNativeSeparators(xlsx), masking),
+          u"%1|导出“人员信息”2行，文件：%2%3"_s.arg(account, QDir::toNativeSeparators(csv), masking)})
+        QVERIFY2(exports.contains(line), qPrintable(line + u"\n"_s + exports));
+    const QString prints = logOf(db, u"打印"_s);
+    const QString printed =
+        u"%1|打印“人员信息”2行，输出到：%2%3"_s.arg(account, QDir::toNativeSeparators(pdf), masking);
+    QVERIFY2(prints.contains(printed), qPrintable(printed + u"\n"_s + prints));
+}
+
+void TestPrivacy::rightsAgainstLedgerPages_data()
+{
+    rightsAgainstResidentsPage_data();
+}
+
+void TestPrivacy::rightsAgainstLedgerPages()
+{
+    QFETCH(QString, account);
+    QFETCH(bool, manages);
+    QFETCH(bool, mayView);
+    TestFolder folder;
+    seedPersonalData(folder, account, manages, mayView);
+    auto window = startMainWindow(folder, account, u"secret"_s);
+    QVERIFY(window);
+    QTemporaryDir out;
     // 访客登记 and 晚归登记.
     auto *visitors = qobject_cast<QWidget *>(openLedgerPage(*window, u"visitorsPage"_s));
     QVERIFY(visitors);
@@ -295,19 +330,10 @@ void TestPrivacy::rightsAgainstPages()
     expectShown(shownColumn(*late->findChild<DataGrid *>(u"DBGridLateCounts"_s), u"sfz"_s), {identity},
                 {maskedIdentity}, mayView, u"late counts"_s);
 
-    // Each file that left the program is logged: the list, its rows, the file.
     const QString masking = mayView ? QString() : u"（身份证号、电话已遮挡）"_s;
-    const QString exports = logOf(db, u"导出"_s);
-    for (const QString &line :
-         {u"%1|导出“人员信息”2行，文件：%2%3"_s.arg(account, QDir::toNativeSeparators(xlsx), masking),
-          u"%1|导出“人员信息”2行，文件：%2%3"_s.arg(account, QDir::toNativeSeparators(csv), masking),
-          u"%1|导出“访客登记”1行，文件：%2%3"_s.arg(account, QDir::toNativeSeparators(visitorsXlsx),
-                                                    masking)})
-        QVERIFY2(exports.contains(line), qPrintable(line + u"\n"_s + exports));
-    const QString prints = logOf(db, u"打印"_s);
-    const QString printed =
-        u"%1|打印“人员信息”2行，输出到：%2%3"_s.arg(account, QDir::toNativeSeparators(pdf), masking);
-    QVERIFY2(prints.contains(printed), qPrintable(printed + u"\n"_s + prints));
+    const QString line =
+        u"%1|导出“访客登记”1行，文件：%2%3"_s.arg(account, QDir::toNativeSeparators(visitorsXlsx), masking);
+    QVERIFY2(logOf(folder.db(), u"导出"_s).contains(line), qPrintable(line));
 }
 
 void TestPrivacy::rightComesWithAccountManagementInOlderFiles()
@@ -560,9 +586,16 @@ void TestPrivacy::waitsAfterWrongPasswords()
                      u"admin:密码错误，连续第3次"_s, u"admin:密码错误，连续第4次"_s,
                      u"admin:密码错误，连续第5次"_s, u"admin:密码错误，连续第6次"_s,
                      u"admin:密码错误，连续第1次"_s, u"nobody:密码错误，连续第1次"_s}));
+}
 
+void TestPrivacy::loginDialogSaysTheWait()
+{
+    // Each wrong password costs a hash check: a test function of its own keeps within the time bound.
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    addAccount(db, u"admin"_s, u"secret"_s, true, true);
     // The login dialog says it in Chinese: the fifth wrong password in a row, then a try too early.
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         attemptLogin(db, u"admin"_s, u"guess1"_s);
     TForm2 login(db);
     login.show();

@@ -149,8 +149,9 @@ QList<RegisteredTable> makeRegistry()
     t.kind = TableKind::ProgramOwn;
     t.label = QStringLiteral("登录失败次数");
     // One row per account name typed with a wrong password, removed at its next login.
-    t.fileColumns = QStringLiteral("zhanghao text primary key, cishu integer, zuihou text");
+    t.fileColumns = QStringLiteral("zhanghao text, cishu integer, zuihou text");
     t.serverColumns = t.fileColumns;
+    t.indexes = {indexOn(QStringLiteral("dengluxianzhi_name"), QStringLiteral("dengluxianzhi(zhanghao)"), true)};
     tables << t;
 
     t = {};
