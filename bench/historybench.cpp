@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTableView>
 
 namespace {
 
@@ -39,7 +40,8 @@ double residentMegabytes()
 }
 
 // Ten years of an office: 10,000 rooms, the residents who left first (in key order, as they came), the
-// 20,000 lodged last; twenty departments, check-ins spread over the years.
+// 20,000 lodged last; twenty departments, check-ins spread over the years. The lodged have no sex on record,
+// so that a check-in into any room asks no question.
 void fillHistory(const QSqlDatabase &db, int residents)
 {
     fill(db, 100, 100, 0, 0, 0);
@@ -49,7 +51,8 @@ void fillHistory(const QSqlDatabase &db, int residents)
                   "with recursive n(i) as (select 0 union all select i+1 from n where i<:last) "
                   "insert into ryxx(fj_id,xingming,sex,old,moblie,bumen,louhao,louceng,fangjianhao,chuanghao,"
                   "ruzhushijian,dengjiren,tfsj) "
-                  "select f.id, '住户' || i, case when i%3=0 then '女' else '男' end, '99', "
+                  "select f.id, '住户' || i, case when i<:out then case when i%3=0 then '女' else '男' end "
+                  "end, '99', "
                   "'138' || printf('%08d', i), '部门' || (i%20), f.louhao, f.louceng, f.fangjianhao, "
                   "'1101011990' || printf('%08d', i), "
                   "date('2016-09-01', '+' || (i*3650/:count) || ' days') || ' 00:00:00.000', '管理员', "
@@ -76,6 +79,17 @@ void fillLog(const QSqlDatabase &db, int rows)
                        "'admin','入住','2','1楼','101','住户' || i,'入住时间 2016-03-01' from n"),
         {{QStringLiteral("rows"), rows - 1}});
     transaction.commit();
+}
+
+// A number that passes its check character (GB 11643): a check-in asks nothing about it.
+QString identityNumber(int serial)
+{
+    const QString body = QStringLiteral("11010119900101%1").arg(serial % 1000, 3, 10, QLatin1Char('0'));
+    const int weights[] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
+    int sum = 0;
+    for (int i = 0; i < 17; ++i)
+        sum += body.at(i).digitValue() * weights[i];
+    return body + QStringLiteral("10X98765432").at(sum % 11);
 }
 
 template <typename T> T *child(QWidget *page, const char *name)
@@ -110,18 +124,31 @@ void residentsPageAt(QTextStream &out, int residents)
         ResidentsPage page(file.db, login);
         page.resize(1000, 650);
         page.show();
+        DataGrid *grid = page.grid();
+        // Open: the first rows read and the grid painted; the rest follows from the event loop.
         const auto openPage = [&] {
             page.open();
-            QCoreApplication::processEvents();
+            grid->view()->viewport()->repaint();
+        };
+        const auto untilWhole = [&] {
+            while (!page.list()->isWhole())
+                QCoreApplication::processEvents();
         };
         const Timing firstOpen = medianTiming(1, openPage);
+        untilWhole();
         const double openMb = residentMegabytes();
-        const Timing open = medianTiming(runs, openPage);
-        DataGrid *grid = page.grid();
+        // Each open stops the slices the one before left.
+        const Timing shown = medianTiming(runs, openPage);
+        untilWhole();
+        const Timing whole = medianTiming(runs, [&] {
+            openPage();
+            untilWhole();
+        });
         out << row(QStringLiteral("open the residents page, first time"), firstOpen);
-        out << row(QStringLiteral("open the residents page again"), open);
-        out << QStringLiteral("  memory: %1 MB before the page, %2 MB with it open (resident set); the "
-                              "list's cells %3 MB\n")
+        out << row(QStringLiteral("open the residents page again"), shown);
+        out << row(QStringLiteral("  ... and every row read (event loop)"), whole);
+        out << QStringLiteral("  memory: %1 MB before the page, %2 MB with every row read (resident set); "
+                              "the list's cells %3 MB\n")
                    .arg(startMb, 0, 'f', 0)
                    .arg(openMb, 0, 'f', 0)
                    .arg(double(page.list()->cellBytes()) / 1048576.0, 0, 'f', 0);
@@ -168,8 +195,7 @@ void residentsPageAt(QTextStream &out, int residents)
                        const QStringList place = scalar(file.db, freeRoom).toString().split(QLatin1Char('|'));
                        child<QLineEdit>(&page, "RzEdit3")->setText(QStringLiteral("新住户%1").arg(++serial));
                        child<QComboBox>(&page, "rzedit4")->setEditText(QStringLiteral("男"));
-                       child<QPlainTextEdit>(&page, "rzedit7")
-                           ->setPlainText(QStringLiteral("2201%1").arg(serial, 14, 10, QLatin1Char('0')));
+                       child<QPlainTextEdit>(&page, "rzedit7")->setPlainText(identityNumber(serial));
                        child<QComboBox>(&page, "RzComboBox1")->setEditText(QStringLiteral("2"));
                        child<QComboBox>(&page, "RzComboBox3")->setEditText(place.value(0));
                        child<QComboBox>(&page, "RzComboBox4")->setEditText(place.value(1));

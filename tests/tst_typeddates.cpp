@@ -67,6 +67,8 @@ class TestTypedDates : public QObject
 {
     Q_OBJECT
 private slots:
+    void storedTextsReadAsQtReadsThem_data();
+    void storedTextsReadAsQtReadsThem();
     void typedAsTyped_data();
     void typedAsTyped();
     void dayAfterTodayRefused_data();
@@ -275,6 +277,53 @@ void TestTypedDates::visitorTimeIsMomentOfRegistration()
         QVERIFY2(
             stored.secsTo(pressed) <= 0 && stored.secsTo(QDateTime::currentDateTime()) >= 0,
             qPrintable(formatStoredDateTime(stored) + QStringLiteral(" / ") + formatStoredDateTime(pressed)));
+}
+
+void TestTypedDates::storedTextsReadAsQtReadsThem_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const char *text : {"2016-03-01 00:00:00.000",
+                             "2016-03-01 08:09:10",
+                             "2016-03-01T23:59:59.999",
+                             "2016-03-01T07:00:00",
+                             "2024-02-29 12:00:00.500",
+                             "2023-02-29 12:00:00.000",
+                             "2016-13-01 00:00:00",
+                             "2016-03-01 24:00:00",
+                             "2016-03-01 10:61:00",
+                             "2016-03-01 10:00:00.5",
+                             "2016-03-01 10:00:00.5000",
+                             "2016-3-01 10:00:00.000",
+                             "2016-03-01 10:00",
+                             "2016-03-01",
+                             "2016/03/01 10:00:00",
+                             "20x6-03-01 10:00:00",
+                             "0000-01-01 00:00:00",
+                             "2016-03-01 10:00:0x",
+                             "2016-03-01 10:00:00,000",
+                             "  2016-03-01 10:00:00  ",
+                             "不是日期"})
+        QTest::newRow(text) << QString::fromUtf8(text);
+}
+
+// A stored text is read digit by digit when it has the stored form; every text reads as Qt's own parser
+// of the stored forms reads it.
+void TestTypedDates::storedTextsReadAsQtReadsThem()
+{
+    QFETCH(QString, text);
+    QDateTime expected;
+    const QString trimmed = text.trimmed();
+    for (const char *form : {"yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-dd hh:mm:ss", "yyyy-MM-ddThh:mm:ss.zzz",
+                             "yyyy-MM-ddThh:mm:ss", "yyyy-MM-dd hh:mm"}) {
+        expected = QDateTime::fromString(trimmed, QString::fromLatin1(form));
+        if (expected.isValid())
+            break;
+    }
+    if (!expected.isValid()) {
+        const QDate date = QDate::fromString(trimmed.left(10), QStringLiteral("yyyy-MM-dd"));
+        expected = date.isValid() ? QDateTime(date, QTime(0, 0)) : zeroDateTime();
+    }
+    QCOMPARE(parseStoredDateTime(text), expected);
 }
 
 QTEST_MAIN(TestTypedDates)

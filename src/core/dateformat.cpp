@@ -34,11 +34,48 @@ QString formatStoredDateTime(const QDateTime &value)
     return value.toString(DateFormat::storedDateTime);
 }
 
+namespace {
+
+// The digits of text[from, from + count), or -1 when any is not a digit.
+int digitsAt(const QString &text, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// The stored forms "yyyy-MM-dd hh:mm:ss" and "yyyy-MM-dd hh:mm:ss.zzz" (or with a 'T') read digit by digit:
+// a log of unique times parses each one, and Qt's format parser takes tens of microseconds a text.
+QDateTime storedDateTimeFast(const QString &t)
+{
+    if ((t.size() != 19 && t.size() != 23) || t.at(4) != u'-' || t.at(7) != u'-' ||
+        (t.at(10) != u' ' && t.at(10) != u'T') || t.at(13) != u':' || t.at(16) != u':' ||
+        (t.size() == 23 && t.at(19) != u'.'))
+        return QDateTime();
+    const QDate date(digitsAt(t, 0, 4), digitsAt(t, 5, 2), digitsAt(t, 8, 2));
+    const int ms = t.size() == 23 ? digitsAt(t, 20, 3) : 0;
+    const QTime time(digitsAt(t, 11, 2), digitsAt(t, 14, 2), digitsAt(t, 17, 2), ms);
+    if (!date.isValid() || !time.isValid() || digitsAt(t, 0, 4) < 0 || ms < 0)
+        return QDateTime();
+    return QDateTime(date, time);
+}
+
+} // namespace
+
 QDateTime parseStoredDateTime(const QString &text)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return zeroDateTime();
+    // Anything the fast reading does not take exactly goes the way it always went.
+    const QDateTime fast = storedDateTimeFast(t);
+    if (fast.isValid())
+        return fast;
     static const QString forms[] = {
         QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"), QStringLiteral("yyyy-MM-dd hh:mm:ss"),
         QStringLiteral("yyyy-MM-ddThh:mm:ss.zzz"), QStringLiteral("yyyy-MM-ddThh:mm:ss"),
