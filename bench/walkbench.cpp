@@ -128,7 +128,7 @@ void runWalkBenchmarks(QTextStream &out)
         child<QComboBox>(&page, "RzComboBox1")->setEditText(QStringLiteral("2"));
         child<QComboBox>(&page, "RzComboBox3")->setEditText(place.value(0));
         child<QComboBox>(&page, "RzComboBox4")->setEditText(place.value(1));
-        page.RzBitBtn3Click();
+        page.saveClick();
         QCoreApplication::processEvents();
     };
     lines << Line{QStringLiteral("check-in (保存)"), medianTiming(runs, checkIn), medianTiming(runs, [&] {
@@ -137,10 +137,10 @@ void runWalkBenchmarks(QTextStream &out)
                   })};
     const auto modify = [&] {
         page.grid()->setCurrentShownRow(page.grid()->shownRowCount() - 1);
-        page.DBGridEh1DblClick();
+        page.onRowDoubleClicked();
         child<QLineEdit>(&page, "RzEdit6")
             ->setText(QStringLiteral("139%1").arg(++serial, 8, 10, QLatin1Char('0')));
-        page.RzBitBtn6Click();
+        page.modifyClick();
         QCoreApplication::processEvents();
     };
     lines << Line{QStringLiteral("correction (修改)"), medianTiming(runs, modify), medianTiming(runs, [&] {

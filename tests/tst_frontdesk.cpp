@@ -378,9 +378,9 @@ void TestFrontDesk::freeBedsInRoomDropDown()
     seedFrontDesk(s.db());
     s.start();
     s.building()->setEditText(QStringLiteral("1"));
-    s.page->RzComboBox1Change();
+    s.page->onBuildingChosen();
     s.floor()->setEditText(QStringLiteral("1楼"));
-    s.page->RzComboBox3Change();
+    s.page->onFloorChosen();
     QCOMPARE(itemLabels(s.room()), (QStringList{QStringLiteral("101（空1）"), QStringLiteral("102（满）"),
                                                 QStringLiteral("103（空2）")}));
     QCOMPARE(itemTexts(s.room()),
@@ -397,7 +397,7 @@ void TestFrontDesk::freeBedsInRoomDropDown()
              QStringLiteral("103"));
     s.building()->setEditText(QStringLiteral("1"));
     s.floor()->setEditText(QStringLiteral("1楼"));
-    s.page->RzComboBox3Change();
+    s.page->onFloorChosen();
     QCOMPARE(s.room()->itemData(2, Qt::DisplayRole).toString(), QStringLiteral("103（空1）"));
 }
 

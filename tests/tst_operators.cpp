@@ -94,7 +94,7 @@ private slots:
 void TestOperators::rightsTakeEffectAfterSwitchUser()
 {
     Office office;
-    office.window->RzMenuButton3Click();
+    office.window->settingsClick();
     auto seen = answerModal(QStringLiteral("确定"));
     office.clickRight(QStringLiteral("clerk"), QStringLiteral("del"));
     QVERIFY(seen->text.contains(QStringLiteral("clerk")));
@@ -122,7 +122,7 @@ void TestOperators::rightsTakeEffectAfterSwitchUser()
     // Back to the administrator: everything is there again.
     scheduleLogin(QStringLiteral("admin"), QStringLiteral("secret"));
     office.window->switchUser();
-    office.window->RzMenuButton3Click();
+    office.window->settingsClick();
     QVERIFY(!office.accounts()->isHidden());
     QCOMPARE(office.accounts()->grid()->shownRowCount(), 2);
     QVERIFY(tabs->isTabVisible(tabs->indexOf(office.find("oplogPage"))));
@@ -142,7 +142,7 @@ void TestOperators::switchCancelledKeepsOperator()
 void TestOperators::lastManagerKeepsTheRight()
 {
     Office office;
-    office.window->RzMenuButton3Click();
+    office.window->settingsClick();
     auto seen = answerModal(QStringLiteral("确定"));
     office.clickRight(QStringLiteral("admin"), QStringLiteral("rygl"));
     QVERIFY2(seen->text.contains(QStringLiteral("最后一个有帐号管理权限")), qPrintable(seen->text));
@@ -201,7 +201,7 @@ void TestOperators::ownPasswordChange()
 void TestOperators::resetPasswordOfSelectedAccount()
 {
     Office office;
-    office.window->RzMenuButton3Click();
+    office.window->settingsClick();
     office.accounts()->grid()->setCurrentShownRow(1);
     QList<std::shared_ptr<ModalSeen>> seen;
     answerModals({{QStringLiteral("确定"),
@@ -236,7 +236,7 @@ void TestOperators::logPageListsTheDays()
     runChange(db, QStringLiteral("update caozuorizhi set sj=:sj where id=1"),
               {{QStringLiteral("sj"), QDateTime(QDate::currentDate().addDays(-40), QTime(9, 0))}});
 
-    office.window->RzMenuButton3Click();
+    office.window->settingsClick();
     auto *tabs = office.find<QTabWidget>("settingsTabs");
     auto *page = office.find<OpLogPage>("oplogPage");
     tabs->setCurrentWidget(page);

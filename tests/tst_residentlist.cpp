@@ -81,7 +81,7 @@ void TestResidentList::deleteOnEmptyListDeletesNothing()
     QCOMPARE(s.clickAnswering("RzBitBtn4"), QStringLiteral("请确认要删除！？"));
     QCOMPARE(scalar(s.db(), QStringLiteral("select count(*) from ryxx")).toInt(), 1);
     // A double-click on no row changes nothing.
-    s.page->DBGridEh1DblClick();
+    s.page->onRowDoubleClicked();
     QCOMPARE(s.name()->text(), QString());
 }
 

@@ -112,8 +112,8 @@ AccountPanel::AccountPanel(const QSqlDatabase &db, const LoginState &login, QWid
 
     connect(m_showPassword, &QCheckBox::toggled, this,
             [this](bool shown) { m_password->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password); });
-    connect(m_add, &QPushButton::clicked, this, reported([this] { RzBitBtn14Click(); }));
-    connect(m_remove, &QPushButton::clicked, this, reported([this] { RzBitBtn15Click(); }));
+    connect(m_add, &QPushButton::clicked, this, reported([this] { addClick(); }));
+    connect(m_remove, &QPushButton::clicked, this, reported([this] { deleteClick(); }));
     connect(m_reset, &QPushButton::clicked, this, reported([this] { resetPasswordClick(); }));
     auto *view = m_grid->findChild<QTableView *>();
     connect(view, &QTableView::clicked, this, [this](const QModelIndex &index) {
@@ -152,7 +152,7 @@ void AccountPanel::unlockForOperatorWithRight()
     show();
 }
 
-void AccountPanel::RzBitBtn14Click()
+void AccountPanel::addClick()
 {
     const QString refusal =
         addAccountFromForm(m_db, m_name->text(), m_password->text(), m_mayDelete->isChecked(),
@@ -170,7 +170,7 @@ void AccountPanel::RzBitBtn14Click()
     reloadList();
 }
 
-void AccountPanel::RzBitBtn15Click()
+void AccountPanel::deleteClick()
 {
     const int row = m_grid->currentSourceRow();
     const int id = row < 0 ? 0 : sqlInt(m_list->value(row, QStringLiteral("id")));

@@ -22,8 +22,9 @@ public:
     // Shown again for an operator who holds it (after 切换用户).
     void unlockForOperatorWithRight();
 
-    void RzBitBtn14Click();
-    void RzBitBtn15Click();
+    // 添加 and 删除 of an account.
+    void addClick();
+    void deleteClick();
     // 重置密码 of the selected account.
     void resetPasswordClick();
     // A click on a right's tick of the grid: asks, then changes that right of the row's account.

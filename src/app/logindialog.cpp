@@ -86,8 +86,8 @@ TForm2::TForm2(const QSqlDatabase &db, QWidget *parent)
     setTabOrder(cancel, m_accounts);
     setTabOrder(m_accounts, m_password);
 
-    connect(login, &QPushButton::clicked, this, reported([this] { suiButton1Click(); }));
-    connect(cancel, &QPushButton::clicked, this, reported([this] { suiButton2Click(); }));
+    connect(login, &QPushButton::clicked, this, reported([this] { loginClick(); }));
+    connect(cancel, &QPushButton::clicked, this, reported([this] { cancelClick(); }));
 }
 
 void TForm2::showEvent(QShowEvent *event)
@@ -105,7 +105,7 @@ void TForm2::FormShow()
     }
 }
 
-void TForm2::suiButton1Click()
+void TForm2::loginClick()
 {
     LoginAttempt attempt;
     try {
@@ -144,7 +144,7 @@ void TForm2::suiButton1Click()
     accept();
 }
 
-void TForm2::suiButton2Click()
+void TForm2::cancelClick()
 {
     reject();
 }

@@ -20,8 +20,9 @@ public:
     void setPreferredAccount(const QString &account) { m_preferred = account; }
 
     void FormShow();
-    void suiButton1Click();
-    void suiButton2Click();
+    // 登 录: the account's password checked, the dialog accepted with its rights; 取 消 gives up.
+    void loginClick();
+    void cancelClick();
 
 protected:
     void showEvent(QShowEvent *event) override;

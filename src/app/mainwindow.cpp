@@ -111,7 +111,7 @@ TForm1::TForm1(const DataFolders &folders, QWidget *parent) : TfmForm(parent), m
             }));
     connect(m_board, &RoomBoardPage::checkInRequested, this, [this](const LodgingPlace &place) {
         runReported([&] {
-            RzMenuButton2Click();
+            residentsClick();
             m_residents->prefillRoom(place);
         });
     });
@@ -184,7 +184,7 @@ TForm1::TForm1(const DataFolders &folders, QWidget *parent) : TfmForm(parent), m
             }));
 
     connect(m_pages->tabBar(), &QTabBar::tabBarClicked, this,
-            [this](int index) { runReported([&] { RzPageControl1TabClick(index); }); });
+            [this](int index) { runReported([&] { onPageTabClicked(index); }); });
 
     // The design size, adapted to the screen; the layouts let it grow to the whole screen when maximised.
     resize(1018, 683);
@@ -264,15 +264,15 @@ QWidget *TForm1::buildHeader()
         void (TForm1::*handler)();
     } buttons[] = {
         {"RzMenuButton1", QStringLiteral("宿舍信息"), QStringLiteral(":/images/rooms.svg"),
-         &TForm1::RzMenuButton1Click},
+         &TForm1::roomsClick},
         {"RzMenuButton2", QStringLiteral("人员信息"), QStringLiteral(":/images/residents.svg"),
-         &TForm1::RzMenuButton2Click},
+         &TForm1::residentsClick},
         {"RzMenuButton6", QStringLiteral("水电费用"), QStringLiteral(":/images/readings.svg"),
-         &TForm1::RzMenuButton6Click},
+         &TForm1::readingsClick},
         {"RzMenuButton5", QStringLiteral("房间设备"), QStringLiteral(":/images/equipment.svg"),
-         &TForm1::RzMenuButton5Click},
+         &TForm1::equipmentClick},
         {"RzMenuButton3", QStringLiteral("系统设置"), QStringLiteral(":/images/settings.svg"),
-         &TForm1::RzMenuButton3Click},
+         &TForm1::settingsClick},
     };
     for (const auto &b : buttons) {
         QToolButton *button = menuButton(menu, b.name, b.caption, b.icon, 96);
@@ -503,31 +503,31 @@ void TForm1::qiehuan(Page page)
     }
 }
 
-void TForm1::RzMenuButton1Click()
+void TForm1::roomsClick()
 {
     qiehuan(Page::Occupancy);
     m_occupancy->open();
 }
 
-void TForm1::RzMenuButton2Click()
+void TForm1::residentsClick()
 {
     qiehuan(Page::Residents);
     m_residents->open();
 }
 
-void TForm1::RzMenuButton6Click()
+void TForm1::readingsClick()
 {
     qiehuan(Page::Readings);
     m_readings->open();
 }
 
-void TForm1::RzMenuButton5Click()
+void TForm1::equipmentClick()
 {
     qiehuan(Page::Equipment);
     m_equipment->open();
 }
 
-void TForm1::RzMenuButton3Click()
+void TForm1::settingsClick()
 {
     qiehuan(Page::Settings);
     m_rooms->open();
@@ -542,7 +542,7 @@ void TForm1::RzMenuButton3Click()
 
 void TForm1::showOccupancyOf(const QStringList &place)
 {
-    RzMenuButton1Click();
+    roomsClick();
     m_occupancy->filterTo(place);
     if (place.isEmpty())
         return;
@@ -550,7 +550,7 @@ void TForm1::showOccupancyOf(const QStringList &place)
     qiehuan(Page::Board);
 }
 
-void TForm1::RzPageControl1TabClick(int clickedIndex)
+void TForm1::onPageTabClicked(int clickedIndex)
 {
     if (clickedIndex == int(Page::Ledgers)) {
         // Shown, the ledgers' page opens the ledger in view (currentChanged).

@@ -59,12 +59,15 @@ public:
 
     // Shows one page's tab and hides the other pages' tabs (the home tab always stays).
     void qiehuan(Page page);
-    void RzMenuButton1Click();
-    void RzMenuButton2Click();
-    void RzMenuButton6Click();
-    void RzMenuButton5Click();
-    void RzMenuButton3Click();
-    void RzPageControl1TabClick(int clickedIndex);
+    // The menu buttons 宿舍信息, 人员信息, 水电费用, 房间设备 and 系统设置: each shows its page and reads its
+    // lists.
+    void roomsClick();
+    void residentsClick();
+    void readingsClick();
+    void equipmentClick();
+    void settingsClick();
+    // A click on a tab: the home tab hides the other pages' tabs again.
+    void onPageTabClicked(int clickedIndex);
     // 切换用户: the login dialog again; the new operator's rights apply at once, 取消 keeps the current one.
     void switchUser();
     // 修改密码 of the logged-in operator.

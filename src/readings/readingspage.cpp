@@ -76,11 +76,11 @@ ReadingsPage::ReadingsPage(const QSqlDatabase &db, const LoginState &login, QWid
     m_grid->addAction(m_print->action());
     layout->addWidget(m_grid, 1);
 
-    connect(m_save, &QPushButton::clicked, this, reported([this] { RzBitBtn9Click(); }));
-    connect(m_delete, &QPushButton::clicked, this, reported([this] { RzBitBtn10Click(); }));
+    connect(m_save, &QPushButton::clicked, this, reported([this] { saveClick(); }));
+    connect(m_delete, &QPushButton::clicked, this, reported([this] { deleteClick(); }));
     connect(m_room, &QComboBox::currentIndexChanged, this, reported([this] { roomChosen(); }));
     connect(m_modify, &QPushButton::clicked, this, reported([this] { modifyClick(); }));
-    connect(m_grid, &DataGrid::rowDoubleClicked, this, reported([this] { DBGridEh4DblClick(); }));
+    connect(m_grid, &DataGrid::rowDoubleClicked, this, reported([this] { onRowDoubleClicked(); }));
 }
 
 QWidget *ReadingsPage::buildInputPanel()
@@ -178,7 +178,7 @@ void ReadingsPage::refillBuildings()
     m_picker->refillBuildings();
 }
 
-void ReadingsPage::RzBitBtn9Click()
+void ReadingsPage::saveClick()
 {
     store(0);
 }
@@ -240,7 +240,7 @@ void ReadingsPage::afterChange()
     emit readingsChanged();
 }
 
-void ReadingsPage::RzBitBtn10Click()
+void ReadingsPage::deleteClick()
 {
     if (!confirmDelete(m_login.mayDelete(), this))
         return;
@@ -264,7 +264,7 @@ void ReadingsPage::roomChosen()
                       m_loadedId);
 }
 
-void ReadingsPage::DBGridEh4DblClick()
+void ReadingsPage::onRowDoubleClicked()
 {
     const int row = m_grid->currentSourceRow();
     if (row < 0)

@@ -18,10 +18,11 @@ class ReadingsPage : public ListPage
 public:
     ReadingsPage(const QSqlDatabase &db, const LoginState &login, QWidget *parent = nullptr);
 
-    void RzBitBtn9Click();
-    void RzBitBtn10Click();
+    // 保存 a new reading, 删除 the selected ones.
+    void saveClick();
+    void deleteClick();
     // A double-click on the grid loads the reading into the form; 修改 stores the form over it.
-    void DBGridEh4DblClick();
+    void onRowDoubleClicked();
     void modifyClick();
     // Reloads the list; the meter columns join the grid once the file has them.
     void reloadList() override;

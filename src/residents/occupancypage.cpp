@@ -30,7 +30,7 @@ OccupancyPage::OccupancyPage(const QSqlDatabase &db, QWidget *parent)
     m_grid->exporter()->setTitle(QStringLiteral("房间信息"));
     m_grid->addAction((new GridPrint(m_grid, QStringLiteral("fjxx.apt"), this))->action());
 
-    connect(m_grid, &DataGrid::sumListAfterRecalcAll, this, reported([this] { Button2Click(); }));
+    connect(m_grid, &DataGrid::sumListAfterRecalcAll, this, reported([this] { recountFreeBeds(); }));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -50,7 +50,7 @@ void OccupancyPage::filterTo(const QStringList &place)
         m_grid->setFilterText(column, QLatin1Char('=') + place.at(column));
 }
 
-void OccupancyPage::Button2Click()
+void OccupancyPage::recountFreeBeds()
 {
     // Beds less lodged over the rows the grid shows, as the two sums beside it: a filter keystroke asks no
     // database. Empty over rows without a number, as the engine's sum of nothing is.

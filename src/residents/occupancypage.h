@@ -12,7 +12,7 @@ public:
     explicit OccupancyPage(const QSqlDatabase &db, QWidget *parent = nullptr);
 
     // Writes the empty-bed count of the rows the grid's filter lets through into the 空床量 footer.
-    void Button2Click();
+    void recountFreeBeds();
 
     // Shows only the rooms of a place: {building}, {building, floor}, or {} for all, other filters cleared.
     void filterTo(const QStringList &place);

@@ -200,11 +200,11 @@ QWidget *ResidentsPage::buildPanel()
     outer->addLayout(pair4);
     outer->addStretch(1);
 
-    connect(newButton, &QPushButton::clicked, this, reported([this] { RzBitBtn13Click(); }));
-    connect(saveButton, &QPushButton::clicked, this, reported([this] { RzBitBtn3Click(); }));
-    connect(deleteButton, &QPushButton::clicked, this, reported([this] { RzBitBtn4Click(); }));
-    connect(modifyButton, &QPushButton::clicked, this, reported([this] { RzBitBtn6Click(); }));
-    connect(printButton, &QPushButton::clicked, this, reported([this] { RzBitBtn5Click(); }));
+    connect(newButton, &QPushButton::clicked, this, reported([this] { newClick(); }));
+    connect(saveButton, &QPushButton::clicked, this, reported([this] { saveClick(); }));
+    connect(deleteButton, &QPushButton::clicked, this, reported([this] { deleteClick(); }));
+    connect(modifyButton, &QPushButton::clicked, this, reported([this] { modifyClick(); }));
+    connect(printButton, &QPushButton::clicked, this, reported([this] { printClick(); }));
     connect(checkOutButton, &QPushButton::clicked, this, reported([this] { checkOutClick(); }));
     connect(transferButton, &QPushButton::clicked, this, reported([this] { transferClick(); }));
     connect(excelButton, &QPushButton::clicked, this,
@@ -239,10 +239,10 @@ void ResidentsPage::buildGrid()
     guardPersonalData(m_grid, m_db, m_login, QStringLiteral("人员信息"));
     m_grid->setMultiSelect(true);
     m_grid->setCellTextHook([this](int sourceRow, int column, const QString &text) {
-        return DBGridEh1DrawColumnCell(sourceRow, column, text);
+        return shownCellText(sourceRow, column, text);
     });
-    connect(m_grid, &DataGrid::sumListAfterRecalcAll, this, reported([this] { Button1Click(); }));
-    connect(m_grid, &DataGrid::rowDoubleClicked, this, reported([this] { DBGridEh1DblClick(); }));
+    connect(m_grid, &DataGrid::sumListAfterRecalcAll, this, reported([this] { recountCheckedOut(); }));
+    connect(m_grid, &DataGrid::rowDoubleClicked, this, reported([this] { onRowDoubleClicked(); }));
 }
 
 QString ResidentsPage::listStatement() const
@@ -323,7 +323,7 @@ QStringList ResidentsPage::panelTexts() const
             m_room->currentText()};
 }
 
-void ResidentsPage::RzBitBtn13Click()
+void ResidentsPage::newClick()
 {
     // Typed and not yet saved: 新增 would lose it, so Enter keeps it.
     const QStringList shown = panelTexts();
@@ -416,7 +416,7 @@ bool ResidentsPage::identityNumberAccepted(const QString &number, const QString 
            info(doubt + QStringLiteral("\n仍要按此保存吗？"), this, InfoAnswer::Cancel) == InfoAnswer::Ok;
 }
 
-void ResidentsPage::RzBitBtn3Click()
+void ResidentsPage::saveClick()
 {
     const ResidentInput input = panelInput();
     if (!identityNumberAccepted(input.chuanghao))
@@ -430,7 +430,7 @@ void ResidentsPage::RzBitBtn3Click()
     afterChange(refillAfterWrite(department, department), true, {id});
 }
 
-void ResidentsPage::RzBitBtn6Click()
+void ResidentsPage::modifyClick()
 {
     // Only the row the operator loaded is overwritten, never whichever row happens to be current.
     if (m_loadedId == 0) {
@@ -453,7 +453,7 @@ void ResidentsPage::RzBitBtn6Click()
     afterChange(refillAfterWrite(m_loadedDepartment, input.trimmed().bumen), false, {id}, {id});
 }
 
-void ResidentsPage::RzBitBtn4Click()
+void ResidentsPage::deleteClick()
 {
     const QList<int> rows = m_grid->selectedSourceRows();
     // The question names who goes: one by name, several counted and named; an empty list asks as ever.
@@ -560,7 +560,7 @@ void ResidentsPage::transferClick()
     afterChange(Refill::Buildings, false, {id}, {id});
 }
 
-void ResidentsPage::DBGridEh1DblClick()
+void ResidentsPage::onRowDoubleClicked()
 {
     const int row = m_grid->currentSourceRow();
     if (row < 0)
@@ -587,13 +587,13 @@ void ResidentsPage::DBGridEh1DblClick()
     m_loadedIdentity = m_list->value(row, QStringLiteral("chuanghao")).toString();
     m_loadedMobile = m_list->value(row, QStringLiteral("moblie")).toString();
     m_picker->refillBuildings();
-    RzComboBox1Change();
-    RzComboBox3Change();
+    onBuildingChosen();
+    onFloorChosen();
     xlk_info(m_db, QStringLiteral("ryxx"), QStringLiteral("bumen"), {}, m_department);
     m_panelShown = panelTexts();
 }
 
-QString ResidentsPage::DBGridEh1DrawColumnCell(int sourceRow, int column, const QString &text) const
+QString ResidentsPage::shownCellText(int sourceRow, int column, const QString &text) const
 {
     // A lodged resident's check-out date reads as the zero date: its cell stays empty.
     if (column == m_grid->columnOf(ResidentColumn::tfsj) &&
@@ -602,7 +602,7 @@ QString ResidentsPage::DBGridEh1DrawColumnCell(int sourceRow, int column, const 
     return text;
 }
 
-void ResidentsPage::Button1Click()
+void ResidentsPage::recountCheckedOut()
 {
     // Over the rows the grid shows, by the one rule of a check-out: a filter keystroke asks no database.
     // 入住 counts those still lodged, 退房人数 the others.
@@ -620,17 +620,17 @@ void ResidentsPage::Button1Click()
                           QStringLiteral("退房人数:") + QString::number(checkedOut));
 }
 
-void ResidentsPage::RzComboBox1Change()
+void ResidentsPage::onBuildingChosen()
 {
     m_picker->refillFloors();
 }
 
-void ResidentsPage::RzComboBox3Change()
+void ResidentsPage::onFloorChosen()
 {
     m_picker->refillRooms();
 }
 
-void ResidentsPage::RzBitBtn5Click()
+void ResidentsPage::printClick()
 {
     printShownRows(*m_grid, m_templateFolder, templateFileName, this);
 }

@@ -28,19 +28,24 @@ public:
     void setNoticeTemplateFolder(const QString &folder) { m_noticeTemplateFolder = folder; }
     QString noticeTemplateFolder() const { return m_noticeTemplateFolder; }
 
-    void RzBitBtn13Click();
-    void RzBitBtn3Click();
-    void RzBitBtn6Click();
-    void RzBitBtn4Click();
-    void RzBitBtn5Click();
+    // 新 增 empties the panel; 保存, 修改, 删除 and 打印 act on the panel or the selected rows.
+    void newClick();
+    void saveClick();
+    void modifyClick();
+    void deleteClick();
+    void printClick();
     // 退房 of the selected residents, 调房 of the selected one.
     void checkOutClick();
     void transferClick();
-    void DBGridEh1DblClick();
-    void Button1Click();
-    QString DBGridEh1DrawColumnCell(int sourceRow, int column, const QString &text) const;
-    void RzComboBox1Change();
-    void RzComboBox3Change();
+    // Loads the double-clicked resident into the panel.
+    void onRowDoubleClicked();
+    // The footer's 入住 and 退房人数 over the rows the grid shows.
+    void recountCheckedOut();
+    // A cell's text as shown: a lodged resident's 退房时间 stays empty.
+    QString shownCellText(int sourceRow, int column, const QString &text) const;
+    // The panel's building or floor chosen: the floors or rooms listed again.
+    void onBuildingChosen();
+    void onFloorChosen();
     void qikong();
     // An empty panel with the room filled in, ready for a check-in into it.
     void prefillRoom(const LodgingPlace &place);

@@ -117,7 +117,7 @@ TForm3::TForm3(const QSqlDatabase &db, const LoginState &login, QWidget *parent)
     m_exit->setMinimumHeight(34);
     m_save->setAutoDefault(false);
     m_exit->setAutoDefault(false);
-    connect(m_save, &QPushButton::clicked, this, reported([this] { RzBitBtn1Click(); }));
+    connect(m_save, &QPushButton::clicked, this, reported([this] { saveClick(); }));
     connect(m_exit, &QPushButton::clicked, this, &QDialog::reject);
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);
@@ -250,7 +250,7 @@ bool TForm3::readFields(RoomDetails &details)
     return true;
 }
 
-void TForm3::RzBitBtn1Click()
+void TForm3::saveClick()
 {
     if (m_louhao->currentText().trimmed().isEmpty()) {
         info(QStringLiteral("楼号没有输入"), this);

@@ -36,7 +36,7 @@ public:
     void setCounts(const QStringList &counts);
 
     // "保 存": checks, then the batch or the edit; a successful save closes the dialog.
-    void RzBitBtn1Click();
+    void saveClick();
 
 protected:
     void showEvent(QShowEvent *event) override;

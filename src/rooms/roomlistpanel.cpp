@@ -42,7 +42,7 @@ RoomListPanel::RoomListPanel(const QSqlDatabase &db, const LoginState &login, QW
     m_grid->setSortColumns({{0, Qt::AscendingOrder}, {1, Qt::AscendingOrder}, {2, Qt::AscendingOrder}});
     // Several rooms (Ctrl/Shift-click) go in one 删除; a block made by mistake need not go one by one.
     m_grid->setMultiSelect(true);
-    connect(m_grid, &DataGrid::rowDoubleClicked, this, reported([this] { RzBitBtn8Click(); }));
+    connect(m_grid, &DataGrid::rowDoubleClicked, this, reported([this] { modifyClick(); }));
 
     auto *frame = new QGroupBox(QStringLiteral("房间设置"), this);
     frame->setObjectName(QStringLiteral("suiTitlePanel1"));
@@ -54,10 +54,10 @@ RoomListPanel::RoomListPanel(const QSqlDatabase &db, const LoginState &login, QW
         QString caption;
         void (RoomListPanel::*handler)();
     } actions[] = {
-        {"RzBitBtn1", QStringLiteral("添加"), &RoomListPanel::RzBitBtn1Click},
-        {"RzBitBtn8", QStringLiteral("修改"), &RoomListPanel::RzBitBtn8Click},
-        {"RzBitBtn2", QStringLiteral("删除"), &RoomListPanel::RzBitBtn2Click},
-        {"RzBitBtn11", QStringLiteral("删除全部数据"), &RoomListPanel::RzBitBtn11Click},
+        {"RzBitBtn1", QStringLiteral("添加"), &RoomListPanel::addClick},
+        {"RzBitBtn8", QStringLiteral("修改"), &RoomListPanel::modifyClick},
+        {"RzBitBtn2", QStringLiteral("删除"), &RoomListPanel::deleteClick},
+        {"RzBitBtn11", QStringLiteral("删除全部数据"), &RoomListPanel::deleteAllClick},
         {"exportExcelButton", QStringLiteral("导出Excel"), &RoomListPanel::exportExcel},
         {"exportCsvButton", QStringLiteral("导出CSV"), &RoomListPanel::exportCsv},
         {"importRoomsButton", QStringLiteral("导入"), &RoomListPanel::openImport},
@@ -125,19 +125,19 @@ void RoomListPanel::openImport()
     dialog.exec();
 }
 
-void RoomListPanel::RzBitBtn1Click()
+void RoomListPanel::addClick()
 {
     fjsz(TForm3::Mode::Add, 0);
 }
 
-void RoomListPanel::RzBitBtn8Click()
+void RoomListPanel::modifyClick()
 {
     if (m_grid->currentSourceRow() < 0)
         return;
     fjsz(TForm3::Mode::Edit, sqlInt(m_list->value(m_grid->currentSourceRow(), RoomColumn::id)));
 }
 
-void RoomListPanel::RzBitBtn2Click()
+void RoomListPanel::deleteClick()
 {
     QList<int> ids;
     for (int row : m_grid->selectedSourceRows())
@@ -174,7 +174,7 @@ void RoomListPanel::RzBitBtn2Click()
     emit roomsChanged();
 }
 
-void RoomListPanel::RzBitBtn11Click()
+void RoomListPanel::deleteAllClick()
 {
     // Emptying the file is for the one who may also restore it (the backup panel is his alone).
     if (m_login.mayDelete() && !m_login.mayManageAccounts()) {

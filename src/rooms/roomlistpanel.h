@@ -17,10 +17,11 @@ public:
     // Opens the room setup dialog; an edit fills it from the current row, the room of id.
     void fjsz(TForm3::Mode mode, int id);
 
-    void RzBitBtn1Click();
-    void RzBitBtn8Click();
-    void RzBitBtn2Click();
-    void RzBitBtn11Click();
+    // 添加, 修改 (also a double-click), 删除 and 删除全部数据.
+    void addClick();
+    void modifyClick();
+    void deleteClick();
+    void deleteAllClick();
     void exportExcel();
     void exportCsv();
     // "导入": rooms from a spreadsheet.
