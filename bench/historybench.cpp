@@ -199,15 +199,15 @@ void residentsPageAt(QTextStream &out, int residents)
                        child<QComboBox>(&page, "RzComboBox1")->setEditText(QStringLiteral("2"));
                        child<QComboBox>(&page, "RzComboBox3")->setEditText(place.value(0));
                        child<QComboBox>(&page, "RzComboBox4")->setEditText(place.value(1));
-                       page.RzBitBtn3Click();
+                       page.saveClick();
                        QCoreApplication::processEvents();
                    }));
         out << row(QStringLiteral("correction (修改)"), medianTiming(runs, [&] {
                        grid->setCurrentShownRow(grid->shownRowCount() - 1);
-                       page.DBGridEh1DblClick();
+                       page.onRowDoubleClicked();
                        child<QLineEdit>(&page, "RzEdit6")
                            ->setText(QStringLiteral("139%1").arg(++serial, 8, 10, QLatin1Char('0')));
-                       page.RzBitBtn6Click();
+                       page.modifyClick();
                        QCoreApplication::processEvents();
                    }));
         const auto lodgedId = [&] {
