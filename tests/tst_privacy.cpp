@@ -540,6 +540,8 @@ void TestPrivacy::unknownAccountTakesAsLongAsWrongPassword()
     std::sort(unknown.begin(), unknown.end());
     std::sort(wrong.begin(), wrong.end());
     const double ratio = double(unknown[2]) / double(wrong[2]);
+    qInfo("login refused: unknown account %.1f ms, wrong password %.1f ms (medians of 5)", unknown[2] / 1e6,
+          wrong[2] / 1e6);
     // Without the check against no account the unknown one answered in well under a hundredth.
     QVERIFY2(ratio > 0.5 && ratio < 2.0,
              qPrintable(u"unknown %1 ms, wrong %2 ms"_s.arg(unknown[2] / 1e6).arg(wrong[2] / 1e6)));
