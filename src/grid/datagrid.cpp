@@ -472,9 +472,10 @@ void DataGrid::readWholeList() const
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     progress.setValue(0);
+    // The number of rows is not known before the last slice: a busy bar, told the rows read so far.
     d->table->readRest([&progress](int rows) {
         progress.setLabelText(QStringLiteral("正在读取全部记录：已读 %1 条…").arg(rows));
-        progress.setValue(0);
+        progress.setValue(rows);
     });
 }
 

@@ -323,7 +323,9 @@ QString residentsListStatement()
 
 QString residentsSliceStatement()
 {
-    return QStringLiteral("select * from ryxx where id>:after order by id limit :rows");
+    // The first slice starts below every key: a server takes the bound key as the column's own integer
+    // type unless told it is a wider one.
+    return QStringLiteral("select * from ryxx where id>cast(:after as bigint) order by id limit :rows");
 }
 
 QString residentRowStatement()
