@@ -438,7 +438,7 @@ void TestRoomDialog::roomsSavedMeanwhileByAnotherCopyAreSkipped()
     open.save();
     QTRY_VERIFY(seen.at(1)->answered);
     QVERIFY2(seen.at(0)->text.contains(QStringLiteral("共2间")), qPrintable(seen.at(0)->text));
-    QCOMPARE(seen.at(1)->objectName, QStringLiteral("info"));
+    QCOMPARE(seen.at(1)->objectName, QStringLiteral("notice"));
     QCOMPARE(seen.at(1)->text,
              QStringLiteral("有2间房在这期间已由另一个程序添加，没有重复添加；添加了其余2间。"));
     QVERIFY(!open.dialog->isVisible());
