@@ -308,7 +308,7 @@ void TestLayout::message()
 {
     QStringList faults;
     const auto seen =
-        answerModal(QStringLiteral("确定"), [this, &faults](QWidget *box) { faults = layoutFaults(box); });
+        answerModal(QStringLiteral("确定"), [&faults](QWidget *box) { faults = layoutFaults(box); });
     info(QStringLiteral("房间“1-1楼-101”还住着2人，不能删除！请先为他们办理退房或调房。"), m_window.get());
     QVERIFY(seen->answered);
     QVERIFY2(faults.isEmpty(), qPrintable(faultText(QStringLiteral("提示信息"), faults)));
