@@ -19,7 +19,6 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -27,17 +26,6 @@
 namespace {
 
 constexpr int lodgedResidents = 20000;
-
-double residentMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
 
 // Ten years of an office: 10,000 rooms, the residents who left first (in key order, as they came), the
 // 20,000 lodged last; twenty departments, check-ins spread over the years. The lodged have no sex on record,

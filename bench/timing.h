@@ -11,3 +11,6 @@ struct Timing
 };
 
 Timing medianTiming(int runs, const std::function<void()> &operation);
+
+// The resident set of this process in MB, from the kernel's own account; 0 where there is none.
+double residentMegabytes();

@@ -2,6 +2,7 @@
 #include "db/sql.h"
 #include "grid/datagrid.h"
 #include "grid/memtable.h"
+#include "printpreview.h"
 #include "report/gridreport.h"
 #include "report/reportpreview.h"
 #include "report/reportrenderer.h"
@@ -64,29 +65,6 @@ void addListed(const QSqlDatabase &db, const QString &name, const QString &louha
                const QString &tfsj = QString())
 {
     addResident(db, name, louhao, u"1楼"_s, fangjianhao, tfsj, u"110101199001011234"_s);
-}
-
-// Runs the click that opens the print preview, prints from it to the PDF and closes it; true when a
-// preview was shown.
-bool previewToPdf(const std::function<void()> &click, const QString &pdf)
-{
-    bool previewed = false;
-    std::function<void(int)> poll = [&](int attemptsLeft) {
-        auto *preview = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
-        if (!preview) {
-            if (attemptsLeft > 0)
-                QTimer::singleShot(10, [&, attemptsLeft] { poll(attemptsLeft - 1); });
-            return;
-        }
-        previewed = true;
-        preview->printer()->setOutputFormat(QPrinter::PdfFormat);
-        preview->printer()->setOutputFileName(pdf);
-        preview->findChild<QPrintPreviewWidget *>()->print();
-        preview->reject();
-    };
-    QTimer::singleShot(10, [&] { poll(1000); });
-    click();
-    return previewed;
 }
 
 // Rooms in two buildings with their occupancy, readings and equipment.
@@ -504,7 +482,7 @@ void TestPrinting::printsEachList()
     QAction *action = print->action();
     QCOMPARE(action->objectName(), u"printAction"_s);
     QVERIFY(grid->actions().contains(action));
-    QVERIFY(previewToPdf([&] { action->trigger(); }, pdf));
+    QVERIFY(printPreviewToPdf([&] { action->trigger(); }, pdf, PreviewClose::Reject));
 
     const QString text = pdfText(pdf);
     const QList<qsizetype> at = positions(text, inOrder);

@@ -17,6 +17,7 @@
 #include "history/historycleanupstore.h"
 #include "latereturns/latereturnstore.h"
 #include "ledgertab.h"
+#include "printpreview.h"
 #include "residents/residentspage.h"
 #include "seed.h"
 #include "testsupport.h"
@@ -85,29 +86,6 @@ QString fileText(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : u"<unreadable>"_s;
-}
-
-// Runs the click that opens the print preview and prints to the PDF as its print button does (which
-// accepts the preview).
-bool printToPdf(const std::function<void()> &click, const QString &pdf)
-{
-    bool previewed = false;
-    std::function<void(int)> poll = [&](int attemptsLeft) {
-        auto *preview = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
-        if (!preview) {
-            if (attemptsLeft > 0)
-                QTimer::singleShot(10, [&, attemptsLeft] { poll(attemptsLeft - 1); });
-            return;
-        }
-        previewed = true;
-        preview->printer()->setOutputFormat(QPrinter::PdfFormat);
-        preview->printer()->setOutputFileName(pdf);
-        preview->findChild<QPrintPreviewWidget *>()->print();
-        preview->accept();
-    };
-    QTimer::singleShot(10, [&] { poll(1000); });
-    click();
-    return previewed;
 }
 
 // Checks that a text shows the personal data as the right says: masked texts without the right, and never
@@ -279,7 +257,7 @@ void TestPrivacy::rightsAgainstResidentsPage()
     window->findChild<ResidentsPage *>()->setTemplateFolder(
         QString::fromLocal8Bit(qgetenv("QUORVEL_SOURCE_DIR")) + u"/resources"_s);
     const QString pdf = out.filePath(u"人员信息.pdf"_s);
-    QVERIFY(printToPdf([&] { print->click(); }, pdf));
+    QVERIFY(printPreviewToPdf([&] { print->click(); }, pdf, PreviewClose::Accept));
     expectShown(pdfText(pdf), {identity, phone}, {maskedIdentity, maskedPhone}, mayView, u"pdf"_s);
 
     // Each file that left the program is logged: the list, its rows, the file.

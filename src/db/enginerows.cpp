@@ -5,6 +5,7 @@
 #include <QSqlDriver>
 #include <QSqlRecord>
 #include <algorithm>
+#include <memory>
 #include <sqlite3.h>
 
 #ifdef Q_OS_LINUX
@@ -109,37 +110,38 @@ bool bind(sqlite3_stmt *statement, const SqlParams &params)
     return true;
 }
 
+// A statement prepared with its values bound, finalized when it goes; empty when the engine refused either.
+using Prepared = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
+
+Prepared prepareBound(sqlite3 *handle, const QString &text, const SqlParams &params)
+{
+    sqlite3_stmt *statement = nullptr;
+    noteStatementRun();
+    const bool prepared =
+        sqlite3_prepare16_v2(handle, text.utf16(), int(text.size() * 2), &statement, nullptr) == SQLITE_OK;
+    Prepared owned(statement, &sqlite3_finalize);
+    if (!prepared || !bind(statement, params))
+        owned.reset();
+    return owned;
+}
+
 // The number of rows the statement gives, or -1 when the engine cannot say.
 qsizetype countRows(sqlite3 *handle, const QString &text, const SqlParams &params)
 {
-    const QString counting = QStringLiteral("select count(*) from (%1\n)").arg(text);
-    sqlite3_stmt *statement = nullptr;
-    qsizetype count = -1;
-    noteStatementRun();
-    if (sqlite3_prepare16_v2(handle, counting.utf16(), int(counting.size() * 2), &statement, nullptr) ==
-            SQLITE_OK &&
-        bind(statement, params) && sqlite3_step(statement) == SQLITE_ROW)
-        count = sqlite3_column_int64(statement, 0);
-    sqlite3_finalize(statement);
-    return count;
+    const Prepared counting =
+        prepareBound(handle, QStringLiteral("select count(*) from (%1\n)").arg(text), params);
+    if (!counting || sqlite3_step(counting.get()) != SQLITE_ROW)
+        return -1;
+    return sqlite3_column_int64(counting.get(), 0);
 }
 
 // False when the engine refused: the caller then goes the usual way, which reports the error.
 bool readDirect(sqlite3 *handle, const QString &text, const SqlParams &params, EngineRows &rows)
 {
-    sqlite3_stmt *statement = nullptr;
-    noteStatementRun();
-    if (sqlite3_prepare16_v2(handle, text.utf16(), int(text.size() * 2), &statement, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(statement);
+    const Prepared prepared = prepareBound(handle, text, params);
+    if (!prepared)
         return false;
-    }
-    const struct Finalize
-    {
-        sqlite3_stmt *statement;
-        ~Finalize() { sqlite3_finalize(statement); }
-    } finalize{statement};
-    if (!bind(statement, params))
-        return false;
+    sqlite3_stmt *statement = prepared.get();
     const int columns = sqlite3_column_count(statement);
     for (int c = 0; c < columns; ++c)
         rows.fields << QString::fromUtf8(sqlite3_column_name(statement, c));
@@ -192,19 +194,10 @@ bool readDirect(sqlite3 *handle, const QString &text, const SqlParams &params, E
 // False when the engine refused: the caller then goes the usual way, which reports the error.
 bool readCellsDirect(sqlite3 *handle, const QString &text, const SqlParams &params, EngineCellSink &sink)
 {
-    sqlite3_stmt *statement = nullptr;
-    noteStatementRun();
-    if (sqlite3_prepare16_v2(handle, text.utf16(), int(text.size() * 2), &statement, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(statement);
+    const Prepared prepared = prepareBound(handle, text, params);
+    if (!prepared)
         return false;
-    }
-    const struct Finalize
-    {
-        sqlite3_stmt *statement;
-        ~Finalize() { sqlite3_finalize(statement); }
-    } finalize{statement};
-    if (!bind(statement, params))
-        return false;
+    sqlite3_stmt *statement = prepared.get();
     const int columns = sqlite3_column_count(statement);
     QStringList fields;
     for (int c = 0; c < columns; ++c)

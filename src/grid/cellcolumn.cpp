@@ -1,5 +1,6 @@
 #include "grid/cellcolumn.h"
 
+#include "core/blanks.h"
 #include "core/dateformat.h"
 #include "db/sql.h"
 
@@ -41,20 +42,11 @@ qint64 integerOf(quint64 word)
     return qint64(word << 2) >> 2;
 }
 
-bool isBlank(char c)
-{
-    return c >= 1 && c <= 0x20;
-}
-
-// The blanks trimBlanks removes are single bytes in UTF-8, never part of a longer character.
+// trimBlanks on the stored UTF-8 bytes.
 QByteArrayView trimmed(QByteArrayView text)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text.at(begin)))
-        ++begin;
-    while (end > begin && isBlank(text.at(end - 1)))
-        --end;
+    const auto [begin, end] = keptByTrim(
+        text.size(), [text](qsizetype i) { return char16_t(static_cast<unsigned char>(text.at(i))); });
     return text.sliced(begin, end - begin);
 }
 
