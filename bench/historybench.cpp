@@ -3,7 +3,9 @@
 #include "accounts/loginstate.h"
 #include "benchdata.h"
 #include "dashboard/dashboardpage.h"
+#include "dashboard/dashboardstore.h"
 #include "db/enginerows.h"
+#include "db/lookup.h"
 #include "db/sql.h"
 #include "db/transaction.h"
 #include "grid/datagrid.h"
@@ -242,6 +244,27 @@ void residentsPageAt(QTextStream &out, int residents)
                    home.refresh();
                    home.grab();
                }));
+    // Beside each look-up that indexes now answer, the former statement in the same run.
+    const auto cpuOf = [](const Timing &t) {
+        return QStringLiteral("former %1 ms cpu").arg(t.cpu, 0, 'f', 1);
+    };
+    out << row(QStringLiteral("departments look-up (index walk)"),
+               medianTiming(runs, [&] { departments(file.db); }),
+               cpuOf(medianTiming(
+                   runs, [&] { lookupItems(file.db, QStringLiteral("ryxx"), QStringLiteral("bumen")); })) +
+                   QStringLiteral(" (group by)"));
+    const QDate today = QDate::currentDate();
+    const auto onePassCounts = [&] {
+        runSelect(file.db,
+                  QStringLiteral("select total(ruzhushijian>=:w0 and ruzhushijian<:w1)+"
+                                 "total(tfsj>=:w0 and tfsj<:w1) from ryxx"),
+                  {{QStringLiteral("w0"), QStringLiteral("2026-12-07")},
+                   {QStringLiteral("w1"), QStringLiteral("2026-12-14")}})
+            .next();
+    };
+    out << row(QStringLiteral("home page's figures (two date ranges)"),
+               medianTiming(runs, [&] { dashboardActivity(file.db, today); }),
+               cpuOf(medianTiming(runs, onePassCounts)) + QStringLiteral(" (one pass over the residents)"));
     out << Qt::endl;
 }
 

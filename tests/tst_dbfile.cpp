@@ -208,13 +208,17 @@ void addFileRows(bool withSoundFile)
         {"truncated file", refused,
          "无法读取（不是数据库文件，或者文件已损坏）：database disk image is malformed"},
         {"random bytes", refused, "无法读取（不是数据库文件，或者文件已损坏）：file is not a database"},
-        {"newer version", readOnlyState, "由较新版本的程序写入（文件版本3，本程序版本2），已按只读方式打开"},
+        // The versions are filled in below: one past ours, and ours.
+        {"newer version", readOnlyState,
+         "由较新版本的程序写入（文件版本%1，本程序版本%2），已按只读方式打开"},
         {"damaged page", readOnlyState, "已损坏"},
     };
     for (const auto &row : rows)
         if (withSoundFile || row.state != writable)
             QTest::newRow(row.kind) << QString::fromLatin1(row.kind) << row.state
-                                    << QString::fromUtf8(row.said);
+                                    << QString::fromUtf8(row.said)
+                                           .replace(QStringLiteral("%1"), QString::number(schemaVersion + 1))
+                                           .replace(QStringLiteral("%2"), QString::number(schemaVersion));
 }
 
 } // namespace

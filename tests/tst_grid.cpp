@@ -188,6 +188,7 @@ class TestGrid : public QObject
     Q_OBJECT
 private slots:
     void memTableKeepsTypedValues();
+    void rowsFoundByTheirKey();
     void modelsPassTheTester();
     void sorting_data();
     void sorting();
@@ -243,6 +244,45 @@ void TestGrid::memTableKeepsTypedValues()
     table.load(db, u"select * from ryxx order by id"_qs);
     QCOMPARE(table.rowCount(), 2);
     QCOMPARE(reloaded.count(), 2);
+}
+
+void TestGrid::rowsFoundByTheirKey()
+{
+    // In key order a list is searched by halves, in any other order from its end: both find every row, and
+    // keep finding them as rows come, go and arrive out of order.
+    for (const QString &order : {u"id"_qs, u"xingming desc"_qs}) {
+        TestFolder folder;
+        QSqlDatabase db = folder.db();
+        fillResidents(db);
+        MemTable table;
+        table.load(db, u"select * from ryxx order by "_qs + order);
+        const int idField = table.fieldIndex(u"id"_qs);
+        const auto everyRowFound = [&] {
+            for (int row = 0; row < table.rowCount(); ++row)
+                if (table.rowWithKey(u"id"_qs, table.cell(row, idField).toLongLong()) != row)
+                    return false;
+            return true;
+        };
+        QVERIFY2(everyRowFound(), qPrintable(order));
+        QCOMPARE(table.rowWithKey(u"id"_qs, 0), -1);
+        QCOMPARE(table.rowWithKey(u"id"_qs, 1000), -1);
+        QCOMPARE(table.rowWithKey(u"no_such_field"_qs, 1), -1);
+
+        const QString rowStatement = u"select * from ryxx where id=:key"_qs;
+        runChange(db, u"insert into ryxx(id, xingming) values(50, '新')"_qs);
+        runChange(db, u"delete from ryxx where id=3"_qs);
+        runChange(db, u"update ryxx set xingming='改' where id=1"_qs);
+        table.refreshRows(db, u"id"_qs, {50, 3, 1}, rowStatement);
+        QVERIFY2(everyRowFound(), qPrintable(order));
+        QCOMPARE(table.rowWithKey(u"id"_qs, 50), table.rowCount() - 1);
+        QCOMPARE(table.rowWithKey(u"id"_qs, 3), -1);
+        // A key below the others appended last: the list is no longer in key order.
+        runChange(db, u"insert into ryxx(id, xingming) values(-5, '负')"_qs);
+        table.refreshRows(db, u"id"_qs, {-5}, rowStatement);
+        QCOMPARE(table.rowWithKey(u"id"_qs, -5), table.rowCount() - 1);
+        QVERIFY2(everyRowFound(), qPrintable(order));
+        QCOMPARE(table.rowWithKey(u"id"_qs, 3), -1);
+    }
 }
 
 void TestGrid::modelsPassTheTester()

@@ -3,9 +3,11 @@
 #include "core/errors.h"
 #include "db/connection.h"
 #include "db/dialect.h"
+#include "db/lookup.h"
 #include "db/registry.h"
 #include "db/schema.h"
 #include "db/servercopy.h"
+#include "db/serverschema.h"
 #include "db/sql.h"
 #include "hygiene/hygienestore.h"
 #include "oplog/oplogstore.h"
@@ -31,6 +33,8 @@ private slots:
     void registryIsConsistent();
     void newDatabaseHoldsTheRegisteredSchema();
     void everyTableIsMadeAsRegistered();
+    void olderLayoutGainsTheLookupIndexes();
+    void departmentsWalkGivesWhatTheGroupByGave();
     void presenceCheck();
     void backupCheckNamesEveryStoredTable();
     void wipeEmptiesEveryRegisteredTableOfPeopleAndRooms();
@@ -153,6 +157,53 @@ void TestRegistry::newDatabaseHoldsTheRegisteredSchema()
     }
     QCOMPARE(objectsOf(db), expected);
     QCOMPARE(storedSchemaVersion(db), schemaVersion);
+}
+
+void TestRegistry::olderLayoutGainsTheLookupIndexes()
+{
+    // A database of layout 2 (or an office's file from before the stamp) without the indexes of version 3.
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    const QSet<QString> complete = objectsOf(db);
+    const QStringList added = {QStringLiteral("ryxx_department"), QStringLiteral("ryxx_checkin"),
+                               QStringLiteral("ryxx_checkout"), QStringLiteral("shuidianfei_date")};
+    for (const QString &index : added) {
+        QVERIFY2(complete.contains(index), qPrintable(index));
+        runChange(db, QStringLiteral("drop index ") + index);
+    }
+    if (isServer(db))
+        runChange(db, QStringLiteral("update %1 set version=2").arg(serverVersionTable()));
+    else
+        runChange(db, QStringLiteral("PRAGMA user_version = 2"));
+    QCOMPARE(storedSchemaVersion(db), 2);
+
+    upgradeLayout(db);
+    QCOMPARE(objectsOf(db), complete);
+    QCOMPARE(storedSchemaVersion(db), schemaVersion);
+}
+
+void TestRegistry::departmentsWalkGivesWhatTheGroupByGave()
+{
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    QCOMPARE(departments(db), QStringList());
+    // NULL, blanks, spaces around, repeats, digits, Latin in both cases, in no order.
+    const QList<QVariant> values = {QStringLiteral("计算机"), QVariant(),
+                                    QStringLiteral("外语"),   QStringLiteral(" 计算机"),
+                                    QStringLiteral("10班"),   QStringLiteral("计算机"),
+                                    QStringLiteral("2班"),    QStringLiteral("b"),
+                                    QStringLiteral("B"),      QVariant(),
+                                    QStringLiteral("外语 ")};
+    for (const QVariant &value : values)
+        runChange(db, QStringLiteral("insert into ryxx(xingming,bumen) values('某',:b)"),
+                  {{QStringLiteral("b"), value}});
+    // A bound empty text may arrive as NULL: the blank one is written as it stands.
+    runChange(db, QStringLiteral("insert into ryxx(xingming,bumen) values('某','')"));
+    const QStringList grouped = lookupItems(db, QStringLiteral("ryxx"), QStringLiteral("bumen"));
+    QCOMPARE(grouped.size(), 10);
+    QCOMPARE(departments(db), grouped);
+    runChange(db, QStringLiteral("delete from ryxx where bumen is null"));
+    QCOMPARE(departments(db), lookupItems(db, QStringLiteral("ryxx"), QStringLiteral("bumen")));
 }
 
 void TestRegistry::everyTableIsMadeAsRegistered()

@@ -75,24 +75,24 @@ DashboardActivity dashboardActivity(const QSqlDatabase &db, const QDate &today)
                              alias, QLatin1String(month));
         }
     }
-    QSqlQuery query =
-        runSelect(db,
-                  QStringLiteral("select * from\n"
-                                 "(select %1\n"
-                                 " from shuidianfei as a join fjset as b on a.fj_id=b.id\n"
-                                 // A room's setup reading holds its meters' start values, not a use.
-                                 " where a.sfpcrq>=:m0 and a.sfpcrq<:m2 and coalesce(a.csbz,'')<>'初始') "
-                                 "as readings,\n"
-                                 // Both counts in one pass over the residents.
-                                 "(select %2 as rz,\n %3 as tf from ryxx) as residents")
-                      .arg(sums.join(QStringLiteral(",\n ")),
-                           countWhere(e, QStringLiteral("ruzhushijian>=:w0 and ruzhushijian<:w1")),
-                           countWhere(e, QStringLiteral("tfsj>=:w0 and tfsj<:w1"))),
-                  {{QStringLiteral("m0"), dateText(activity.lastMonth)},
-                   {QStringLiteral("m1"), dateText(activity.thisMonth)},
-                   {QStringLiteral("m2"), dateText(activity.thisMonth.addMonths(1))},
-                   {QStringLiteral("w0"), dateText(activity.weekStart)},
-                   {QStringLiteral("w1"), dateText(activity.weekStart.addDays(7))}});
+    QSqlQuery query = runSelect(
+        db,
+        QStringLiteral("select * from\n"
+                       "(select %1\n"
+                       " from shuidianfei as a join fjset as b on a.fj_id=b.id\n"
+                       // A room's setup reading holds its meters' start values, not a use.
+                       " where a.sfpcrq>=:m0 and a.sfpcrq<:m2 and coalesce(a.csbz,'')<>'初始') "
+                       "as readings,\n"
+                       // Two ranges of the dates' indexes: ten years of residents are not read.
+                       "(select count(*) as rz from ryxx where ruzhushijian>=:w0 and "
+                       "ruzhushijian<:w1) as checkins,\n"
+                       "(select count(*) as tf from ryxx where tfsj>=:w0 and tfsj<:w1) as checkouts")
+            .arg(sums.join(QStringLiteral(",\n "))),
+        {{QStringLiteral("m0"), dateText(activity.lastMonth)},
+         {QStringLiteral("m1"), dateText(activity.thisMonth)},
+         {QStringLiteral("m2"), dateText(activity.thisMonth.addMonths(1))},
+         {QStringLiteral("w0"), dateText(activity.weekStart)},
+         {QStringLiteral("w1"), dateText(activity.weekStart.addDays(7))}});
     if (query.next()) {
         activity.thisMonthReadings = utilities(query, QStringLiteral("1"));
         activity.lastMonthReadings = utilities(query, QStringLiteral("0"));

@@ -49,6 +49,31 @@ QStringList lookupItems(const QSqlDatabase &db, const QString &table, const QStr
     return items;
 }
 
+QStringList departments(const QSqlDatabase &db)
+{
+    // A group by reads every resident (half a second at a million); the index on bumen answers each step
+    // from one department to the next greater one with a seek, so the cost follows the departments.
+    QStringList items;
+    if (runSelect(db, QStringLiteral("select 1 from ryxx where bumen is null limit 1")).next())
+        items << QString();
+    QSqlQuery step = runSelect(db, QStringLiteral("select min(bumen) from ryxx"));
+    QVariant value = step.next() ? step.value(0) : QVariant();
+    while (!value.isNull()) {
+        items << sqlText(value);
+        // A bound empty text would arrive as NULL.
+        step = value.toString().isEmpty()
+                   ? runSelect(db, QStringLiteral("select min(bumen) from ryxx where bumen>''"))
+                   : runSelect(db, QStringLiteral("select min(bumen) from ryxx where bumen>:after"),
+                               {{QStringLiteral("after"), value}});
+        const QVariant next = step.next() ? step.value(0) : QVariant();
+        // A value that binds back as something no greater (a blob another program wrote) ends the walk.
+        if (next == value)
+            break;
+        value = next;
+    }
+    return items;
+}
+
 QStringList buildings(const QSqlDatabase &db)
 {
     return sortedNaturally(lookupItems(db, QStringLiteral("fjset"), QStringLiteral("louhao")));

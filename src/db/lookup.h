@@ -18,6 +18,10 @@ struct LookupFilter
 QStringList lookupItems(const QSqlDatabase &db, const QString &table, const QString &column,
                         const QList<LookupFilter> &filters = {});
 
+// The residents' departments as lookupItems(db, "ryxx", "bumen") gives them (the engine's order, NULL first
+// as an empty item), found through the index on bumen.
+QStringList departments(const QSqlDatabase &db);
+
 // The named look-ups of the room cascade, over fjset: buildings, the floors of a building, the rooms of
 // a floor, each in natural order (2楼 before 10楼). Texts are compared as given (callers trim).
 QStringList buildings(const QSqlDatabase &db);

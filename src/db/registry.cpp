@@ -76,7 +76,12 @@ QList<RegisteredTable> makeRegistry()
                  indexOn(QStringLiteral("ryxx_room"), QStringLiteral("ryxx(louhao, louceng, fangjianhao)")),
                  indexOn(QStringLiteral("ryxx_key"), QStringLiteral("ryxx(fj_id)")),
                  indexOn(QStringLiteral("ryxx_import_identity"), QStringLiteral("ryxx(chuanghao)")),
-                 indexOn(QStringLiteral("ryxx_import_room"), QStringLiteral("ryxx(fj_id)"))};
+                 indexOn(QStringLiteral("ryxx_import_room"), QStringLiteral("ryxx(fj_id)")),
+                 // Ten years of history: the departments' look-up walks bumen, the home page counts a week's
+                 // check-ins and check-outs as two ranges (layout version 3).
+                 indexOn(QStringLiteral("ryxx_department"), QStringLiteral("ryxx(bumen)")),
+                 indexOn(QStringLiteral("ryxx_checkin"), QStringLiteral("ryxx(ruzhushijian)")),
+                 indexOn(QStringLiteral("ryxx_checkout"), QStringLiteral("ryxx(tfsj)"))};
     // A file keeps the layout the offices' files have; the server looks residents up by room key.
     t.indexes[2].engines = TableEngines::ServerOnly;
     t.indexes[3].transient = true;
@@ -106,7 +111,9 @@ QList<RegisteredTable> makeRegistry()
                                    "shuifeijine double precision, dianfeijine double precision, csbz text, "
                                    "czy text, sbds double precision, dbds double precision");
     t.laterFileColumns = {QStringLiteral("sbds numeric"), QStringLiteral("dbds numeric")};
-    t.indexes = {indexOn(QStringLiteral("shuidianfei_room"), QStringLiteral("shuidianfei(fj_id)"))};
+    t.indexes = {indexOn(QStringLiteral("shuidianfei_room"), QStringLiteral("shuidianfei(fj_id)")),
+                 // The home page sums two months of readings (layout version 3).
+                 indexOn(QStringLiteral("shuidianfei_date"), QStringLiteral("shuidianfei(sfpcrq)"))};
     tables << t;
 
     t = {};
@@ -151,7 +158,8 @@ QList<RegisteredTable> makeRegistry()
     // One row per account name typed with a wrong password, removed at its next login.
     t.fileColumns = QStringLiteral("zhanghao text, cishu integer, zuihou text");
     t.serverColumns = t.fileColumns;
-    t.indexes = {indexOn(QStringLiteral("dengluxianzhi_name"), QStringLiteral("dengluxianzhi(zhanghao)"), true)};
+    t.indexes = {
+        indexOn(QStringLiteral("dengluxianzhi_name"), QStringLiteral("dengluxianzhi(zhanghao)"), true)};
     tables << t;
 
     t = {};

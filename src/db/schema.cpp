@@ -96,6 +96,10 @@ void upgradeLayout(const QSqlDatabase &db)
         runChange(db, QStringLiteral("alter table zhanghao add column grxx integer"));
         runChange(db, QStringLiteral("update zhanghao set grxx=case when rygl<>0 then 1 else 0 end"));
     }
+    // Version 3 added look-up indexes to the stored tables; making them is a no-op where they are.
+    for (const QString &name : requiredTables())
+        for (const QString &statement : createIndexStatements(registeredTable(name), engineOf(db)))
+            runChange(db, statement);
     stampLayout(db);
     transaction.commit();
 }

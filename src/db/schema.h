@@ -4,8 +4,9 @@
 #include <QStringList>
 
 // The layout this program writes, stamped into a file it creates (PRAGMA user_version). A file stamped
-// higher was written by a newer program. 2: zhanghao.grxx, the right 查看个人信息.
-constexpr int schemaVersion = 2;
+// higher was written by a newer program. 2: zhanghao.grxx, the right 查看个人信息. 3: indexes on the
+// residents' department and dates and on the readings' date, for ten years of history.
+constexpr int schemaVersion = 3;
 
 struct SchemaStatus
 {
@@ -35,5 +36,6 @@ int storedSchemaVersion(const QSqlDatabase &db);
 
 // Brings a writable file or server database stamped lower (0 for an office's file from before the stamp)
 // to schemaVersion in one transaction, and stamps it. Version 2 adds zhanghao.grxx and gives it to every
-// account that holds 帐号管理, so nobody loses what they saw before.
+// account that holds 帐号管理, so nobody loses what they saw before. Version 3 makes the stored tables'
+// registered indexes that are missing (a minute's work at most, once, on a file of ten years).
 void upgradeLayout(const QSqlDatabase &db);

@@ -4,6 +4,7 @@
 #include "core/dateformat.h"
 #include "db/sql.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -207,11 +208,66 @@ void CellColumn::appendAsIs(const QVariant &value)
 void CellColumn::setValue(qsizetype row, const QVariant &value)
 {
     m_words[row] = typedWord(value);
+    if (row < m_orderedUpTo)
+        forgetOrder();
 }
 
 void CellColumn::remove(qsizetype row)
 {
     m_words.remove(row);
+    // Taking a row out of ascending numbers leaves them ascending.
+    if (row < m_orderedUpTo) {
+        if (m_ascending)
+            --m_orderedUpTo;
+        else
+            forgetOrder();
+    }
+}
+
+void CellColumn::truncate(qsizetype rows)
+{
+    m_words.resize(rows);
+    if (m_ascending)
+        m_orderedUpTo = qMin(m_orderedUpTo, rows);
+    else
+        forgetOrder();
+}
+
+bool CellColumn::integersAscending() const
+{
+    // The rows checked before stay checked; rows appended since are checked now.
+    for (; m_ascending && m_orderedUpTo < m_words.size(); ++m_orderedUpTo) {
+        const quint64 word = m_words.at(m_orderedUpTo);
+        if (tagOf(word) != IntegerTag ||
+            (m_orderedUpTo > 0 && integerOf(word) <= integerOf(m_words.at(m_orderedUpTo - 1))))
+            m_ascending = false;
+    }
+    return m_ascending;
+}
+
+qsizetype CellColumn::rowOfInteger(qint64 value) const
+{
+    if (integersAscending()) {
+        const auto it = std::lower_bound(m_words.cbegin(), m_words.cend(), value,
+                                         [](quint64 word, qint64 v) { return integerOf(word) < v; });
+        return it != m_words.cend() && integerOf(*it) == value ? qsizetype(it - m_words.cbegin()) : -1;
+    }
+    // Newer rows are at the end, and those are the ones a front desk touches most.
+    for (qsizetype row = m_words.size() - 1; row >= 0; --row) {
+        const quint64 word = m_words.at(row);
+        const bool found = tagOf(word) == IntegerTag
+                               ? integerOf(word) == value
+                               : tagOf(word) != NullTag && at(row).toLongLong() == value;
+        if (found)
+            return row;
+    }
+    return -1;
+}
+
+void CellColumn::forgetOrder()
+{
+    m_ascending = true;
+    m_orderedUpTo = 0;
 }
 
 void CellColumn::finishLoad()

@@ -37,7 +37,10 @@ public:
     void setValue(qsizetype row, const QVariant &value);
     void remove(qsizetype row);
     // Drops the rows from `rows` on (a slice read again).
-    void truncate(qsizetype rows) { m_words.resize(rows); }
+    void truncate(qsizetype rows);
+    // The row holding that whole number (a key), or -1. A column of ascending whole numbers (a list read in
+    // key order, new rows appended) is searched by halves, any other from its end.
+    qsizetype rowOfInteger(qint64 value) const;
     // The look-ups that share repeated values are needed only while a whole list is read.
     void finishLoad();
 
@@ -50,6 +53,8 @@ private:
     quint64 sharedText(QByteArrayView utf8);
     quint64 ownText(QByteArrayView utf8);
     quint64 dateTimeOf(QByteArrayView utf8);
+    bool integersAscending() const;
+    void forgetOrder();
 
     bool m_dateTimes;
     QVector<quint64> m_words;
@@ -59,4 +64,7 @@ private:
     QHash<QByteArrayView, quint64> m_seen;
     QList<QByteArray> m_keys;
     bool m_seenFull = false;
+    // Whether the first m_orderedUpTo words are whole numbers in strictly ascending order.
+    mutable bool m_ascending = true;
+    mutable qsizetype m_orderedUpTo = 0;
 };

@@ -139,14 +139,13 @@ void MemTable::load(const QSqlDatabase &db, const QString &statement, const SqlP
 
 int MemTable::rowOfKey(int keyColumn, qint64 key) const
 {
-    const CellColumn &keys = m_columns.at(keyColumn);
-    // Newer rows are at the end, and those are the ones a front desk touches most.
-    for (int row = m_rows - 1; row >= 0; --row) {
-        const QVariant value = keys.at(row);
-        if (!value.isNull() && value.toLongLong() == key)
-            return row;
-    }
-    return -1;
+    return int(m_columns.at(keyColumn).rowOfInteger(key));
+}
+
+int MemTable::rowWithKey(const QString &keyField, qint64 key) const
+{
+    const int keyColumn = fieldIndex(keyField);
+    return keyColumn < 0 ? -1 : rowOfKey(keyColumn, key);
 }
 
 void MemTable::refreshRows(const QSqlDatabase &db, const QString &keyField, const QList<qint64> &keys,

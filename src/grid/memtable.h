@@ -60,6 +60,8 @@ public:
 
     // Fast access for the grid: the typed value by field index, and whether a field reads as date-times.
     QVariant cell(int row, int column) const { return m_columns.at(column).at(row); }
+    // The row whose key field holds that number, or -1; by halves in a list read in key order.
+    int rowWithKey(const QString &keyField, qint64 key) const;
     bool isDateTimeField(int column) const;
     bool isDateTimeField(const QString &field) const { return m_dateTimeFields.contains(field.toLower()); }
 

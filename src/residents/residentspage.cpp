@@ -259,7 +259,7 @@ QString ResidentsPage::sliceStatement() const
 void ResidentsPage::opened()
 {
     m_picker->refillBuildings();
-    xlk_info(m_db, QStringLiteral("ryxx"), QStringLiteral("bumen"), {}, m_department);
+    xlk_info(departments(m_db), m_department);
     m_checkIn->setDate(QDate::currentDate());
     m_checkOut->reset();
 }
@@ -302,7 +302,7 @@ void ResidentsPage::refillBuildingsAndDepartments(bool emptyDepartmentsFirst, Re
         m_department->clear();
         m_department->setEditText(text);
     }
-    xlk_info(m_db, QStringLiteral("ryxx"), QStringLiteral("bumen"), {}, m_department);
+    xlk_info(departments(m_db), m_department);
 }
 
 ResidentsPage::Refill ResidentsPage::refillAfterWrite(const QString &before, const QString &after) const
@@ -390,11 +390,9 @@ void ResidentsPage::afterChange(Refill refill, bool emptyDepartmentsFirst, const
                             residentRowStatement());
     }
     if (!keptIds.isEmpty()) {
-        const QSet<int> kept(keptIds.begin(), keptIds.end());
-        const int idField = m_list->fieldIndex(QStringLiteral("id"));
         QList<int> rows;
-        for (int row = 0; row < m_list->rowCount(); ++row)
-            if (kept.contains(m_list->cell(row, idField).toInt()))
+        for (int id : keptIds)
+            if (const int row = m_list->rowWithKey(ResidentColumn::id, id); row >= 0)
                 rows << row;
         m_grid->selectSourceRows(rows);
     }
@@ -589,7 +587,7 @@ void ResidentsPage::onRowDoubleClicked()
     m_picker->refillBuildings();
     onBuildingChosen();
     onFloorChosen();
-    xlk_info(m_db, QStringLiteral("ryxx"), QStringLiteral("bumen"), {}, m_department);
+    xlk_info(departments(m_db), m_department);
     m_panelShown = panelTexts();
 }
 
