@@ -1,7 +1,6 @@
 #include "importbench.h"
 
 #include "benchdata.h"
-#include "db/registry.h"
 #include "db/sql.h"
 #include "db/transaction.h"
 #include "grid/datagrid.h"
@@ -232,15 +231,12 @@ void runImportBenchmarks(QTextStream &out)
             saveResident(db, row.input, QStringLiteral("admin"));
     });
     const double rowByRowScaled = rowByRow * listSize / rowByRowSample;
-    // The verdicts alone, as the preview runs them (lodged in a transaction that is rolled back, over the
-    // look-up indexes), with each check's statement parsed once for the list and, as before, once a row.
+    // The verdicts alone, as the preview runs them (lodged in a transaction that is rolled back), with each
+    // check's statement parsed once for the list and, as before, once a row.
     const QList<ResidentImportRow> all = readList(path);
     const auto verdicts = [&](bool reuse) {
         return medianOnFreshFiles([&](const QSqlDatabase &db) {
             Transaction transaction(db);
-            for (const RegisteredIndex &index : registeredTable(QStringLiteral("ryxx")).indexes)
-                if (index.transient)
-                    runChange(db, index.statement);
             std::optional<StatementReuse> scope;
             if (reuse)
                 scope.emplace(db);

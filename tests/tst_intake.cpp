@@ -516,8 +516,6 @@ void TestIntake::commitLodgesAndLogs()
     const QStringList after = occupancyRows(db);
     rebuildOccupancy(db);
     QCOMPARE(after, occupancyRows(db));
-    // The transient look-up indexes are gone with the transaction.
-    QCOMPARE(scalarInt(db, u"select count(*) from sqlite_master where name like 'ryxx_import%'"_s), 0);
 }
 
 void TestIntake::bedTakenMeanwhileWritesNothing()

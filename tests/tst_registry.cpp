@@ -152,7 +152,7 @@ void TestRegistry::newDatabaseHoldsTheRegisteredSchema()
             continue;
         expected.insert(table.name);
         for (const RegisteredIndex &index : table.indexes)
-            if (!index.transient && existsOn(index, engine))
+            if (existsOn(index, engine))
                 expected.insert(index.name);
     }
     QCOMPARE(objectsOf(db), expected);
@@ -165,8 +165,9 @@ void TestRegistry::olderLayoutGainsTheLookupIndexes()
     TestFolder folder;
     QSqlDatabase db = folder.db();
     const QSet<QString> complete = objectsOf(db);
-    const QStringList added = {QStringLiteral("ryxx_department"), QStringLiteral("ryxx_checkin"),
-                               QStringLiteral("ryxx_checkout"), QStringLiteral("shuidianfei_date")};
+    const QStringList added = {QStringLiteral("ryxx_key"),        QStringLiteral("ryxx_identity"),
+                               QStringLiteral("ryxx_department"), QStringLiteral("ryxx_checkin"),
+                               QStringLiteral("ryxx_checkout"),   QStringLiteral("shuidianfei_date")};
     for (const QString &index : added) {
         QVERIFY2(complete.contains(index), qPrintable(index));
         runChange(db, QStringLiteral("drop index ") + index);
@@ -221,11 +222,9 @@ void TestRegistry::everyTableIsMadeAsRegistered()
         QCOMPARE(tableColumns(db, table.name),
                  columnNames(engine == SqlEngine::PostgreSQL ? table.serverColumns : table.fileColumns));
     }
-    // The transient look-ups are the program's too, but a committed file never holds them.
     for (const RegisteredTable &table : registeredTables())
         for (const RegisteredIndex &index : table.indexes)
-            QCOMPARE(programObjectNames(engine).contains(index.name),
-                     !index.transient && existsOn(index, engine));
+            QCOMPARE(programObjectNames(engine).contains(index.name), existsOn(index, engine));
 }
 
 void TestRegistry::presenceCheck()

@@ -17,7 +17,7 @@ RegisteredIndex indexOn(const QString &name, const QString &on, bool unique = fa
     return {name,
             QStringLiteral("create %1index if not exists %2 on %3")
                 .arg(unique ? QStringLiteral("unique ") : QString(), name, on),
-            TableEngines::Both, false};
+            TableEngines::Both};
 }
 
 // A ledger's table: the same columns on both engines but for the key.
@@ -74,18 +74,15 @@ QList<RegisteredTable> makeRegistry()
     t.serverColumns = residentColumns.arg(serverKey, roomTexts, QStringLiteral("bytea"));
     t.indexes = {indexOn(QStringLiteral("ryxx_name"), QStringLiteral("ryxx(xingming)")),
                  indexOn(QStringLiteral("ryxx_room"), QStringLiteral("ryxx(louhao, louceng, fangjianhao)")),
+                 // The room's lodged count and the lodged identity number are asked at every check-in
+                 // (layout version 3 on a file; a server always had the room key).
                  indexOn(QStringLiteral("ryxx_key"), QStringLiteral("ryxx(fj_id)")),
-                 indexOn(QStringLiteral("ryxx_import_identity"), QStringLiteral("ryxx(chuanghao)")),
-                 indexOn(QStringLiteral("ryxx_import_room"), QStringLiteral("ryxx(fj_id)")),
+                 indexOn(QStringLiteral("ryxx_identity"), QStringLiteral("ryxx(chuanghao)")),
                  // Ten years of history: the departments' look-up walks bumen, the home page counts a week's
                  // check-ins and check-outs as two ranges (layout version 3).
                  indexOn(QStringLiteral("ryxx_department"), QStringLiteral("ryxx(bumen)")),
                  indexOn(QStringLiteral("ryxx_checkin"), QStringLiteral("ryxx(ruzhushijian)")),
                  indexOn(QStringLiteral("ryxx_checkout"), QStringLiteral("ryxx(tfsj)"))};
-    // A file keeps the layout the offices' files have; the server looks residents up by room key.
-    t.indexes[2].engines = TableEngines::ServerOnly;
-    t.indexes[3].transient = true;
-    t.indexes[4].transient = true;
     tables << t;
 
     t = {};
@@ -247,7 +244,7 @@ QStringList createIndexStatements(const RegisteredTable &table, SqlEngine engine
 {
     QStringList statements;
     for (const RegisteredIndex &index : table.indexes)
-        if (!index.transient && existsOn(index, engine))
+        if (existsOn(index, engine))
             statements << index.statement;
     return statements;
 }
@@ -291,7 +288,7 @@ QSet<QString> programObjectNames(SqlEngine engine)
             continue;
         names.insert(table.name);
         for (const RegisteredIndex &index : table.indexes)
-            if (!index.transient && existsOn(index, engine))
+            if (existsOn(index, engine))
                 names.insert(index.name);
     }
     return names;
@@ -302,18 +299,4 @@ bool isEngineObject(const QString &name, SqlEngine engine)
     if (engine == SqlEngine::PostgreSQL)
         return name.endsWith(QStringLiteral("_pkey")) || name.endsWith(QStringLiteral("_id_seq"));
     return name.startsWith(QStringLiteral("sqlite_"), Qt::CaseInsensitive);
-}
-
-void createTransientIndexes(const QSqlDatabase &db, const QString &table)
-{
-    for (const RegisteredIndex &index : registeredTable(table).indexes)
-        if (index.transient)
-            runChange(db, index.statement);
-}
-
-void dropTransientIndexes(const QSqlDatabase &db, const QString &table)
-{
-    for (const RegisteredIndex &index : registeredTable(table).indexes)
-        if (index.transient)
-            runChange(db, QStringLiteral("drop index if exists ") + index.name);
 }

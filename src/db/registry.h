@@ -32,8 +32,6 @@ struct RegisteredIndex
     // "create [unique] index if not exists name on table(columns)", the same text on both engines.
     QString statement;
     TableEngines engines = TableEngines::Both;
-    // Made and dropped inside one transaction (the import's look-ups): a committed file never holds it.
-    bool transient = false;
 };
 
 struct RegisteredTable
@@ -69,7 +67,7 @@ QStringList registeredTableNames(TableKind kind, SqlEngine engine = SqlEngine::S
 
 // "create table if not exists name(columns)" for the engine (ids number themselves on both).
 QString createTableStatement(const RegisteredTable &table, SqlEngine engine);
-// The table's non-transient indexes that exist on the engine, as create statements.
+// The table's indexes that exist on the engine, as create statements.
 QStringList createIndexStatements(const RegisteredTable &table, SqlEngine engine);
 
 // What makes a new, empty database: on a file the stored format with its indexes; on a server also the
@@ -80,11 +78,6 @@ QStringList newDatabaseStatements(SqlEngine engine);
 // the caller's transaction, a rollback takes the table back out. Whether a database has a table is asked
 // of tableExists (db/dialect.h), the one presence check.
 void ensureTable(const QSqlDatabase &db, const QString &name);
-
-// The table's transient indexes, made for the look-ups of one long transaction and dropped in it, so the
-// file keeps its layout.
-void createTransientIndexes(const QSqlDatabase &db, const QString &table);
-void dropTransientIndexes(const QSqlDatabase &db, const QString &table);
 
 // The tables 删除全部数据 empties, those that hang on others first.
 QStringList wipedTables();

@@ -1,7 +1,6 @@
 #include "importing/residentimportstore.h"
 
 #include "core/dateformat.h"
-#include "db/registry.h"
 #include "db/sql.h"
 #include "db/transaction.h"
 #include "importing/sheetdate.h"
@@ -98,8 +97,6 @@ ImportVerdict judgeRow(const QSqlDatabase &db, const ResidentImportRow &row, con
 ImportOutcome judgeRows(const QSqlDatabase &db, const QList<ResidentImportRow> &rows,
                         const QString &registrar, const ImportProgress &progress)
 {
-    // Look-ups by identity number and room key over thousands of rows, each otherwise a pass over the table.
-    createTransientIndexes(db, QStringLiteral("ryxx"));
     // Every row runs the same checks: each is parsed once for the whole list.
     const StatementReuse reuse(db);
     ImportOutcome outcome;
@@ -168,7 +165,6 @@ ImportOutcome importResidents(const QSqlDatabase &db, const QList<ResidentImport
     ImportOutcome outcome = judgeRows(db, rows, registrar, progress);
     if (outcome.cancelled)
         return outcome;
-    dropTransientIndexes(db, QStringLiteral("ryxx"));
     if (outcome.ready > 0)
         shujuhengli(db);
     for (qsizetype i = 0; i < outcome.verdicts.size(); ++i) {

@@ -6,7 +6,6 @@
 #include "core/textlimits.h"
 #include "db/lodging.h"
 #include "db/lookup.h"
-#include "db/registry.h"
 #include "db/sql.h"
 #include "db/transaction.h"
 #include "importing/sheetdate.h"
@@ -298,8 +297,6 @@ IntakeCommit commitIntake(const QSqlDatabase &db, const QList<IntakeRow> &rows,
     Transaction transaction(db);
     // Before the writes: it reads the file's stamp, which the writes clear.
     OccupancyChange occupancy(db);
-    // Look-ups by identity number and room key over thousands of rows, each otherwise a pass over the table.
-    createTransientIndexes(db, QStringLiteral("ryxx"));
     const StatementReuse reuse(db);
     const auto refuse = [&](const IntakeRow &row, const QString &why) {
         const QString who = row.line > 0 ? QStringLiteral("第%1行“%2”").arg(row.line).arg(row.input.xingming)
@@ -367,7 +364,6 @@ IntakeCommit commitIntake(const QSqlDatabase &db, const QList<IntakeRow> &rows,
                                      : QStringLiteral("床位 %1").arg(place.bed);
         entries << entry;
     }
-    dropTransientIndexes(db, QStringLiteral("ryxx"));
     occupancy.addResidents(moved);
     occupancy.apply();
     for (const OperationEntry &entry : entries)
