@@ -4,6 +4,9 @@
 #include "core/dateformat.h"
 #include "db/connection.h"
 #include "db/sql.h"
+#include "grid/datagrid.h"
+#include "grid/listpage.h"
+#include "grid/memtable.h"
 #include "testsupport.h"
 #include "ui/errorreport.h"
 
@@ -73,6 +76,7 @@ private slots:
     void pageErrorIsReportedAndProgramGoesOn();
     void qtDialogsSpeakChinese();
     void toolButtonTextReadableOnItsBackground();
+    void everyGridColumnIsSelectedByItsList();
 };
 
 void TestMainWindow::startsOnHomeWithHeader()
@@ -353,6 +357,26 @@ void TestMainWindow::toolButtonTextReadableOnItsBackground()
     auto *tools = new QToolBar(&preview);
     QAction *save = tools->addAction(QStringLiteral("保存为PDF"));
     QVERIFY(lightness(qobject_cast<QToolButton *>(tools->widgetForAction(save))) < 120);
+}
+
+void TestMainWindow::everyGridColumnIsSelectedByItsList()
+{
+    // A column a statement no longer selects under the grid's name would show blank without an error.
+    TestFolder folder;
+    auto window = startMainWindow(folder);
+    const QList<ListPage *> pages = window->findChildren<ListPage *>();
+    QVERIFY(!pages.isEmpty());
+    for (ListPage *page : pages) {
+        page->open();
+        for (const DataGrid *grid : page->findChildren<DataGrid *>()) {
+            const MemTable *list = grid->table();
+            for (const GridColumn &column : grid->columns())
+                QVERIFY2(list->fieldIndex(column.field) >= 0,
+                         qPrintable(QStringLiteral("%1 shows %2; its list %3 has %4")
+                                        .arg(grid->objectName(), column.field, list->objectName(),
+                                             list->fieldNames().join(QLatin1Char(',')))));
+        }
+    }
 }
 
 int main(int argc, char *argv[])

@@ -1,6 +1,7 @@
 #include "accounts/accountpanel.h"
 
 #include "accounts/accountchangestore.h"
+#include "accounts/accountcolumns.h"
 #include "accounts/accountstore.h"
 #include "accounts/passworddialog.h"
 #include "core/textlimits.h"
@@ -31,11 +32,11 @@ const QString maskedPassword = QStringLiteral("******");
 QList<GridColumn> accountColumns()
 {
     return {
-        GridColumn::of(u"zhanghao", u"帐号", 90).unsorted().unfiltered(),
-        GridColumn::of(u"mima", u"密码", 80).unsorted().unfiltered(),
-        GridColumn::of(u"del", u"删除", 50).checkBoxes().unsorted().unfiltered(),
-        GridColumn::of(u"rygl", u"帐号管理", 70).checkBoxes().unsorted().unfiltered(),
-        GridColumn::of(u"grxx", u"查看个人信息", 90).checkBoxes().unsorted().unfiltered(),
+        GridColumn::of(AccountColumn::zhanghao, u"帐号", 90).unsorted().unfiltered(),
+        GridColumn::of(AccountColumn::mima, u"密码", 80).unsorted().unfiltered(),
+        GridColumn::of(AccountColumn::del, u"删除", 50).checkBoxes().unsorted().unfiltered(),
+        GridColumn::of(AccountColumn::rygl, u"帐号管理", 70).checkBoxes().unsorted().unfiltered(),
+        GridColumn::of(AccountColumn::grxx, u"查看个人信息", 90).checkBoxes().unsorted().unfiltered(),
     };
 }
 
@@ -118,8 +119,7 @@ AccountPanel::AccountPanel(const QSqlDatabase &db, const LoginState &login, QWid
     auto *view = m_grid->findChild<QTableView *>();
     connect(view, &QTableView::clicked, this, [this](const QModelIndex &index) {
         const QString field = m_grid->columns().value(index.column()).field;
-        if (field != QStringLiteral("del") && field != QStringLiteral("rygl") &&
-            field != QStringLiteral("grxx"))
+        if (field != AccountColumn::del && field != AccountColumn::rygl && field != AccountColumn::grxx)
             return;
         m_grid->setCurrentShownRow(index.row());
         runReported([&] { toggleRight(m_grid->currentSourceRow(), field); });
@@ -173,7 +173,7 @@ void AccountPanel::addClick()
 void AccountPanel::deleteClick()
 {
     const int row = m_grid->currentSourceRow();
-    const int id = row < 0 ? 0 : sqlInt(m_list->value(row, QStringLiteral("id")));
+    const int id = row < 0 ? 0 : sqlInt(m_list->value(row, AccountColumn::id));
     // A deletion that would be refused is refused before the question, so 确定 never leads to a refusal.
     if (m_login.mayDelete() && row >= 0) {
         const QString refusal = accountDeletionRefusal(m_db, id, m_login.account);
@@ -202,8 +202,8 @@ void AccountPanel::resetPasswordClick()
         info(QStringLiteral("请先在列表中选择要重置密码的帐号！"), this);
         return;
     }
-    const int id = sqlInt(m_list->value(row, QStringLiteral("id")));
-    const QString name = sqlText(m_list->value(row, QStringLiteral("zhanghao")));
+    const int id = sqlInt(m_list->value(row, AccountColumn::id));
+    const QString name = sqlText(m_list->value(row, AccountColumn::zhanghao));
     PasswordDialog dialog(
         QStringLiteral("重置帐号“%1”的密码").arg(name), false,
         [this, id](const QString &, const QString &password, const QString &again) {
@@ -218,18 +218,18 @@ void AccountPanel::toggleRight(int sourceRow, const QString &field)
 {
     if (sourceRow < 0)
         return;
-    const int id = sqlInt(m_list->value(sourceRow, QStringLiteral("id")));
-    const QString name = sqlText(m_list->value(sourceRow, QStringLiteral("zhanghao")));
-    bool mayDelete = sqlInt(m_list->value(sourceRow, QStringLiteral("del"))) != 0;
-    bool mayManage = sqlInt(m_list->value(sourceRow, QStringLiteral("rygl"))) != 0;
-    bool mayViewPersonal = sqlInt(m_list->value(sourceRow, QStringLiteral("grxx"))) != 0;
-    bool &changed = field == QStringLiteral("del")    ? mayDelete
-                    : field == QStringLiteral("rygl") ? mayManage
-                                                      : mayViewPersonal;
+    const int id = sqlInt(m_list->value(sourceRow, AccountColumn::id));
+    const QString name = sqlText(m_list->value(sourceRow, AccountColumn::zhanghao));
+    bool mayDelete = sqlInt(m_list->value(sourceRow, AccountColumn::del)) != 0;
+    bool mayManage = sqlInt(m_list->value(sourceRow, AccountColumn::rygl)) != 0;
+    bool mayViewPersonal = sqlInt(m_list->value(sourceRow, AccountColumn::grxx)) != 0;
+    bool &changed = field == AccountColumn::del    ? mayDelete
+                    : field == AccountColumn::rygl ? mayManage
+                                                   : mayViewPersonal;
     changed = !changed;
-    const QString right = field == QStringLiteral("del")    ? QStringLiteral("删除")
-                          : field == QStringLiteral("rygl") ? QStringLiteral("帐号管理")
-                                                            : QStringLiteral("查看个人信息");
+    const QString right = field == AccountColumn::del    ? QStringLiteral("删除")
+                          : field == AccountColumn::rygl ? QStringLiteral("帐号管理")
+                                                         : QStringLiteral("查看个人信息");
     const QString question =
         (changed ? QStringLiteral("给帐号“%1”%2权限吗？") : QStringLiteral("取消帐号“%1”的%2权限吗？"))
             .arg(name, right) +

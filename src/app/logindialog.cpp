@@ -1,5 +1,6 @@
 #include "app/logindialog.h"
 
+#include "accounts/accountcolumns.h"
 #include "accounts/loginlimitstore.h"
 #include "core/errors.h"
 #include "ui/errorreport.h"
@@ -98,7 +99,7 @@ void TForm2::showEvent(QShowEvent *event)
 
 void TForm2::FormShow()
 {
-    xlk_info(m_db, QStringLiteral("zhanghao"), QStringLiteral("zhanghao"), {}, m_accounts);
+    xlk_info(m_db, QStringLiteral("zhanghao"), AccountColumn::zhanghao, {}, m_accounts);
     if (const int preferred = m_accounts->findText(m_preferred); !m_preferred.isEmpty() && preferred >= 0) {
         m_accounts->setCurrentIndex(preferred);
         m_password->setFocus();

@@ -8,6 +8,7 @@
 #include "grid/gridexporter.h"
 #include "grid/memtable.h"
 #include "hygiene/hygienestore.h"
+#include "hygiene/inspectioncolumns.h"
 #include "ui/datepicker.h"
 #include "ui/deleteconfirmation.h"
 #include "ui/errorreport.h"
@@ -61,15 +62,15 @@ InspectionsPage::InspectionsPage(const QSqlDatabase &db, const LoginState &login
       m_login(login)
 {
     setObjectName(QStringLiteral("inspectionsPage"));
-    m_list->setDateTimeFields({QStringLiteral("jcrq")});
+    m_list->setDateTimeFields({InspectionColumn::jcrq});
     m_grid->setColumns({
-        GridColumn::of(u"louhao", u"楼号", 60).count(u"共0条"),
-        GridColumn::of(u"louceng", u"楼层", 50),
-        GridColumn::of(u"fangjianhao", u"房间号", 60),
-        GridColumn::of(u"jcrq", u"检查日期", 90),
-        GridColumn::of(u"fenshu", u"分数", 70).freeText(),
-        GridColumn::of(u"beizhu", u"备注", 200),
-        GridColumn::of(u"czy", u"检查人", 70),
+        GridColumn::of(InspectionColumn::louhao, u"楼号", 60).count(u"共0条"),
+        GridColumn::of(InspectionColumn::louceng, u"楼层", 50),
+        GridColumn::of(InspectionColumn::fangjianhao, u"房间号", 60),
+        GridColumn::of(InspectionColumn::jcrq, u"检查日期", 90),
+        GridColumn::of(InspectionColumn::fenshu, u"分数", 70).freeText(),
+        GridColumn::of(InspectionColumn::beizhu, u"备注", 200),
+        GridColumn::of(InspectionColumn::czy, u"检查人", 70),
     });
     m_grid->setMultiSelect(true);
     m_grid->exporter()->setTitle(QStringLiteral("卫生检查"));
@@ -80,11 +81,11 @@ InspectionsPage::InspectionsPage(const QSqlDatabase &db, const LoginState &login
     m_averagesGrid->setObjectName(QStringLiteral("DBGridInspectionAverages"));
     m_averagesGrid->setTable(m_averages);
     m_averagesGrid->setColumns({
-        GridColumn::of(u"louhao", u"楼号", 60),
-        GridColumn::of(u"louceng", u"楼层", 60),
-        GridColumn::of(u"cs", u"检查次数", 70),
-        GridColumn::of(u"pjf", u"平均分", 70).format(u"0.0"),
-        GridColumn::of(u"zdf", u"最低分", 70),
+        GridColumn::of(InspectionAverageColumn::louhao, u"楼号", 60),
+        GridColumn::of(InspectionAverageColumn::louceng, u"楼层", 60),
+        GridColumn::of(InspectionAverageColumn::cs, u"检查次数", 70),
+        GridColumn::of(InspectionAverageColumn::pjf, u"平均分", 70).format(u"0.0"),
+        GridColumn::of(InspectionAverageColumn::zdf, u"最低分", 70),
     });
     m_averagesGrid->setFilterRowVisible(false);
     m_averagesGrid->setFooterVisible(false);
@@ -217,11 +218,11 @@ void InspectionsPage::reloadList()
 
 void InspectionsPage::showAverageScore()
 {
-    const int column = m_grid->columnOf(QStringLiteral("fenshu"));
+    const int column = m_grid->columnOf(InspectionColumn::fenshu);
     double sum = 0;
     const int shown = m_grid->shownRowCount();
     for (int row = 0; row < shown; ++row)
-        sum += m_list->value(m_grid->sourceRow(row), QStringLiteral("fenshu")).toDouble();
+        sum += m_list->value(m_grid->sourceRow(row), InspectionColumn::fenshu).toDouble();
     m_grid->setFooterText(
         column, shown == 0 ? QString() : QStringLiteral("平均%1").arg(QString::number(sum / shown, 'f', 1)));
 }
@@ -311,7 +312,7 @@ void InspectionsPage::deleteClick()
         return;
     QList<int> ids;
     for (int row : m_grid->selectedSourceRows())
-        ids << sqlInt(m_list->value(row, QStringLiteral("id")));
+        ids << sqlInt(m_list->value(row, InspectionColumn::id));
     deleteInspections(m_db, ids, m_login.account);
     reloadList();
     if (!m_sheetTyped)
@@ -326,6 +327,6 @@ void InspectionsPage::listBelowScore()
              this);
         return;
     }
-    m_grid->setFilterText(m_grid->columnOf(QStringLiteral("fenshu")), QStringLiteral("<%1").arg(*score));
-    m_grid->setSortColumns({{m_grid->columnOf(QStringLiteral("fenshu")), Qt::AscendingOrder}});
+    m_grid->setFilterText(m_grid->columnOf(InspectionColumn::fenshu), QStringLiteral("<%1").arg(*score));
+    m_grid->setSortColumns({{m_grid->columnOf(InspectionColumn::fenshu), Qt::AscendingOrder}});
 }

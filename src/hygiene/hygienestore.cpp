@@ -7,6 +7,7 @@
 #include "db/registry.h"
 #include "db/sql.h"
 #include "db/transaction.h"
+#include "hygiene/inspectioncolumns.h"
 #include "oplog/oplogstore.h"
 
 #include <QHash>
@@ -201,31 +202,37 @@ void deleteInspections(const QSqlDatabase &db, const QList<int> &ids, const QStr
 
 QString inspectionsListStatement(bool tableExists)
 {
+    using namespace InspectionColumn;
     if (!tableExists)
-        return QStringLiteral(
-            "select null as id, null as louhao, null as louceng, null as fangjianhao, "
-            "null as jcrq, null as fenshu, null as beizhu, null as czy where 0=1 and :from<:to");
-    return QStringLiteral("select a.id,b.louhao,b.louceng,b.fangjianhao,a.jcrq,a.fenshu,a.beizhu,a.czy\n"
+        return QStringLiteral("select null as %1, null as %2, null as %3, null as %4, "
+                              "null as %5, null as %6, null as %7, null as %8 where 0=1 and :from<:to")
+            .arg(id, louhao, louceng, fangjianhao, jcrq, fenshu, beizhu, czy);
+    return QStringLiteral("select a.%1,b.%2,b.%3,b.%4,a.%5,a.%6,a.%7,a.%8\n"
                           // A score of a room deleted since is listed without its room, not left out.
                           "from weisheng as a left join fjset as b on a.fj_id=b.id\n"
-                          "where a.jcrq>=:from and a.jcrq<:to order by a.jcrq desc, a.id");
+                          "where a.jcrq>=:from and a.jcrq<:to order by a.jcrq desc, a.id")
+        .arg(id, louhao, louceng, fangjianhao, jcrq, fenshu, beizhu, czy);
 }
 
 QString inspectionAveragesStatement(bool tableExists)
 {
+    using namespace InspectionAverageColumn;
     if (!tableExists)
-        return QStringLiteral("select null as louhao, null as louceng, null as cs, null as pjf, null as zdf "
-                              "where 0=1 and :from<:to");
+        return QStringLiteral("select null as %1, null as %2, null as %3, null as %4, null as %5 "
+                              "where 0=1 and :from<:to")
+            .arg(louhao, louceng, cs, pjf, zdf);
     // One row per building, then its floors; the building's row first.
     return QStringLiteral(
-        "select louhao, louceng, cs, pjf, zdf from (\n"
-        "select b.louhao, '全楼' as louceng, 0 as px, count(*) as cs, avg(a.fenshu) as pjf, "
-        "min(a.fenshu) as zdf\n"
-        "from weisheng as a join fjset as b on a.fj_id=b.id where a.jcrq>=:from and a.jcrq<:to\n"
-        "group by b.louhao\n"
-        "union all\n"
-        "select b.louhao, b.louceng, 1 as px, count(*) as cs, avg(a.fenshu) as pjf, min(a.fenshu) as zdf\n"
-        "from weisheng as a join fjset as b on a.fj_id=b.id where a.jcrq>=:from and a.jcrq<:to\n"
-        "group by b.louhao, b.louceng) as t\n"
-        "order by louhao, px, louceng");
+               "select %1, %2, %3, %4, %5 from (\n"
+               "select b.louhao, '全楼' as %2, 0 as px, count(*) as %3, avg(a.fenshu) as %4, "
+               "min(a.fenshu) as %5\n"
+               "from weisheng as a join fjset as b on a.fj_id=b.id where a.jcrq>=:from and a.jcrq<:to\n"
+               "group by b.louhao\n"
+               "union all\n"
+               "select b.louhao, b.louceng, 1 as px, count(*) as %3, avg(a.fenshu) as %4, "
+               "min(a.fenshu) as %5\n"
+               "from weisheng as a join fjset as b on a.fj_id=b.id where a.jcrq>=:from and a.jcrq<:to\n"
+               "group by b.louhao, b.louceng) as t\n"
+               "order by louhao, px, louceng")
+        .arg(louhao, louceng, cs, pjf, zdf);
 }

@@ -229,16 +229,18 @@ void ImportDialog::preview()
 
 void ImportDialog::showPreview()
 {
-    QStringList fields = {QStringLiteral("hang"), QStringLiteral("jieguo")};
-    QList<GridColumn> columns = {GridColumn::of(u"hang", u"行号", 50).count(u"共0行"),
-                                 GridColumn::of(u"jieguo", u"结果", 220).freeText()};
+    const GridColumn verdict = GridColumn::of(u"jieguo", u"结果", 220).freeText();
+    QList<GridColumn> columns = {GridColumn::of(u"hang", u"行号", 50).count(u"共0行"), verdict};
     for (qsizetype f = 0; f < m_kind.fields.size(); ++f) {
         if (m_mapping.value(f, -1) < 0)
             continue;
-        fields << m_kind.fields.at(f).field;
         columns << GridColumn::of(m_kind.fields.at(f).field, m_kind.fields.at(f).title,
                                   columnWidth(m_kind.fields.at(f).field));
     }
+    // The table's fields are the grid's columns, in their order: the cells below follow it.
+    QStringList fields;
+    for (const GridColumn &column : std::as_const(columns))
+        fields << column.field;
     QVector<QVariant> cells;
     const qsizetype shown = m_preview.verdicts.size();
     cells.reserve(shown * fields.size());
@@ -252,7 +254,7 @@ void ImportDialog::showPreview()
     m_rows->setRows(fields, std::move(cells));
     m_grid->setColumns(columns);
     const int refused = int(shown) - m_preview.ready;
-    m_grid->setFooterText(1, QStringLiteral("可导入%1行").arg(m_preview.ready));
+    m_grid->setFooterText(m_grid->columnOf(verdict.field), QStringLiteral("可导入%1行").arg(m_preview.ready));
     if (!m_table.titles.isEmpty())
         m_summary->setText(QStringLiteral("共%1行：可导入%2行，不能导入%3行。")
                                .arg(shown)

@@ -75,6 +75,15 @@ QStringList ticked(const QListWidget *list)
     return out.size() == list->count() ? QStringList() : out;
 }
 
+// The fields of a table the dialog fills itself: the columns its grid shows, in their order.
+QStringList fieldsOf(const QList<GridColumn> &columns)
+{
+    QStringList fields;
+    for (const GridColumn &column : columns)
+        fields << column.field;
+    return fields;
+}
+
 } // namespace
 
 IntakeDialog::IntakeDialog(const QSqlDatabase &db, const QString &registrar, QWidget *parent)
@@ -365,11 +374,19 @@ void IntakeDialog::propose()
 
 void IntakeDialog::showRows()
 {
-    const QStringList fields = {
-        QStringLiteral("hang"),      QStringLiteral("xingming"), QStringLiteral("sex"),
-        QStringLiteral("bumen"),     QStringLiteral("banji"),    QStringLiteral("chuanghao"),
-        QStringLiteral("louhao"),    QStringLiteral("louceng"),  QStringLiteral("fangjianhao"),
-        QStringLiteral("chuangwei"), QStringLiteral("shuoming")};
+    const QList<GridColumn> columns = {
+        GridColumn::of(u"hang", m_fromSheet ? u"行号" : u"序号", 50).count(u"共0人"),
+        GridColumn::of(u"xingming", u"姓名", 80),
+        GridColumn::of(u"sex", u"性别", 40),
+        GridColumn::of(u"bumen", u"部门", 90),
+        GridColumn::of(u"banji", u"班级", 60),
+        GridColumn::of(u"chuanghao", u"身份证", 150),
+        GridColumn::of(u"louhao", u"楼号", 70),
+        GridColumn::of(u"louceng", u"楼层", 50),
+        GridColumn::of(u"fangjianhao", u"房间", 60),
+        GridColumn::of(u"chuangwei", u"床位", 40),
+        GridColumn::of(u"shuoming", u"说明", 320).freeText()};
+    const QStringList fields = fieldsOf(columns);
     QVector<QVariant> cells;
     cells.reserve(m_rows.size() * fields.size());
     int next = 0;
@@ -387,13 +404,7 @@ void IntakeDialog::showRows()
     }
     const int current = m_grid->currentSourceRow();
     m_table_->setRows(fields, std::move(cells));
-    m_grid->setColumns({GridColumn::of(u"hang", m_fromSheet ? u"行号" : u"序号", 50).count(u"共0人"),
-                        GridColumn::of(u"xingming", u"姓名", 80), GridColumn::of(u"sex", u"性别", 40),
-                        GridColumn::of(u"bumen", u"部门", 90), GridColumn::of(u"banji", u"班级", 60),
-                        GridColumn::of(u"chuanghao", u"身份证", 150), GridColumn::of(u"louhao", u"楼号", 70),
-                        GridColumn::of(u"louceng", u"楼层", 50), GridColumn::of(u"fangjianhao", u"房间", 60),
-                        GridColumn::of(u"chuangwei", u"床位", 40),
-                        GridColumn::of(u"shuoming", u"说明", 320).freeText()});
+    m_grid->setColumns(columns);
     for (int shown = 0; current >= 0 && shown < m_grid->shownRowCount(); ++shown)
         if (m_grid->sourceRow(shown) == current) {
             m_grid->setCurrentShownRow(shown);
@@ -426,10 +437,15 @@ void IntakeDialog::showRooms()
             return c < 0;
         return compareNatural(x.room, y.room) < 0;
     });
-    const QStringList fields = {QStringLiteral("louhao"),      QStringLiteral("louceng"),
-                                QStringLiteral("fangjianhao"), QStringLiteral("xingbie"),
-                                QStringLiteral("biaopei"),     QStringLiteral("yuanzhu"),
-                                QStringLiteral("xinfenpei"),   QStringLiteral("kongchuang")};
+    const QList<GridColumn> columns = {GridColumn::of(u"louhao", u"楼号", 80).count(u"共0间"),
+                                       GridColumn::of(u"louceng", u"楼层", 60),
+                                       GridColumn::of(u"fangjianhao", u"房间", 70),
+                                       GridColumn::of(u"xingbie", u"性别", 50),
+                                       GridColumn::of(u"biaopei", u"标配", 50).sum(u"#"),
+                                       GridColumn::of(u"yuanzhu", u"原住", 50).sum(u"#"),
+                                       GridColumn::of(u"xinfenpei", u"新分配", 60).sum(u"#"),
+                                       GridColumn::of(u"kongchuang", u"分配后空床", 80).sum(u"#")};
+    const QStringList fields = fieldsOf(columns);
     QVector<QVariant> cells;
     for (int r : used) {
         const IntakeRoom &room = m_rooms.rooms.at(r);
@@ -438,12 +454,7 @@ void IntakeDialog::showRooms()
               << QVariant(qlonglong(room.beds - room.lodged - placedIn.at(r)));
     }
     m_roomTable->setRows(fields, std::move(cells));
-    m_roomGrid->setColumns(
-        {GridColumn::of(u"louhao", u"楼号", 80).count(u"共0间"), GridColumn::of(u"louceng", u"楼层", 60),
-         GridColumn::of(u"fangjianhao", u"房间", 70), GridColumn::of(u"xingbie", u"性别", 50),
-         GridColumn::of(u"biaopei", u"标配", 50).sum(u"#"), GridColumn::of(u"yuanzhu", u"原住", 50).sum(u"#"),
-         GridColumn::of(u"xinfenpei", u"新分配", 60).sum(u"#"),
-         GridColumn::of(u"kongchuang", u"分配后空床", 80).sum(u"#")});
+    m_roomGrid->setColumns(columns);
 }
 
 void IntakeDialog::showFigures()
@@ -577,10 +588,14 @@ bool IntakeDialog::commit()
 void IntakeDialog::showNotice()
 {
     // The notice: the placed residents only, with their room and bed.
-    const QStringList fields = {QStringLiteral("xingming"), QStringLiteral("bumen"),
-                                QStringLiteral("banji"),    QStringLiteral("louhao"),
-                                QStringLiteral("louceng"),  QStringLiteral("fangjianhao"),
-                                QStringLiteral("chuangwei")};
+    const QList<GridColumn> columns = {GridColumn::of(u"xingming", u"姓名", 90).count(u"共0人"),
+                                       GridColumn::of(u"bumen", u"部门", 120),
+                                       GridColumn::of(u"banji", u"班级", 80),
+                                       GridColumn::of(u"louhao", u"楼号", 90),
+                                       GridColumn::of(u"louceng", u"楼层", 70),
+                                       GridColumn::of(u"fangjianhao", u"房间", 70),
+                                       GridColumn::of(u"chuangwei", u"床位", 50)};
+    const QStringList fields = fieldsOf(columns);
     QVector<QVariant> cells;
     for (qsizetype i = 0; i < m_ready.size(); ++i) {
         const Placement &p = m_allocation.placements.at(i);
@@ -592,11 +607,7 @@ void IntakeDialog::showNotice()
               << room.room << QVariant(qlonglong(p.bed));
     }
     m_table_->setRows(fields, std::move(cells));
-    m_grid->setColumns({GridColumn::of(u"xingming", u"姓名", 90).count(u"共0人"),
-                        GridColumn::of(u"bumen", u"部门", 120), GridColumn::of(u"banji", u"班级", 80),
-                        GridColumn::of(u"louhao", u"楼号", 90), GridColumn::of(u"louceng", u"楼层", 70),
-                        GridColumn::of(u"fangjianhao", u"房间", 70),
-                        GridColumn::of(u"chuangwei", u"床位", 50)});
+    m_grid->setColumns(columns);
     m_figures->setText(
         QStringLiteral("已为%1人分配床位并登记入住。下表为分配通知，可以打印或导出。").arg(m_lodged));
     m_commitButton->setEnabled(false);

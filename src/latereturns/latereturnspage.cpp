@@ -6,6 +6,7 @@
 #include "grid/datagrid.h"
 #include "grid/gridexporter.h"
 #include "grid/memtable.h"
+#include "latereturns/latereturncolumns.h"
 #include "latereturns/latereturnstore.h"
 #include "oplog/personaldataguard.h"
 #include "residents/residentchooser.h"
@@ -49,35 +50,37 @@ LateReturnsPage::LateReturnsPage(const QSqlDatabase &db, const LoginState &login
       m_login(login)
 {
     setObjectName(QStringLiteral("lateReturnsPage"));
-    m_list->setDateTimeFields({QStringLiteral("wgsj")});
+    m_list->setDateTimeFields({LateReturnColumn::wgsj});
     m_grid->setColumns({
-        GridColumn::of(u"wgsj", u"晚归时间", 140).count(u"共0次").fits(u"2026-12-31 23:59:59"),
-        GridColumn::of(u"xingming", u"姓名", 70).personalData(PersonalKind::Name),
-        GridColumn::of(u"sfz", u"身份证号", 150)
+        GridColumn::of(LateReturnColumn::wgsj, u"晚归时间", 140).count(u"共0次").fits(u"2026-12-31 23:59:59"),
+        GridColumn::of(LateReturnColumn::xingming, u"姓名", 70).personalData(PersonalKind::Name),
+        GridColumn::of(LateReturnColumn::sfz, u"身份证号", 150)
             .fits(u"110101199003071234")
             .personalData(PersonalKind::IdentityNumber),
-        GridColumn::of(u"louhao", u"楼号", 60).fits(u"10号楼"),
-        GridColumn::of(u"louceng", u"楼层", 50),
-        GridColumn::of(u"fangjianhao", u"房号", 50),
-        GridColumn::of(u"yuanyin", u"原因", 160),
-        GridColumn::of(u"czy", u"登记人", 70),
+        GridColumn::of(LateReturnColumn::louhao, u"楼号", 60).fits(u"10号楼"),
+        GridColumn::of(LateReturnColumn::louceng, u"楼层", 50),
+        GridColumn::of(LateReturnColumn::fangjianhao, u"房号", 50),
+        GridColumn::of(LateReturnColumn::yuanyin, u"原因", 160),
+        GridColumn::of(LateReturnColumn::czy, u"登记人", 70),
     });
     m_grid->exporter()->setTitle(QStringLiteral("晚归登记"));
     guardPersonalData(m_grid, m_db, m_login, QStringLiteral("晚归登记"));
 
     m_counts = new MemTable(this);
     m_counts->setObjectName(QStringLiteral("MemTableLateCounts"));
-    m_counts->setDateTimeFields({QStringLiteral("zuihou")});
+    m_counts->setDateTimeFields({LateReturnCountColumn::zuihou});
     m_countsGrid = new DataGrid(this);
     m_countsGrid->setObjectName(QStringLiteral("DBGridLateCounts"));
     m_countsGrid->setTable(m_counts);
     m_countsGrid->setColumns({
-        GridColumn::of(u"xingming", u"姓名", 70).count(u"共0人").personalData(PersonalKind::Name),
-        GridColumn::of(u"sfz", u"身份证号", 150)
+        GridColumn::of(LateReturnCountColumn::xingming, u"姓名", 70)
+            .count(u"共0人")
+            .personalData(PersonalKind::Name),
+        GridColumn::of(LateReturnCountColumn::sfz, u"身份证号", 150)
             .fits(u"110101199003071234")
             .personalData(PersonalKind::IdentityNumber),
-        GridColumn::of(u"cishu", u"晚归次数", 70).sum(u"0"),
-        GridColumn::of(u"zuihou", u"最近一次", 140).fits(u"2026-12-31 23:59:59"),
+        GridColumn::of(LateReturnCountColumn::cishu, u"晚归次数", 70).sum(u"0"),
+        GridColumn::of(LateReturnCountColumn::zuihou, u"最近一次", 140).fits(u"2026-12-31 23:59:59"),
     });
     m_countsGrid->exporter()->setTitle(QStringLiteral("晚归次数统计"));
     guardPersonalData(m_countsGrid, m_db, m_login, QStringLiteral("晚归次数统计"));
@@ -208,7 +211,7 @@ void LateReturnsPage::deleteClick()
     // A record another operator deleted meanwhile is said so; the list is read again either way.
     if (row >= 0)
         if (const QString refusal =
-                deleteLateReturn(m_db, sqlInt(m_list->value(row, QStringLiteral("id"))), m_login.account);
+                deleteLateReturn(m_db, sqlInt(m_list->value(row, LateReturnColumn::id)), m_login.account);
             !refusal.isEmpty())
             info(refusal, this);
     reloadList();

@@ -6,6 +6,7 @@
 #include "db/registry.h"
 #include "db/sql.h"
 #include "db/transaction.h"
+#include "latereturns/latereturncolumns.h"
 #include "oplog/oplogstore.h"
 #include "residents/lodgedresidentstore.h"
 
@@ -33,25 +34,30 @@ bool hasLateReturnsTable(const QSqlDatabase &db)
 
 QString lateReturnsListStatement(bool tableExists)
 {
+    using namespace LateReturnColumn;
     if (!tableExists)
-        return QStringLiteral(
-            "select null as id, null as ry_id, null as xingming, null as sfz, null as louhao, "
-            "null as louceng, null as fangjianhao, null as wgsj, null as yuanyin, "
-            "null as czy where 1=0 and :from<:to");
-    return QStringLiteral("select id,ry_id,xingming,sfz,louhao,louceng,fangjianhao,wgsj,yuanyin,czy\n"
-                          "from wangui where wgsj>=:from and wgsj<:to order by wgsj desc, id desc");
+        return QStringLiteral("select null as %1, null as %2, null as %3, null as %4, null as %5, "
+                              "null as %6, null as %7, null as %8, null as %9, "
+                              "null as %10 where 1=0 and :from<:to")
+            .arg(id, ry_id, xingming, sfz, louhao, louceng, fangjianhao, wgsj, yuanyin, czy);
+    return QStringLiteral("select %1,%2,%3,%4,%5,%6,%7,%8,%9,%10\n"
+                          "from wangui where wgsj>=:from and wgsj<:to order by wgsj desc, id desc")
+        .arg(id, ry_id, xingming, sfz, louhao, louceng, fangjianhao, wgsj, yuanyin, czy);
 }
 
 QString lateReturnCountsStatement(bool tableExists)
 {
+    using namespace LateReturnCountColumn;
     if (!tableExists)
-        return QStringLiteral("select null as ry_id, null as xingming, null as sfz, null as cishu, "
-                              "null as zuihou where 1=0 and :from<:to");
+        return QStringLiteral("select null as %1, null as %2, null as %3, null as %4, "
+                              "null as %5 where 1=0 and :from<:to")
+            .arg(ry_id, xingming, sfz, cishu, zuihou);
     // The name and identity number of the latest record stand for the resident.
-    return QStringLiteral("select ry_id, max(xingming) as xingming, max(sfz) as sfz, count(*) as cishu,\n"
-                          " max(wgsj) as zuihou\n"
+    return QStringLiteral("select %1, max(xingming) as %2, max(sfz) as %3, count(*) as %4,\n"
+                          " max(wgsj) as %5\n"
                           "from wangui where wgsj>=:from and wgsj<:to\n"
-                          "group by ry_id order by cishu desc, xingming");
+                          "group by ry_id order by %4 desc, %2")
+        .arg(ry_id, xingming, sfz, cishu, zuihou);
 }
 
 QString addLateReturn(const QSqlDatabase &db, const LateReturnInput &input)

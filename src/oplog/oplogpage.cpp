@@ -4,6 +4,7 @@
 #include "grid/datagrid.h"
 #include "grid/gridexporter.h"
 #include "grid/memtable.h"
+#include "oplog/oplogcolumns.h"
 #include "oplog/oplogstore.h"
 #include "ui/datepicker.h"
 #include "ui/errorreport.h"
@@ -19,16 +20,16 @@ OpLogPage::OpLogPage(const QSqlDatabase &db, QWidget *parent)
     : ListPage(db, QStringLiteral("MemTableOpLog"), QStringLiteral("DBGridOpLog"), parent)
 {
     setObjectName(QStringLiteral("oplogPage"));
-    m_list->setDateTimeFields({QStringLiteral("sj")});
+    m_list->setDateTimeFields({OperationLogColumn::sj});
     m_grid->setColumns({
-        GridColumn::of(u"sj", u"时间", 140).count(u"共0条"),
-        GridColumn::of(u"zhanghao", u"帐号", 70),
-        GridColumn::of(u"dongzuo", u"动作", 90),
-        GridColumn::of(u"louhao", u"楼号", 60),
-        GridColumn::of(u"louceng", u"楼层", 50),
-        GridColumn::of(u"fangjianhao", u"房间号", 60),
-        GridColumn::of(u"xingming", u"姓名", 70).personalData(PersonalKind::Name),
-        GridColumn::of(u"neirong", u"内容", 300).personalData(PersonalKind::Mentions),
+        GridColumn::of(OperationLogColumn::sj, u"时间", 140).count(u"共0条"),
+        GridColumn::of(OperationLogColumn::zhanghao, u"帐号", 70),
+        GridColumn::of(OperationLogColumn::dongzuo, u"动作", 90),
+        GridColumn::of(OperationLogColumn::louhao, u"楼号", 60),
+        GridColumn::of(OperationLogColumn::louceng, u"楼层", 50),
+        GridColumn::of(OperationLogColumn::fangjianhao, u"房间号", 60),
+        GridColumn::of(OperationLogColumn::xingming, u"姓名", 70).personalData(PersonalKind::Name),
+        GridColumn::of(OperationLogColumn::neirong, u"内容", 300).personalData(PersonalKind::Mentions),
     });
     m_grid->exporter()->setTitle(QStringLiteral("操作日志"));
 

@@ -3,6 +3,7 @@
 #include "db/dialect.h"
 #include "db/registry.h"
 #include "db/sql.h"
+#include "oplog/oplogcolumns.h"
 
 QString operationLogTable()
 {
@@ -100,11 +101,13 @@ QString changeSummary(const QList<FieldChange> &changes)
 
 QString operationLogStatement(bool tableExists)
 {
+    using namespace OperationLogColumn;
     if (!tableExists)
-        return QStringLiteral(
-            "select null as id, null as sj, null as zhanghao, null as dongzuo, null as louhao, "
-            "null as louceng, null as fangjianhao, null as xingming, null as neirong "
-            "where 0 and :from<:to");
-    return QStringLiteral("select id,sj,zhanghao,dongzuo,louhao,louceng,fangjianhao,xingming,neirong "
-                          "from caozuorizhi where sj>=:from and sj<:to order by sj desc, id desc");
+        return QStringLiteral("select null as %1, null as %2, null as %3, null as %4, null as %5, "
+                              "null as %6, null as %7, null as %8, null as %9 "
+                              "where 0 and :from<:to")
+            .arg(id, sj, zhanghao, dongzuo, louhao, louceng, fangjianhao, xingming, neirong);
+    return QStringLiteral("select %1,%2,%3,%4,%5,%6,%7,%8,%9 "
+                          "from caozuorizhi where sj>=:from and sj<:to order by sj desc, id desc")
+        .arg(id, sj, zhanghao, dongzuo, louhao, louceng, fangjianhao, xingming, neirong);
 }

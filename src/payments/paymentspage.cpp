@@ -9,6 +9,7 @@
 #include "grid/gridexporter.h"
 #include "grid/memtable.h"
 #include "oplog/personaldataguard.h"
+#include "payments/paymentcolumns.h"
 #include "payments/receiptprint.h"
 #include "ui/datepicker.h"
 #include "ui/deleteconfirmation.h"
@@ -47,15 +48,16 @@ QLineEdit *lineEdit(QWidget *parent, const char *name)
 QList<GridColumn> unpaidColumns(UnpaidGrouping grouping)
 {
     QList<GridColumn> columns = {
-        GridColumn::of(u"louhao", u"楼号", 60),
-        GridColumn::of(u"louceng", u"楼层", 50),
-        GridColumn::of(u"fangjianhao", u"房间号", 60),
-        GridColumn::of(u"bs", u"未缴笔数", 70).sum(u"#"),
-        GridColumn::of(u"je", u"未缴金额", 90).format(u"￥0.00").sum(u"￥0.00"),
+        GridColumn::of(UnpaidColumn::louhao, u"楼号", 60),
+        GridColumn::of(UnpaidColumn::louceng, u"楼层", 50),
+        GridColumn::of(UnpaidColumn::fangjianhao, u"房间号", 60),
+        GridColumn::of(UnpaidColumn::bs, u"未缴笔数", 70).sum(u"#"),
+        GridColumn::of(UnpaidColumn::je, u"未缴金额", 90).format(u"￥0.00").sum(u"￥0.00"),
     };
     if (grouping == UnpaidGrouping::Resident)
-        columns.prepend(
-            GridColumn::of(u"xingming", u"姓名", 70).count(u"共0人").personalData(PersonalKind::Name));
+        columns.prepend(GridColumn::of(UnpaidColumn::xingming, u"姓名", 70)
+                            .count(u"共0人")
+                            .personalData(PersonalKind::Name));
     else
         columns.first().count(u"共0间");
     return columns;
@@ -69,16 +71,16 @@ PaymentsPage::PaymentsPage(const QSqlDatabase &db, const LoginState &login, QWid
 {
     setObjectName(QStringLiteral("paymentsPage"));
     m_grid->setColumns({
-        GridColumn::of(u"lb", u"类别", 60).count(u"共0条"),
-        GridColumn::of(u"louhao", u"楼号", 50),
-        GridColumn::of(u"louceng", u"楼层", 50),
-        GridColumn::of(u"fangjianhao", u"房间号", 55),
-        GridColumn::of(u"xingming", u"姓名", 60).personalData(PersonalKind::Name),
-        GridColumn::of(u"xiangmu", u"项目", 85),
-        GridColumn::of(u"jine", u"金额", 80).format(u"￥0.00").sum(u"￥0.00"),
-        GridColumn::of(u"zt", u"状态", 45),
-        GridColumn::of(u"jfrq", u"缴费日期", 85),
-        GridColumn::of(u"czy", u"经办人", 60),
+        GridColumn::of(PaymentColumn::lb, u"类别", 60).count(u"共0条"),
+        GridColumn::of(PaymentColumn::louhao, u"楼号", 50),
+        GridColumn::of(PaymentColumn::louceng, u"楼层", 50),
+        GridColumn::of(PaymentColumn::fangjianhao, u"房间号", 55),
+        GridColumn::of(PaymentColumn::xingming, u"姓名", 60).personalData(PersonalKind::Name),
+        GridColumn::of(PaymentColumn::xiangmu, u"项目", 85),
+        GridColumn::of(PaymentColumn::jine, u"金额", 80).format(u"￥0.00").sum(u"￥0.00"),
+        GridColumn::of(PaymentColumn::zt, u"状态", 45),
+        GridColumn::of(PaymentColumn::jfrq, u"缴费日期", 85),
+        GridColumn::of(PaymentColumn::czy, u"经办人", 60),
     });
     m_grid->setMultiSelect(true);
     m_grid->exporter()->setTitle(QStringLiteral("缴费管理"));
@@ -183,6 +185,11 @@ QString PaymentsPage::listStatement() const
     return paymentsListStatement(m_db);
 }
 
+QStringList PaymentsPage::keyFields() const
+{
+    return {PaymentColumn::lb, PaymentColumn::yid};
+}
+
 void PaymentsPage::opened()
 {
     m_picker->refillBuildings();
@@ -245,8 +252,8 @@ QList<PaymentKey> PaymentsPage::chosenKeys() const
     if (m_grid->shownRowCount() == 0)
         return keys;
     for (int row : m_grid->selectedSourceRows())
-        if (const std::optional<PaymentKind> kind = paymentKindOf(m_list->text(row, QStringLiteral("lb"))))
-            keys.append({*kind, sqlInt(m_list->value(row, QStringLiteral("yid")))});
+        if (const std::optional<PaymentKind> kind = paymentKindOf(m_list->text(row, PaymentColumn::lb)))
+            keys.append({*kind, sqlInt(m_list->value(row, PaymentColumn::yid))});
     return keys;
 }
 

@@ -37,7 +37,7 @@ public:
 protected:
     QString listStatement() const override;
     // A reading and a fee may share an id: the kind tells them apart.
-    QStringList keyFields() const override { return {QStringLiteral("lb"), QStringLiteral("yid")}; }
+    QStringList keyFields() const override;
     void opened() override;
 
 private:

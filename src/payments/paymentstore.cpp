@@ -11,6 +11,7 @@
 #include "db/transaction.h"
 #include "oplog/oplogstore.h"
 #include "payments/money.h"
+#include "payments/paymentcolumns.h"
 #include "readings/settingstore.h"
 
 namespace {
@@ -159,25 +160,24 @@ bool hasFees(const QSqlDatabase &db)
 
 QString paymentsListStatement(const QSqlDatabase &db)
 {
-    return QStringLiteral(
-               "select lb, yid, louhao, louceng, fangjianhao, xingming, xiangmu, jine, zt, jfrq, czy "
-               "from (\n%1) as t\norder by louhao, louceng, fangjianhao, lb, xiangmu")
-        .arg(paymentRows(db));
+    using namespace PaymentColumn;
+    return QStringLiteral("select %1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11 "
+                          "from (\n%12) as t\norder by louhao, louceng, fangjianhao, lb, xiangmu")
+        .arg(lb, yid, louhao, louceng, fangjianhao, xingming, xiangmu, jine, zt, jfrq, czy, paymentRows(db));
 }
 
 QString unpaidListStatement(const QSqlDatabase &db, UnpaidGrouping grouping)
 {
+    using namespace UnpaidColumn;
     if (grouping == UnpaidGrouping::Room)
-        return QStringLiteral(
-                   "select louhao, louceng, fangjianhao, count(*) as bs, sum(jine) as je from (\n%1) "
-                   "as t\nwhere zt='未缴'\ngroup by louhao, louceng, fangjianhao\n"
-                   "order by louhao, louceng, fangjianhao")
-            .arg(paymentRows(db));
-    return QStringLiteral(
-               "select xingming, louhao, louceng, fangjianhao, count(*) as bs, sum(jine) as je from "
-               "(\n%1) as t\nwhere zt='未缴' and lb='住宿费'\n"
-               "group by xingming, louhao, louceng, fangjianhao\norder by xingming")
-        .arg(paymentRows(db));
+        return QStringLiteral("select %1, %2, %3, count(*) as %4, sum(jine) as %5 from (\n%6) "
+                              "as t\nwhere zt='未缴'\ngroup by louhao, louceng, fangjianhao\n"
+                              "order by louhao, louceng, fangjianhao")
+            .arg(louhao, louceng, fangjianhao, bs, je, paymentRows(db));
+    return QStringLiteral("select %1, %2, %3, %4, count(*) as %5, sum(jine) as %6 from "
+                          "(\n%7) as t\nwhere zt='未缴' and lb='住宿费'\n"
+                          "group by xingming, louhao, louceng, fangjianhao\norder by xingming")
+        .arg(xingming, louhao, louceng, fangjianhao, bs, je, paymentRows(db));
 }
 
 QList<FeeResident> lodgedResidents(const QSqlDatabase &db, const QString &louhao, const QString &louceng,

@@ -9,6 +9,7 @@
 #include "grid/memtable.h"
 #include "readings/meterinputs.h"
 #include "readings/meterstore.h"
+#include "readings/readingcolumns.h"
 #include "readings/readingstore.h"
 #include "report/gridreport.h"
 #include "ui/datepicker.h"
@@ -40,22 +41,24 @@ QLineEdit *amountEdit(QWidget *parent, const char *name)
 QList<GridColumn> readingColumns(bool withMeters)
 {
     QList<GridColumn> columns = {
-        GridColumn::of(u"louhao", u"楼号", 60),
-        GridColumn::of(u"louceng", u"楼层", 60),
-        GridColumn::of(u"fangjianhao", u"房号", 60),
-        GridColumn::of(u"sfpcrq", u"盘查日期", 90),
-        // Quantities and money keep their decimals: 25.50 is never shown as 26.
-        GridColumn::of(u"sf", u"水量", 80).format(u"0.##").sum(u"0.##"),
-        GridColumn::of(u"df", u"电量", 80).format(u"0.##").sum(u"0.##"),
-        GridColumn::of(u"shuifeijine", u"水费金额", 80).format(u"￥0.00").sum(u"￥0.00"),
-        GridColumn::of(u"dianfeijine", u"电费金额", 80).format(u"￥0.00").sum(u"￥0.00"),
-        GridColumn::of(u"csbz", u"标识", 60),
-        GridColumn::of(u"czy", u"操作人", 70),
+        GridColumn::of(ReadingColumn::louhao, u"楼号", 60),
+        GridColumn::of(ReadingColumn::louceng, u"楼层", 60),
+        GridColumn::of(ReadingColumn::fangjianhao, u"房号", 60),
+        GridColumn::of(ReadingColumn::sfpcrq, u"盘查日期", 90),
     };
-    if (withMeters) {
-        columns.insert(4, GridColumn::of(u"dbds", u"电表读数", 80).format(u"0.##").blankWhenNull());
-        columns.insert(4, GridColumn::of(u"sbds", u"水表读数", 80).format(u"0.##").blankWhenNull());
-    }
+    // The meters' values after the date, when the file has them.
+    if (withMeters)
+        columns << GridColumn::of(ReadingColumn::sbds, u"水表读数", 80).format(u"0.##").blankWhenNull()
+                << GridColumn::of(ReadingColumn::dbds, u"电表读数", 80).format(u"0.##").blankWhenNull();
+    columns << QList<GridColumn>{
+        // Quantities and money keep their decimals: 25.50 is never shown as 26.
+        GridColumn::of(ReadingColumn::sf, u"水量", 80).format(u"0.##").sum(u"0.##"),
+        GridColumn::of(ReadingColumn::df, u"电量", 80).format(u"0.##").sum(u"0.##"),
+        GridColumn::of(ReadingColumn::shuifeijine, u"水费金额", 80).format(u"￥0.00").sum(u"￥0.00"),
+        GridColumn::of(ReadingColumn::dianfeijine, u"电费金额", 80).format(u"￥0.00").sum(u"￥0.00"),
+        GridColumn::of(ReadingColumn::csbz, u"标识", 60),
+        GridColumn::of(ReadingColumn::czy, u"操作人", 70),
+    };
     return columns;
 }
 
@@ -69,7 +72,7 @@ ReadingsPage::ReadingsPage(const QSqlDatabase &db, const LoginState &login, QWid
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(buildInputPanel());
 
-    m_list->setDateTimeFields({QStringLiteral("sfpcrq")});
+    m_list->setDateTimeFields({ReadingColumn::sfpcrq});
     m_grid->setColumns(readingColumns(false));
     m_grid->exporter()->setTitle(QStringLiteral("水费电费信息"));
     m_print = new GridPrint(m_grid, QStringLiteral("sdf.apt"), this);
@@ -246,7 +249,7 @@ void ReadingsPage::deleteClick()
         return;
     const int row = m_grid->currentSourceRow();
     if (row >= 0)
-        deleteReading(m_db, sqlInt(m_list->value(row, QStringLiteral("id"))), m_login.account);
+        deleteReading(m_db, sqlInt(m_list->value(row, ReadingColumn::id)), m_login.account);
     ensureOpen(m_db);
     reloadList();
     refillBuildings();
@@ -269,18 +272,18 @@ void ReadingsPage::onRowDoubleClicked()
     const int row = m_grid->currentSourceRow();
     if (row < 0)
         return;
-    auto text = [&](const char *field) { return m_list->text(row, QString::fromLatin1(field)); };
-    m_loadedId = sqlInt(m_list->value(row, QStringLiteral("id")));
+    auto text = [&](const QString &field) { return m_list->text(row, field); };
+    m_loadedId = sqlInt(m_list->value(row, ReadingColumn::id));
     // Through the cascade, as the operator picks; the room's pick then shows the readings before this one.
-    m_building->setCurrentIndex(m_building->findText(text("louhao")));
-    m_floor->setCurrentIndex(m_floor->findText(text("louceng")));
-    m_room->setCurrentIndex(m_room->findText(text("fangjianhao")));
+    m_building->setCurrentIndex(m_building->findText(text(ReadingColumn::louhao)));
+    m_floor->setCurrentIndex(m_floor->findText(text(ReadingColumn::louceng)));
+    m_room->setCurrentIndex(m_room->findText(text(ReadingColumn::fangjianhao)));
     roomChosen();
-    m_water->setText(text("sf"));
-    m_electricity->setText(text("df"));
-    m_waterCharge->setText(text("shuifeijine"));
-    m_electricityCharge->setText(text("dianfeijine"));
-    m_meters->waterMeter()->setText(m_listHasMeters ? text("sbds") : QString());
-    m_meters->electricityMeter()->setText(m_listHasMeters ? text("dbds") : QString());
-    m_date->setDate(m_list->value(row, QStringLiteral("sfpcrq")).toDateTime().date());
+    m_water->setText(text(ReadingColumn::sf));
+    m_electricity->setText(text(ReadingColumn::df));
+    m_waterCharge->setText(text(ReadingColumn::shuifeijine));
+    m_electricityCharge->setText(text(ReadingColumn::dianfeijine));
+    m_meters->waterMeter()->setText(m_listHasMeters ? text(ReadingColumn::sbds) : QString());
+    m_meters->electricityMeter()->setText(m_listHasMeters ? text(ReadingColumn::dbds) : QString());
+    m_date->setDate(m_list->value(row, ReadingColumn::sfpcrq).toDateTime().date());
 }

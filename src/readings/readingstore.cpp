@@ -8,18 +8,22 @@
 #include "db/transaction.h"
 #include "payments/paymentstore.h"
 #include "readings/meterstore.h"
+#include "readings/readingcolumns.h"
 #include "readings/readinglogstore.h"
 
 #include <QRegularExpression>
 
 QString readingsListStatement(bool withMeters)
 {
-    return QStringLiteral("select a.id,a.fj_id,a.sfpcrq,a.sf,a.df,a.csbz,a.czy,\n") +
-           (withMeters ? QStringLiteral("a.sbds,a.dbds,\n") : QString()) +
-           QStringLiteral("shuifeijine,dianfeijine,\n"
-                          "b.louceng,b.fangjianhao,b.louhao\n"
+    using namespace ReadingColumn;
+    return QStringLiteral("select a.%1,a.%2,a.%3,a.%4,a.%5,a.%6,a.%7,\n")
+               .arg(id, fj_id, sfpcrq, sf, df, csbz, czy) +
+           (withMeters ? QStringLiteral("a.%1,a.%2,\n").arg(sbds, dbds) : QString()) +
+           QStringLiteral("%1,%2,\n"
+                          "b.%3,b.%4,b.%5\n"
                           "from shuidianfei as a join fjset as b\n"
-                          " on a.fj_id=b.id order by a.id");
+                          " on a.fj_id=b.id order by a.id")
+               .arg(shuifeijine, dianfeijine, louceng, fangjianhao, louhao);
 }
 
 QString missingRoomPart(const QString &louhao, const QString &louceng, const QString &fangjianhao)

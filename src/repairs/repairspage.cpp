@@ -8,6 +8,7 @@
 #include "grid/gridexporter.h"
 #include "grid/memtable.h"
 #include "oplog/personaldataguard.h"
+#include "repairs/repaircolumns.h"
 #include "repairs/repairstore.h"
 #include "ui/datepicker.h"
 #include "ui/deleteconfirmation.h"
@@ -43,27 +44,27 @@ RepairsPage::RepairsPage(const QSqlDatabase &db, const LoginState &login, QWidge
     : ListPage(db, QStringLiteral("MemTableRepairs"), QStringLiteral("DBGridRepairs"), parent), m_login(login)
 {
     setObjectName(QStringLiteral("repairsPage"));
-    m_list->setDateTimeFields({QStringLiteral("bxrq"), QStringLiteral("wxrq")});
+    m_list->setDateTimeFields({RepairColumn::bxrq, RepairColumn::wxrq});
     m_grid->setColumns({
-        GridColumn::of(u"bxrq", u"报修日期", 90).count(u"共0条").fits(u"2026-12-31"),
-        GridColumn::of(u"louhao", u"楼号", 60).fits(u"10号楼"),
-        GridColumn::of(u"louceng", u"楼层", 50),
-        GridColumn::of(u"fangjianhao", u"房号", 50),
-        GridColumn::of(u"shebei", u"设备", 60).fits(u"电热壶"),
-        GridColumn::of(u"neirong", u"报修内容", 200),
-        GridColumn::of(u"baoxiuren", u"报修人", 70).personalData(PersonalKind::Name),
-        GridColumn::of(u"zt", u"状态", 60).fits(u"维修中"),
-        GridColumn::of(u"wxrq", u"维修日期", 90).fits(u"2026-12-31"),
-        GridColumn::of(u"feiyong", u"维修费用", 80).format(u"￥0.00").sum(u"￥0.00"),
-        GridColumn::of(u"czy", u"登记人", 70),
+        GridColumn::of(RepairColumn::bxrq, u"报修日期", 90).count(u"共0条").fits(u"2026-12-31"),
+        GridColumn::of(RepairColumn::louhao, u"楼号", 60).fits(u"10号楼"),
+        GridColumn::of(RepairColumn::louceng, u"楼层", 50),
+        GridColumn::of(RepairColumn::fangjianhao, u"房号", 50),
+        GridColumn::of(RepairColumn::shebei, u"设备", 60).fits(u"电热壶"),
+        GridColumn::of(RepairColumn::neirong, u"报修内容", 200),
+        GridColumn::of(RepairColumn::baoxiuren, u"报修人", 70).personalData(PersonalKind::Name),
+        GridColumn::of(RepairColumn::zt, u"状态", 60).fits(u"维修中"),
+        GridColumn::of(RepairColumn::wxrq, u"维修日期", 90).fits(u"2026-12-31"),
+        GridColumn::of(RepairColumn::feiyong, u"维修费用", 80).format(u"￥0.00").sum(u"￥0.00"),
+        GridColumn::of(RepairColumn::czy, u"登记人", 70),
     });
     // An open request has no repair date and no cost yet: blank, not the zero date or ￥0.00.
-    const int fixColumn = m_grid->columnOf(QStringLiteral("wxrq"));
-    const int costColumn = m_grid->columnOf(QStringLiteral("feiyong"));
+    const int fixColumn = m_grid->columnOf(RepairColumn::wxrq);
+    const int costColumn = m_grid->columnOf(RepairColumn::feiyong);
     m_grid->setCellTextHook([this, fixColumn, costColumn](int row, int column, const QString &text) {
-        if (column == fixColumn && isZeroDate(sqlDateTime(m_list->value(row, QStringLiteral("wxrq")))))
+        if (column == fixColumn && isZeroDate(sqlDateTime(m_list->value(row, RepairColumn::wxrq))))
             return QString();
-        if (column == costColumn && m_list->value(row, QStringLiteral("feiyong")).isNull())
+        if (column == costColumn && m_list->value(row, RepairColumn::feiyong).isNull())
             return QString();
         return text;
     });
@@ -220,7 +221,7 @@ int RepairsPage::chosenRepair()
         info(QStringLiteral("请先在列表中选中一条报修！"), this);
         return 0;
     }
-    return sqlInt(m_list->value(row, QStringLiteral("id")));
+    return sqlInt(m_list->value(row, RepairColumn::id));
 }
 
 void RepairsPage::startClick()
@@ -263,7 +264,7 @@ void RepairsPage::deleteClick()
     // A record another operator deleted meanwhile is said so; the list is read again either way.
     if (row >= 0)
         if (const QString refusal =
-                deleteRepair(m_db, sqlInt(m_list->value(row, QStringLiteral("id"))), m_login.account);
+                deleteRepair(m_db, sqlInt(m_list->value(row, RepairColumn::id)), m_login.account);
             !refusal.isEmpty())
             info(refusal, this);
     afterChange(0);
@@ -274,7 +275,7 @@ void RepairsPage::afterChange(int id)
     ensureOpen(m_db);
     reloadList();
     for (int row = 0; id != 0 && row < m_list->rowCount(); ++row)
-        if (sqlInt(m_list->value(row, QStringLiteral("id"))) == id)
+        if (sqlInt(m_list->value(row, RepairColumn::id)) == id)
             m_grid->selectSourceRows({row});
     emit repairsChanged();
 }

@@ -12,6 +12,7 @@
 #include "db/transaction.h"
 #include "oplog/oplogstore.h"
 #include "readings/readingstore.h"
+#include "repairs/repaircolumns.h"
 
 #include <algorithm>
 
@@ -81,18 +82,23 @@ bool hasRepairsTable(const QSqlDatabase &db)
 
 QString repairsListStatement(bool tableExists)
 {
+    using namespace RepairColumn;
     if (!tableExists)
-        return QStringLiteral("select null as id, null as fj_id, null as louhao, null as louceng, "
-                              "null as fangjianhao, null as shebei, null as baoxiuren, null as bxrq, "
-                              "null as neirong, null as zt, null as wxrq, null as feiyong, null as czy "
-                              "where 1=0");
+        return QStringLiteral("select null as %1, null as %2, null as %3, null as %4, "
+                              "null as %5, null as %6, null as %7, null as %8, "
+                              "null as %9, null as %10, null as %11, null as %12, null as %13 "
+                              "where 1=0")
+            .arg(id, fj_id, louhao, louceng, fangjianhao, shebei, baoxiuren, bxrq, neirong, zt, wxrq, feiyong,
+                 czy);
     // The room's texts as they are now; those it had when the room is gone.
-    return QStringLiteral("select a.id, a.fj_id, coalesce(b.louhao, a.louhao) as louhao,\n"
-                          " coalesce(b.louceng, a.louceng) as louceng,\n"
-                          " coalesce(b.fangjianhao, a.fangjianhao) as fangjianhao,\n"
-                          " a.shebei, a.baoxiuren, a.bxrq, a.neirong, a.zt, a.wxrq, a.feiyong, a.czy\n"
+    return QStringLiteral("select a.%1, a.%2, coalesce(b.louhao, a.louhao) as %3,\n"
+                          " coalesce(b.louceng, a.louceng) as %4,\n"
+                          " coalesce(b.fangjianhao, a.fangjianhao) as %5,\n"
+                          " a.%6, a.%7, a.%8, a.%9, a.%10, a.%11, a.%12, a.%13\n"
                           "from baoxiu as a left join fjset as b on a.fj_id=b.id\n"
-                          "order by a.bxrq desc, a.id desc");
+                          "order by a.bxrq desc, a.id desc")
+        .arg(id, fj_id, louhao, louceng, fangjianhao, shebei, baoxiuren, bxrq, neirong, zt, wxrq, feiyong,
+             czy);
 }
 
 std::optional<QStringList> equipmentOfRoom(const QSqlDatabase &db, const QString &louhao,

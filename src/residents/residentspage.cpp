@@ -222,19 +222,21 @@ void ResidentsPage::buildGrid()
     m_list->setDateTimeFields({ResidentColumn::ruzhushijian, ResidentColumn::tfsj});
     m_grid->exporter()->setTitle(QStringLiteral("人员信息"));
     m_grid->setColumns({
-        GridColumn::of(u"xingming", u"姓名", 73).personalData(PersonalKind::Name),
-        GridColumn::of(u"sex", u"性别", 44),
-        GridColumn::of(u"moblie", u"手机", 80).fits(u"13800001000").personalData(PersonalKind::Phone),
-        GridColumn::of(u"bumen", u"部门", 80),
-        GridColumn::of(u"louhao", u"楼号", 66),
-        GridColumn::of(u"louceng", u"楼层", 51),
-        GridColumn::of(u"fangjianhao", u"房号", 57),
-        GridColumn::of(u"chuanghao", u"身份证", 107)
+        GridColumn::of(ResidentColumn::xingming, u"姓名", 73).personalData(PersonalKind::Name),
+        GridColumn::of(ResidentColumn::sex, u"性别", 44),
+        GridColumn::of(ResidentColumn::moblie, u"手机", 80)
+            .fits(u"13800001000")
+            .personalData(PersonalKind::Phone),
+        GridColumn::of(ResidentColumn::bumen, u"部门", 80),
+        GridColumn::of(ResidentColumn::louhao, u"楼号", 66),
+        GridColumn::of(ResidentColumn::louceng, u"楼层", 51),
+        GridColumn::of(ResidentColumn::fangjianhao, u"房号", 57),
+        GridColumn::of(ResidentColumn::chuanghao, u"身份证", 107)
             .fits(u"11010120000101100X")
             .personalData(PersonalKind::IdentityNumber),
         GridColumn::of(ResidentColumn::ruzhushijian, u"入住时间", 80).freeText().fits(u"2026-12-31"),
         GridColumn::of(ResidentColumn::tfsj, u"退房时间", 80).freeText().fits(u"2026-12-31"),
-        GridColumn::of(u"dengjiren", u"登记人", 56),
+        GridColumn::of(ResidentColumn::dengjiren, u"登记人", 56),
     });
     guardPersonalData(m_grid, m_db, m_login, QStringLiteral("人员信息"));
     m_grid->setMultiSelect(true);
@@ -386,7 +388,7 @@ void ResidentsPage::afterChange(Refill refill, bool emptyDepartmentsFirst, const
         reloadList();
     } else {
         ensureOpen(m_db);
-        m_list->refreshRows(m_db, QStringLiteral("id"), QList<qint64>(changedIds.begin(), changedIds.end()),
+        m_list->refreshRows(m_db, ResidentColumn::id, QList<qint64>(changedIds.begin(), changedIds.end()),
                             residentRowStatement());
     }
     if (!keptIds.isEmpty()) {
@@ -437,9 +439,9 @@ void ResidentsPage::modifyClick()
     }
     ResidentInput input = panelInput();
     // Masked values left as loaded stay as stored: the operator never saw them.
-    if (input.chuanghao == m_grid->personalText(QStringLiteral("chuanghao"), m_loadedIdentity))
+    if (input.chuanghao == m_grid->personalText(ResidentColumn::chuanghao, m_loadedIdentity))
         input.chuanghao = m_loadedIdentity;
-    if (input.moblie == m_grid->personalText(QStringLiteral("moblie"), m_loadedMobile))
+    if (input.moblie == m_grid->personalText(ResidentColumn::moblie, m_loadedMobile))
         input.moblie = m_loadedMobile;
     if (!identityNumberAccepted(input.chuanghao, m_loadedIdentity))
         return;
@@ -474,7 +476,7 @@ QList<int> ResidentsPage::selectedIds() const
 {
     QList<int> ids;
     for (int row : m_grid->selectedSourceRows())
-        ids << m_list->value(row, QStringLiteral("id")).toInt();
+        ids << m_list->value(row, ResidentColumn::id).toInt();
     return ids;
 }
 
@@ -482,7 +484,7 @@ QStringList ResidentsPage::namesOf(const QList<int> &sourceRows) const
 {
     QStringList names;
     for (int row : sourceRows)
-        names << m_list->text(row, QStringLiteral("xingming"));
+        names << m_list->text(row, ResidentColumn::xingming);
     return names;
 }
 
@@ -538,11 +540,12 @@ void ResidentsPage::transferClick()
         info(refusalMessage(ResidentRefusal::NotLodged), this);
         return;
     }
-    const int id = m_list->value(row, QStringLiteral("id")).toInt();
-    auto text = [&](const char *field) { return m_list->text(row, QString::fromLatin1(field)); };
+    const int id = m_list->value(row, ResidentColumn::id).toInt();
+    auto text = [&](const QString &field) { return m_list->text(row, field); };
     TransferDialog *dialog = nullptr;
     TransferDialog transfer(
-        m_db, text("xingming"), {text("louhao"), text("louceng"), text("fangjianhao")},
+        m_db, text(ResidentColumn::xingming),
+        {text(ResidentColumn::louhao), text(ResidentColumn::louceng), text(ResidentColumn::fangjianhao)},
         [&](const LodgingPlace &target) {
             return writeAsking(
                        [&](ResidentConsent consent) {
@@ -563,16 +566,17 @@ void ResidentsPage::onRowDoubleClicked()
     const int row = m_grid->currentSourceRow();
     if (row < 0)
         return;
-    auto text = [&](const char *field) { return m_list->text(row, QString::fromLatin1(field)); };
-    m_name->setText(text("xingming"));
-    m_sex->setEditText(text("sex"));
-    m_mobile->setText(m_grid->personalText(QStringLiteral("moblie"), text("moblie")));
-    m_department->setEditText(text("bumen"));
-    m_building->setEditText(text("louhao"));
-    m_floor->setEditText(text("louceng"));
-    m_room->setEditText(text("fangjianhao"));
-    m_identity->setPlainText(m_grid->personalText(QStringLiteral("chuanghao"), text("chuanghao")));
-    m_checkIn->setDate(m_list->value(row, QStringLiteral("ruzhushijian")).toDateTime().date());
+    auto text = [&](const QString &field) { return m_list->text(row, field); };
+    m_name->setText(text(ResidentColumn::xingming));
+    m_sex->setEditText(text(ResidentColumn::sex));
+    m_mobile->setText(m_grid->personalText(ResidentColumn::moblie, text(ResidentColumn::moblie)));
+    m_department->setEditText(text(ResidentColumn::bumen));
+    m_building->setEditText(text(ResidentColumn::louhao));
+    m_floor->setEditText(text(ResidentColumn::louceng));
+    m_room->setEditText(text(ResidentColumn::fangjianhao));
+    m_identity->setPlainText(
+        m_grid->personalText(ResidentColumn::chuanghao, text(ResidentColumn::chuanghao)));
+    m_checkIn->setDate(m_list->value(row, ResidentColumn::ruzhushijian).toDateTime().date());
     const QDateTime checkOut = m_list->value(row, ResidentColumn::tfsj).toDateTime();
     if (isCheckedOut(checkOut)) {
         m_checkOut->setChecked(true);
@@ -580,10 +584,10 @@ void ResidentsPage::onRowDoubleClicked()
     } else {
         m_checkOut->reset();
     }
-    m_loadedId = m_list->value(row, QStringLiteral("id")).toInt();
-    m_loadedDepartment = m_list->value(row, QStringLiteral("bumen")).toString();
-    m_loadedIdentity = m_list->value(row, QStringLiteral("chuanghao")).toString();
-    m_loadedMobile = m_list->value(row, QStringLiteral("moblie")).toString();
+    m_loadedId = m_list->value(row, ResidentColumn::id).toInt();
+    m_loadedDepartment = m_list->value(row, ResidentColumn::bumen).toString();
+    m_loadedIdentity = m_list->value(row, ResidentColumn::chuanghao).toString();
+    m_loadedMobile = m_list->value(row, ResidentColumn::moblie).toString();
     m_picker->refillBuildings();
     onBuildingChosen();
     onFloorChosen();

@@ -6,6 +6,7 @@
 #include "grid/gridexporter.h"
 #include "grid/memtable.h"
 #include "report/gridreport.h"
+#include "rooms/equipmentcolumns.h"
 #include "rooms/roomstore.h"
 
 #include <QVBoxLayout>
@@ -15,9 +16,9 @@ EquipmentPage::EquipmentPage(const QSqlDatabase &db, QWidget *parent)
 {
     setObjectName(QStringLiteral("equipmentPage"));
     QList<GridColumn> columns = {
-        GridColumn::of(u"louhao", u"楼号", 50),
-        GridColumn::of(u"louceng", u"楼层", 50),
-        GridColumn::of(u"fangjianhao", u"房间号", 74),
+        GridColumn::of(EquipmentColumn::louhao, u"楼号", 50),
+        GridColumn::of(EquipmentColumn::louceng, u"楼层", 50),
+        GridColumn::of(EquipmentColumn::fangjianhao, u"房间号", 74),
     };
     // One column per kind of equipment: how many each room has, summed in the footer over the rooms the
     // filter row leaves (">0" finds the rooms that have a kind).

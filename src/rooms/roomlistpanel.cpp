@@ -39,7 +39,9 @@ RoomListPanel::RoomListPanel(const QSqlDatabase &db, const LoginState &login, QW
     });
     m_grid->exporter()->setTitle(QStringLiteral("房间设置"));
     // Buildings, floors and rooms in natural order (1楼 before 10楼), as the office counts them.
-    m_grid->setSortColumns({{0, Qt::AscendingOrder}, {1, Qt::AscendingOrder}, {2, Qt::AscendingOrder}});
+    m_grid->setSortColumns({{m_grid->columnOf(RoomColumn::louhao), Qt::AscendingOrder},
+                            {m_grid->columnOf(RoomColumn::louceng), Qt::AscendingOrder},
+                            {m_grid->columnOf(RoomColumn::fangjianhao), Qt::AscendingOrder}});
     // Several rooms (Ctrl/Shift-click) go in one 删除; a block made by mistake need not go one by one.
     m_grid->setMultiSelect(true);
     connect(m_grid, &DataGrid::rowDoubleClicked, this, reported([this] { modifyClick(); }));

@@ -9,6 +9,7 @@
 #include "db/sql.h"
 #include "db/transaction.h"
 #include "residents/occupancy.h"
+#include "rooms/equipmentcolumns.h"
 #include "rooms/roomcolumns.h"
 #include "rooms/roomlogstore.h"
 #include "rooms/roomtexts.h"
@@ -443,11 +444,12 @@ QString roomsListStatement()
 
 QString equipmentListStatement()
 {
-    return QStringLiteral("select %1,b.louhao,b.louceng,b.fangjianhao\n"
+    using namespace EquipmentColumn;
+    return QStringLiteral("select %1,b.%2,b.%3,b.%4\n"
                           "from fangjianshebei as a join fjset as b\n on a.fj_id=b.id\n"
                           // In the rooms' order on either engine, not in whatever order a join reads.
                           "order by b.louhao,b.louceng,b.fangjianhao,b.id")
-        .arg(equipmentFields().join(QLatin1Char(',')));
+        .arg(equipmentFields().join(QLatin1Char(',')), louhao, louceng, fangjianhao);
 }
 
 StoredRoomExtras storedRoomExtras(const QSqlDatabase &db, const QString &id)

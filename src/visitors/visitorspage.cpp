@@ -15,6 +15,7 @@
 #include "ui/fonts.h"
 #include "ui/info.h"
 #include "ui/inputlimit.h"
+#include "visitors/visitorcolumns.h"
 #include "visitors/visitorstore.h"
 
 #include <QDateTimeEdit>
@@ -45,9 +46,6 @@ QLineEdit *lineEdit(QWidget *parent, const char *name, int maximum, const QStrin
     return edit;
 }
 
-const QString timeInField = QStringLiteral("lfsj");
-const QString timeOutField = QStringLiteral("lksj");
-
 } // namespace
 
 VisitorsPage::VisitorsPage(const QSqlDatabase &db, const LoginState &login, QWidget *parent)
@@ -55,24 +53,26 @@ VisitorsPage::VisitorsPage(const QSqlDatabase &db, const LoginState &login, QWid
       m_login(login), m_templateFolder(executableFolder())
 {
     setObjectName(QStringLiteral("visitorsPage"));
-    m_list->setDateTimeFields({timeInField, timeOutField});
+    m_list->setDateTimeFields({VisitorColumn::lfsj, VisitorColumn::lksj});
     m_grid->setColumns({
-        GridColumn::of(u"lfsj", u"来访时间", 140).count(u"共0人次").fits(u"2026-12-31 23:59:59"),
-        GridColumn::of(u"xingming", u"访客姓名", 70).personalData(PersonalKind::Name),
-        GridColumn::of(u"sfz", u"身份证号", 150)
+        GridColumn::of(VisitorColumn::lfsj, u"来访时间", 140).count(u"共0人次").fits(u"2026-12-31 23:59:59"),
+        GridColumn::of(VisitorColumn::xingming, u"访客姓名", 70).personalData(PersonalKind::Name),
+        GridColumn::of(VisitorColumn::sfz, u"身份证号", 150)
             .fits(u"110101199003071234")
             .personalData(PersonalKind::IdentityNumber),
-        GridColumn::of(u"dianhua", u"电话", 100).fits(u"13800001111").personalData(PersonalKind::Phone),
-        GridColumn::of(u"bfr", u"被访人", 70).personalData(PersonalKind::Name),
-        GridColumn::of(u"louhao", u"楼号", 60).fits(u"10号楼"),
-        GridColumn::of(u"louceng", u"楼层", 50),
-        GridColumn::of(u"fangjianhao", u"房号", 50),
-        GridColumn::of(u"lksj", u"离开时间", 140).fits(u"2026-12-31 23:59:59"),
-        GridColumn::of(u"czy", u"登记人", 70),
+        GridColumn::of(VisitorColumn::dianhua, u"电话", 100)
+            .fits(u"13800001111")
+            .personalData(PersonalKind::Phone),
+        GridColumn::of(VisitorColumn::bfr, u"被访人", 70).personalData(PersonalKind::Name),
+        GridColumn::of(VisitorColumn::louhao, u"楼号", 60).fits(u"10号楼"),
+        GridColumn::of(VisitorColumn::louceng, u"楼层", 50),
+        GridColumn::of(VisitorColumn::fangjianhao, u"房号", 50),
+        GridColumn::of(VisitorColumn::lksj, u"离开时间", 140).fits(u"2026-12-31 23:59:59"),
+        GridColumn::of(VisitorColumn::czy, u"登记人", 70),
     });
-    const int outColumn = m_grid->columnOf(timeOutField);
+    const int outColumn = m_grid->columnOf(VisitorColumn::lksj);
     m_grid->setCellTextHook([this, outColumn](int row, int column, const QString &text) {
-        if (column == outColumn && isZeroDate(sqlDateTime(m_list->value(row, timeOutField))))
+        if (column == outColumn && isZeroDate(sqlDateTime(m_list->value(row, VisitorColumn::lksj))))
             return QStringLiteral("（未离开）");
         return text;
     });
@@ -207,7 +207,7 @@ void VisitorsPage::leaveClick()
         info(QStringLiteral("请先在列表中选中离开的访客！"), this);
         return;
     }
-    const QString refusal = stampLeaving(m_db, sqlInt(m_list->value(row, QStringLiteral("id"))),
+    const QString refusal = stampLeaving(m_db, sqlInt(m_list->value(row, VisitorColumn::id)),
                                          QDateTime::currentDateTime(), m_login.account);
     if (!refusal.isEmpty()) {
         info(refusal, this);
@@ -224,7 +224,7 @@ void VisitorsPage::deleteClick()
     // A record another operator deleted meanwhile is said so; the list is read again either way.
     if (row >= 0)
         if (const QString refusal =
-                deleteVisitor(m_db, sqlInt(m_list->value(row, QStringLiteral("id"))), m_login.account);
+                deleteVisitor(m_db, sqlInt(m_list->value(row, VisitorColumn::id)), m_login.account);
             !refusal.isEmpty())
             info(refusal, this);
     reloadList();

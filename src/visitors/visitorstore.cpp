@@ -8,6 +8,7 @@
 #include "db/transaction.h"
 #include "oplog/oplogstore.h"
 #include "residents/lodgedresidentstore.h"
+#include "visitors/visitorcolumns.h"
 
 #include <algorithm>
 
@@ -63,15 +64,17 @@ bool hasVisitorsTable(const QSqlDatabase &db)
 
 QString visitorsListStatement(bool tableExists)
 {
+    using namespace VisitorColumn;
     if (!tableExists)
-        return QStringLiteral("select null as id, null as xingming, null as sfz, null as dianhua, "
-                              "null as ry_id, null as bfr, null as louhao, null as louceng, "
-                              "null as fangjianhao, null as lfsj, null as lksj, null as czy "
-                              "where 1=0 and :from<:to");
-    return QStringLiteral(
-        "select id,xingming,sfz,dianhua,ry_id,bfr,louhao,louceng,fangjianhao,lfsj,lksj,czy\n"
-        "from fangke where (lfsj>=:from and lfsj<:to) or lksj is null\n"
-        "order by case when lksj is null then 0 else 1 end, lfsj desc, id desc");
+        return QStringLiteral("select null as %1, null as %2, null as %3, null as %4, "
+                              "null as %5, null as %6, null as %7, null as %8, "
+                              "null as %9, null as %10, null as %11, null as %12 "
+                              "where 1=0 and :from<:to")
+            .arg(id, xingming, sfz, dianhua, ry_id, bfr, louhao, louceng, fangjianhao, lfsj, lksj, czy);
+    return QStringLiteral("select %1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,%12\n"
+                          "from fangke where (lfsj>=:from and lfsj<:to) or lksj is null\n"
+                          "order by case when lksj is null then 0 else 1 end, lfsj desc, id desc")
+        .arg(id, xingming, sfz, dianhua, ry_id, bfr, louhao, louceng, fangjianhao, lfsj, lksj, czy);
 }
 
 QString addVisitor(const QSqlDatabase &db, const VisitorInput &input)
