@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -124,6 +125,7 @@ private slots:
     void footerPlaceholders();
     void rendersPagesToPdf();
     void printsFilteredSortedList();
+    void longListAsksFirst();
     void printSaysWhyNot_data();
     void printSaysWhyNot();
     void brokenTemplateNamesLine();
@@ -276,6 +278,30 @@ void TestPrinting::rendersPagesToPdf()
     info.start(u"pdfinfo"_s, {pdf});
     QVERIFY(info.waitForFinished(30000));
     QVERIFY(QString::fromUtf8(info.readAllStandardOutput()).contains(u"842 x 595"_s));
+
+    // Progress runs from 0 to twice the rows; 取消 while measuring paints nothing, on the second page keeps
+    // the first.
+    struct Stop
+    {
+        const char *when;
+        qsizetype at;
+        int pagesPainted;
+    };
+    for (const Stop &stop : {Stop{"never", -1, pages}, Stop{"measuring", 0, 0}, Stop{"second page", 61, 1}}) {
+        QPrinter stopped(QPrinter::HighResolution);
+        stopped.setOutputFormat(QPrinter::PdfFormat);
+        stopped.setOutputFileName(dir.filePath(u"stopped.pdf"_s));
+        applyReportPageLayout(loaded.report, stopped);
+        qsizetype last = -1;
+        const int painted = renderReport(loaded.report, rows, QDate(2016, 2, 13), stopped,
+                                         [&](qsizetype done, qsizetype total) {
+                                             last = done;
+                                             return total == 120 && (stop.at < 0 || done < stop.at);
+                                         });
+        QVERIFY2(painted == stop.pagesPainted, stop.when);
+        if (stop.at < 0)
+            QCOMPARE(last, 120);
+    }
 }
 
 void TestPrinting::printsFilteredSortedList()
@@ -330,6 +356,36 @@ void TestPrinting::printsFilteredSortedList()
     QCOMPARE(text.count(u"2016-02-13"_s), 3);
     QVERIFY(!text.contains(u"1899"_s));
     QVERIFY(text.contains(QRegularExpression(u"第\\s*1\\s*页\\s*/\\s*共\\s*1\\s*页"_s)));
+}
+
+void TestPrinting::longListAsksFirst()
+{
+    // One more resident than a list prints without a question.
+    TestFolder folder;
+    runChange(folder.db(),
+              u"with recursive n(i) as (select 1 union all select i+1 from n where i<:rows) "
+              u"insert into ryxx(xingming,louhao,louceng,fangjianhao,ruzhushijian) "
+              u"select '住户'||i,'1','1楼','101','2016-02-13 00:00:00.000' from n"_s,
+              {{u"rows"_s, longPrintRows + 1}});
+    QVERIFY(QFile::copy(shippedTemplatePath(), QDir(folder.path()).filePath(u"ryb.apt"_s)));
+    auto window = startMainWindow(folder);
+    QVERIFY(window);
+    auto *page = window->findChild<ResidentsPage *>(u"TabSheet3"_s);
+    page->setTemplateFolder(folder.path());
+    window->findChild<QToolButton *>(u"RzMenuButton2"_s)->click();
+    QCOMPARE(page->findChild<DataGrid *>(u"DBGridEh1"_s)->shownRowCount(), longPrintRows + 1);
+
+    // The question names the length and Enter answers 取消: no preview.
+    QString enterPresses;
+    auto seen = answerModal(u"取消"_s, [&](QWidget *dialog) {
+        if (auto *box = qobject_cast<QMessageBox *>(dialog); box && box->defaultButton())
+            enterPresses = box->defaultButton()->text();
+    });
+    page->findChild<QPushButton *>(u"RzBitBtn5"_s)->click();
+    QVERIFY(seen->answered);
+    QVERIFY2(seen->text.contains(u"列表中有%1条记录"_s.arg(longPrintRows + 1)), qPrintable(seen->text));
+    QCOMPARE(enterPresses, u"取消"_s);
+    QVERIFY(!qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget()));
 }
 
 void TestPrinting::printSaysWhyNot_data()

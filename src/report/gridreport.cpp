@@ -11,9 +11,11 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QProgressDialog>
 
 QList<QStringList> reportRows(const ReportTemplate &report, const MemTable &table, const QList<int> &rows,
-                              const std::function<PersonalKind(const QString &field)> &masked)
+                              const std::function<PersonalKind(const QString &field)> &masked,
+                              const std::function<bool(qsizetype done)> &progress)
 {
     QList<PersonalKind> kinds;
     for (const ReportColumn &column : report.columns)
@@ -21,6 +23,8 @@ QList<QStringList> reportRows(const ReportTemplate &report, const MemTable &tabl
     QList<QStringList> texts;
     texts.reserve(rows.size());
     for (int row : rows) {
+        if (progress && texts.size() % 1000 == 0 && !progress(texts.size()))
+            break;
         QStringList line;
         for (int c = 0; c < report.columns.size(); ++c) {
             const QString &field = report.columns.at(c).field;
@@ -59,13 +63,36 @@ void printShownRows(const DataGrid &grid, const QString &templateFolder, const Q
         info(reportTemplateMessage(templateFileName, loaded), parent);
         return;
     }
+    if (shown > longPrintRows &&
+        info(QStringLiteral("列表中有%1条记录，打印预览要先生成全部页面，可能需要几分钟。\n"
+                            "可先用筛选行缩小范围。确定要打印全部%1条记录吗？")
+                 .arg(shown),
+             parent, InfoAnswer::Cancel) != InfoAnswer::Ok)
+        return;
     // The list as the operator sees it: filtered and sorted on screen.
     QList<int> rows;
     rows.reserve(shown);
     for (int i = 0; i < shown; ++i)
         rows << grid.sourceRow(i);
-    const QList<QStringList> texts = reportRows(
-        loaded.report, *table, rows, [&grid](const QString &field) { return grid.maskedKind(field); });
+    bool cancelled = false;
+    const QList<QStringList> texts = [&] {
+        // Gone before the preview opens.
+        QProgressDialog progress(QStringLiteral("正在准备打印的%1条记录…").arg(shown), QStringLiteral("取消"),
+                                 0, shown, parent);
+        progress.setObjectName(QStringLiteral("printProgress"));
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(500);
+        QList<QStringList> made = reportRows(
+            loaded.report, *table, rows, [&grid](const QString &field) { return grid.maskedKind(field); },
+            [&progress](qsizetype done) {
+                progress.setValue(int(done));
+                return !progress.wasCanceled();
+            });
+        cancelled = progress.wasCanceled();
+        return made;
+    }();
+    if (cancelled)
+        return;
     showReportPreview(loaded.report, texts, parent, [&grid, shown](const QString &output) {
         grid.recordOutput(QStringLiteral("打印"), output, shown);
     });

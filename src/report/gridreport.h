@@ -16,11 +16,19 @@ class QWidget;
 // The texts of the given rows of the list for the report's columns, in the given order: dates as
 // yyyy-MM-dd, a zero date (no date) empty, other values as the list shows them; `masked` gives the
 // fields printed masked (identity numbers, phones) and how.
+// `progress` hears the rows done now and then and stops the work by answering false (the texts made so far
+// come back).
 QList<QStringList> reportRows(const ReportTemplate &report, const MemTable &table, const QList<int> &rows,
-                              const std::function<PersonalKind(const QString &field)> &masked = {});
+                              const std::function<PersonalKind(const QString &field)> &masked = {},
+                              const std::function<bool(qsizetype done)> &progress = {});
+
+// A list longer than this is printed only after a question (default 取消) naming its length: the preview
+// makes every page before it shows one.
+constexpr int longPrintRows = 5000;
 
 // Prints the rows a grid shows, in the order it shows them, through the template file in the folder, in
-// a print preview. Nothing happens when the grid shows no row or the file is missing; a template that
+// a print preview, with a progress dialog and 取消 while the pages are made. Nothing happens when the grid
+// shows no row or the file is missing; a template that
 // cannot be used is named with its faulty line through info. The template's fields and data set are
 // those of the grid's list (its object name). Personal data prints as the grid masks it, and every print
 // or PDF of a grid holding it goes to the grid's recorder.

@@ -11,6 +11,7 @@
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QStandardPaths>
 #include <QToolBar>
 
@@ -41,7 +42,18 @@ void showReportPreview(const ReportTemplate &report, const QList<QStringList> &r
     preview.setWindowTitle(QStringLiteral("打印预览"));
     const QDate today = QDate::currentDate();
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter *target) {
-        runReported([&] { renderReport(report, rows, today, *target); });
+        // A long list takes a while to lay out and paint; 取消 keeps the pages made so far.
+        QProgressDialog progress(QStringLiteral("正在生成打印页面…"), QStringLiteral("取消"), 0, 1000,
+                                 parent);
+        progress.setObjectName(QStringLiteral("pageProgress"));
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(500);
+        runReported([&] {
+            renderReport(report, rows, today, *target, [&progress](qsizetype done, qsizetype total) {
+                progress.setValue(total > 0 ? int(done * 1000 / total) : 1000);
+                return !progress.wasCanceled();
+            });
+        });
     });
     if (auto *tools = preview.findChild<QToolBar *>()) {
         QAction *save = tools->addAction(QStringLiteral("保存为PDF"));

@@ -36,8 +36,10 @@ void applyReportPageLayout(const ReportTemplate &report, QPagedPaintDevice &devi
 }
 
 int renderReport(const ReportTemplate &report, const QList<QStringList> &rows, const QDate &printedOn,
-                 QPagedPaintDevice &device)
+                 QPagedPaintDevice &device, const ReportProgress &progress)
 {
+    const qsizetype work = 2 * rows.size();
+    const auto goOn = [&](qsizetype done) { return !progress || progress(done, work); };
     QPainter painter(&device);
     const double perMm = device.logicalDpiX() / 25.4;
     const double pageWidth = device.width();
@@ -89,8 +91,15 @@ int renderReport(const ReportTemplate &report, const QList<QStringList> &rows, c
         report.footer.isEmpty() ? 0 : QFontMetricsF(bodyFont, &device).height() + 3 * perMm;
 
     QList<double> heights;
-    for (const QStringList &row : rows)
+    heights.reserve(rows.size());
+    for (const QStringList &row : rows) {
+        // Measuring is half the work of a long list: it is told in steps.
+        if (heights.size() % 500 == 0 && !goOn(heights.size())) {
+            painter.end();
+            return 0;
+        }
         heights.append(std::min(cellHeight(bodyFont, row), bodyBottom - bodyTop));
+    }
 
     // Page breaks: as many whole rows as fit under the titles; the footer line follows the last row.
     QList<Page> pages;
@@ -118,6 +127,10 @@ int renderReport(const ReportTemplate &report, const QList<QStringList> &rows, c
     QPen line(Qt::black);
     line.setWidthF(0.2 * perMm);
     for (int p = 0; p < pages.size(); ++p) {
+        if (!goOn(rows.size() + pages[p].firstRow)) {
+            painter.end();
+            return p;
+        }
         if (p > 0)
             device.newPage();
         const Page &current = pages[p];
@@ -161,5 +174,6 @@ int renderReport(const ReportTemplate &report, const QList<QStringList> &rows, c
                          QStringLiteral("第 %1 页 / 共 %2 页").arg(p + 1).arg(pages.size()));
     }
     painter.end();
+    goOn(work);
     return int(pages.size());
 }
