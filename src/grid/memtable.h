@@ -60,6 +60,8 @@ public:
 
     // Fast access for the grid: the typed value by field index, and whether a field reads as date-times.
     QVariant cell(int row, int column) const { return m_columns.at(column).at(row); }
+    // A field's cells in place, for walks over every row.
+    const CellColumn &column(int field) const { return m_columns.at(field); }
     bool isDateTimeField(int column) const;
     bool isDateTimeField(const QString &field) const { return m_dateTimeFields.contains(field.toLower()); }
 
