@@ -5,8 +5,10 @@
 #include "grid/cellvalue.h"
 #include "grid/memtable.h"
 
+#include <QBitArray>
 #include <QDate>
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -156,6 +158,19 @@ bool FilterExpression::accepts(const MemTable &table, int row) const
 
 namespace {
 
+// Whether `text` holds the bytes of `part` (never empty). Texts in a list are short: a plain walk beats a
+// searcher's set-up.
+bool holdsBytes(QByteArrayView text, QByteArrayView part)
+{
+    const char *p = text.data();
+    const char *const last = text.data() + text.size() - part.size();
+    const char first = part.front();
+    for (; p <= last; ++p)
+        if (*p == first && std::memcmp(p + 1, part.data() + 1, size_t(part.size() - 1)) == 0)
+            return true;
+    return false;
+}
+
 // One condition over one column, read in place.
 class ColumnTest
 {
@@ -195,11 +210,11 @@ public:
         }
         if (!m_bytes)
             return m_matches(m_c, m_column->at(row));
-        const std::string_view text(m_column->utf8At(row).data(), size_t(m_column->utf8At(row).size()));
-        const std::string_view operand(m_operand.constData(), size_t(m_operand.size()));
+        const QByteArrayView text = m_column->utf8At(row);
         if (m_c.op == FilterExpression::Op::Contains)
-            return text.find(operand) != std::string_view::npos;
-        const int order = text.compare(operand);
+            return holdsBytes(text, m_operand);
+        const int order = std::string_view(text.data(), size_t(text.size()))
+                              .compare(std::string_view(m_operand.constData(), size_t(m_operand.size())));
         return holds(m_c.op, order < 0 ? -1 : (order > 0 ? 1 : 0));
     }
 
@@ -226,17 +241,26 @@ QList<int> FilterExpression::acceptedRows(const MemTable &table, const QList<int
     for (const Condition &c : m_conditions)
         tests.emplace_back(c, c.column >= 0 && c.column < columns ? &table.column(c.column) : nullptr,
                            &FilterExpression::matches);
+    const auto passes = [&tests](int row) {
+        return std::all_of(tests.begin(), tests.end(), [row](ColumnTest &test) { return test(row); });
+    };
     QList<int> kept;
     kept.reserve(rows.size());
-    for (const int row : rows) {
-        bool pass = true;
-        for (ColumnTest &test : tests)
-            if (!test(row)) {
-                pass = false;
-                break;
-            }
-        if (pass)
-            kept.append(row);
+    // Rows in a sorted order lie all over the cells: many of them are judged in the list's order, where the
+    // cells are read one after the other, and then taken in the order given.
+    const int all = table.rowCount();
+    if (rows.size() > all / 8) {
+        QBitArray in(all);
+        for (int row = 0; row < all; ++row)
+            if (passes(row))
+                in.setBit(row);
+        for (const int row : rows)
+            if (in.testBit(row))
+                kept.append(row);
+    } else {
+        for (const int row : rows)
+            if (passes(row))
+                kept.append(row);
     }
     kept.squeeze();
     return kept;

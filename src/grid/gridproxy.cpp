@@ -5,6 +5,7 @@
 #include "grid/memtable.h"
 #include "grid/radixorder.h"
 
+#include <QBitArray>
 #include <QColor>
 #include <algorithm>
 #include <bit>
@@ -147,11 +148,16 @@ void GridProxy::invalidate()
         // A keystroke that adds to the filter looks only at the rows it let through.
         const bool narrower = !resort && m_filter.narrows(before);
         shown = m_filter.acceptedRows(*m_model->table(), narrower ? m_shown : m_sorted);
+    } else if (m_applied.isEmpty()) {
+        shown = m_sorted;
     } else {
         // The same rows in the new order: a walk of the order, no filter.
+        QBitArray in(m_sorted.size());
+        for (const int row : std::as_const(m_shown))
+            in.setBit(row);
         shown.reserve(m_shown.size());
         for (const int row : std::as_const(m_sorted))
-            if (m_place.at(row) >= 0)
+            if (in.testBit(row))
                 shown.append(row);
     }
     relayout(std::move(shown));
@@ -353,7 +359,7 @@ bool GridProxy::codesOf(const FieldKeys &keys, Qt::SortOrder order, QList<quint6
     constexpr qint64 exact = qint64(1) << 53;
     const bool descending = order == Qt::DescendingOrder;
     values.resize(rows);
-    kinds.resize(rows);
+    bool mixed = false;
     for (qsizetype r = 0; r < rows; ++r) {
         const SortKey &k = keys.keys.at(r);
         quint64 value = 0;
@@ -369,24 +375,62 @@ bool GridProxy::codesOf(const FieldKeys &keys, Qt::SortOrder order, QList<quint6
             value = orderedBits(k.isReal ? k.real() : double(k.value));
         }
         values[r] = descending ? ~value : value;
-        kinds[r] = descending ? 2 - k.rank : k.rank;
+        mixed = mixed || k.rank != keys.keys.constFirst().rank;
+    }
+    // Kinds sorted apart only when they differ: most columns hold one kind (and NULL).
+    kinds.clear();
+    if (mixed) {
+        kinds.resize(rows);
+        for (qsizetype r = 0; r < rows; ++r)
+            kinds[r] = descending ? 2 - keys.keys.at(r).rank : keys.keys.at(r).rank;
     }
     return true;
 }
 
 bool GridProxy::orderByCodes(QList<int> &order)
 {
-    QList<quint64> values;
-    QList<quint64> kinds;
-    // Each pass is stable, so the last column sorted (the first key) decides, and full ties keep the loaded
-    // order the rows started in.
-    for (qsizetype k = m_keyColumns.size() - 1; k >= 0; --k) {
-        const KeyColumn &kc = m_keyColumns.at(k);
+    // The codes of every key, and its kinds where they differ, most significant first.
+    QList<QList<quint64>> parts;
+    for (const KeyColumn &kc : std::as_const(m_keyColumns)) {
+        QList<quint64> values;
+        QList<quint64> kinds;
         if (!codesOf(*kc.keys, kc.order, values, kinds))
             return false;
-        stableSortByCodes(order, values);
-        stableSortByCodes(order, kinds);
+        if (!kinds.isEmpty())
+            parts << std::move(kinds);
+        parts << std::move(values);
     }
+    // Only the bits that differ between rows order them (those above and below are the same in every
+    // row): when the differing bits of every part fit in one word, one sort orders by every key at once.
+    QList<QPair<int, int>> windows; // lowest bit and width
+    int width = 0;
+    for (const QList<quint64> &part : std::as_const(parts)) {
+        quint64 varying = 0;
+        for (const quint64 code : part)
+            varying |= code ^ part.constFirst();
+        const int low = varying == 0 ? 0 : std::countr_zero(varying);
+        windows.append({low, varying == 0 ? 0 : 64 - std::countl_zero(varying) - low});
+        width += windows.constLast().second;
+    }
+    if (width <= 64) {
+        QList<quint64> combined(order.size(), 0);
+        for (qsizetype p = 0; p < parts.size(); ++p) {
+            const auto [low, bits] = windows.at(p);
+            if (bits == 0)
+                continue;
+            const quint64 mask = bits == 64 ? ~quint64(0) : (quint64(1) << bits) - 1;
+            const quint64 *codes = parts.at(p).constData();
+            quint64 *to = combined.data();
+            for (qsizetype r = 0; r < combined.size(); ++r)
+                to[r] = (bits == 64 ? 0 : to[r] << bits) | ((codes[r] >> low) & mask);
+        }
+        stableSortByCodes(order, combined);
+        return true;
+    }
+    // Each part in a stable sort of its own, from the least significant: the last sorted decides, and full
+    // ties keep the loaded order the rows started in.
+    for (qsizetype p = parts.size() - 1; p >= 0; --p)
+        stableSortByCodes(order, parts.at(p));
     return true;
 }
 
@@ -399,20 +443,27 @@ void GridProxy::sourceRowsInserted(int first, int last)
         endResetModel();
         return;
     }
-    for (int &row : m_sorted)
-        if (row >= first)
-            row += added;
-    for (int &row : m_shown)
-        if (row >= first)
-            row += added;
+    // Rows added at the end (a slice, a new key) move no row already there.
+    const bool appended = first == m_sorted.size();
+    if (!appended) {
+        for (int &row : m_sorted)
+            if (row >= first)
+                row += added;
+        for (int &row : m_shown)
+            if (row >= first)
+                row += added;
+    }
     for (auto it = m_fieldKeys.begin(); it != m_fieldKeys.end(); ++it)
         it->keys.insert(first, added, SortKey());
     updateKeys(first, last);
     const auto ordered = [this](int a, int b) { return before(a, b); };
+    const bool atTheEnd = appended && m_keyColumns.isEmpty();
     QList<int> rows = rowsFrom(first, last);
     if (!m_keyColumns.isEmpty())
         std::sort(rows.begin(), rows.end(), ordered);
-    if (rows.size() <= mostPlaces) {
+    if (atTheEnd) {
+        m_sorted.append(rows);
+    } else if (rows.size() <= mostPlaces) {
         for (const int row : std::as_const(rows))
             m_sorted.insert(std::lower_bound(m_sorted.begin(), m_sorted.end(), row, ordered), row);
     } else {
@@ -422,13 +473,18 @@ void GridProxy::sourceRowsInserted(int first, int last)
                    ordered);
         m_sorted = std::move(merged);
     }
-    rebuildPlaces();
+    if (appended)
+        m_place.insert(m_place.size(), added, -1);
+    else
+        rebuildPlaces();
     const QList<int> accepted = m_filter.acceptedRows(*m_model->table(), rows);
     if (accepted.isEmpty())
         return;
     // Where each row goes among the rows shown now; rows going to the same place go in together.
     QList<QPair<qsizetype, QList<int>>> places;
-    for (const int row : accepted) {
+    if (atTheEnd)
+        places.append(qMakePair(m_shown.size(), accepted));
+    for (const int row : atTheEnd ? QList<int>() : accepted) {
         const qsizetype at =
             std::lower_bound(m_shown.cbegin(), m_shown.cend(), row, ordered) - m_shown.cbegin();
         if (places.isEmpty() || places.constLast().first != at)
@@ -448,7 +504,8 @@ void GridProxy::sourceRowsInserted(int first, int last)
             beginInsertRows(QModelIndex(), row, row + int(group.size()) - 1);
             m_shown.insert(row, group.size(), 0);
             std::copy(group.cbegin(), group.cend(), m_shown.begin() + row);
-            rebuildPlaces();
+            for (qsizetype i = row; i < m_shown.size(); ++i)
+                m_place[m_shown.at(i)] = int(i);
             endInsertRows();
             moved += group.size();
         }

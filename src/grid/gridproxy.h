@@ -85,8 +85,9 @@ private:
     bool before(int left, int right) const;
     static int compare(const SortKey &a, const SortKey &b);
     QList<int> sortedRows();
-    // The order by sortable codes, column by column from the least significant; false when a column's
-    // numbers cannot be coded exactly (a real beside a very large integer, NaN).
+    // The order by sortable codes: the bits that differ of every key in one word and one radix sort, or
+    // key by key from the least significant; false when a column's numbers cannot be coded exactly (a real
+    // beside a very large integer, NaN).
     bool orderByCodes(QList<int> &order);
     static bool codesOf(const FieldKeys &keys, Qt::SortOrder order, QList<quint64> &values,
                         QList<quint64> &kinds);
