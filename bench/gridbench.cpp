@@ -7,7 +7,6 @@
 #include "db/transaction.h"
 #include "grid/datagrid.h"
 #include "grid/filterexpression.h"
-#include "grid/gridproxy.h"
 #include "grid/memtable.h"
 
 #include <QCoreApplication>
@@ -24,16 +23,15 @@ namespace {
 
 constexpr int runs = 5;
 
-// Qt's row-by-row refilter, reached through a member pointer: it is protected in the proxy.
-struct RowsFilter : QSortFilterProxyModel
+// The grid's former filter: Qt's proxy asking the filter row by row, refiltering with Qt's own
+// invalidateRowsFilter().
+struct RowByRowFilter : QSortFilterProxyModel
 {
-    using QSortFilterProxyModel::invalidateRowsFilter;
+    const MemTable *table = nullptr;
+    FilterExpression filter;
+    bool filterAcceptsRow(int row, const QModelIndex &) const override { return filter.accepts(*table, row); }
+    void refilter() { invalidateRowsFilter(); }
 };
-void invalidateRowsOnly(QSortFilterProxyModel *proxy)
-{
-    void (QSortFilterProxyModel::*refilter)() = &RowsFilter::invalidateRowsFilter;
-    (proxy->*refilter)();
-}
 
 // Median of several runs, in milliseconds; prepare() runs untimed before each.
 double medianMs(const std::function<void()> &work, const std::function<void()> &prepare = {})
@@ -227,23 +225,25 @@ void runGridBenchmarks(QTextStream &out, int rows)
                       QStringLiteral("setFilterFixedString"), naiveFilter};
         const QString half = QStringLiteral(">=%1").arg(rows / 8);
         const double filterNumber = medianMs([&] { grid.setFilterText(gridRoomKey, half); }, clearFilters);
-        // The same keystroke on the same shown, sorted grid through Qt's invalidateRowsFilter().
-        auto *proxy = qobject_cast<GridProxy *>(grid.view()->model());
+        // The same filter through the former way, over the list alone.
+        RowByRowFilter former;
+        former.table = &table;
+        former.setSourceModel(&table);
         FilterExpression roomKeyFilter;
         roomKeyFilter.add(QStringLiteral("fj_id"), half);
-        const double filterRowsOnly = medianMs(
+        roomKeyFilter.resolve(table);
+        const double filterRowByRow = medianMs(
             [&] {
-                proxy->setFilter(roomKeyFilter);
-                invalidateRowsOnly(proxy);
+                former.filter = roomKeyFilter;
+                former.refilter();
+                former.rowCount();
             },
             [&] {
-                proxy->setFilter(FilterExpression());
-                proxy->invalidate();
+                former.filter = FilterExpression();
+                former.refilter();
             });
-        proxy->setFilter(FilterExpression());
-        proxy->invalidate();
         lines << Line{QStringLiteral("filter: room key >= number"), filterNumber,
-                      QStringLiteral("invalidateRowsFilter"), filterRowsOnly};
+                      QStringLiteral("QSortFilterProxyModel by row"), filterRowByRow};
         const double filterDate =
             medianMs([&] { grid.setFilterText(gridCheckIn, QStringLiteral(">2015-06-01")); }, clearFilters);
         const double filterTwo = medianMs(

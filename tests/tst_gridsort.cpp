@@ -174,6 +174,8 @@ class TestGridSort : public QObject
 private slots:
     void rowsUpdatedOneByOneKeepTheSortedOrder_data();
     void rowsUpdatedOneByOneKeepTheSortedOrder();
+    void filteredRowsFollowTheirChanges_data();
+    void filteredRowsFollowTheirChanges();
 };
 
 void TestGridSort::rowsUpdatedOneByOneKeepTheSortedOrder_data()
@@ -277,6 +279,64 @@ void TestGridSort::rowsUpdatedOneByOneKeepTheSortedOrder()
         QVERIFY2(shown.shownIds() == fresh.shownIds(), qPrintable(what + QStringLiteral(", filtered")));
         shown.grid.setFilterText(idColumn, QString());
         QVERIFY2(shown.shownIds() == fresh.shownIds(), qPrintable(what + QStringLiteral(", filter cleared")));
+    }
+}
+
+void TestGridSort::filteredRowsFollowTheirChanges_data()
+{
+    QTest::addColumn<FieldKeys>("keys");
+    QTest::newRow("loaded order") << FieldKeys{};
+    QTest::newRow("by floor") << FieldKeys{{u"louceng"_qs, Qt::AscendingOrder}};
+    QTest::newRow("floor descending, then room")
+        << FieldKeys{{u"louceng"_qs, Qt::DescendingOrder}, {u"fj_id"_qs, Qt::AscendingOrder}};
+}
+
+// A filtered grid whose rows change one by one: rows enter the filter, leave it, move among the rows it
+// keeps and stay out of it, as a fresh grid with the same sort and filter shows them; the current row stays
+// current while shown; a keystroke that narrows the filter afterwards keeps what a fresh filter keeps.
+void TestGridSort::filteredRowsFollowTheirChanges()
+{
+    QFETCH(FieldKeys, keys);
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    const Rows rows = {
+        {text(u"1楼"), 4}, {text(u"3楼"), 2}, {text(u"10楼"), 1}, {text(u"3楼"), 3}, {text(u"11楼"), 5}};
+    for (const auto &[floor, room] : rows)
+        insertRow(db, floor, room);
+    const Steps steps = {
+        change(2, text(u"12楼"), 2), change(3, text(u"2楼"), 1),  change(1, text(u"21楼"), 4),
+        add(text(u"1楼"), 6),        add(text(u"5楼"), 7),        removeRow(5),
+        change(4, QVariant(), 3),    change(1, text(u"01楼"), 0), change(6, text(u"4楼"), 6)};
+    SortedList shown(db, keys);
+    const int floor = shown.grid.columnOf(QStringLiteral("louceng"));
+    const auto filtered = [floor](SortedList &list, const QString &text) {
+        list.grid.setFilterText(floor, text);
+        return list.shownIds();
+    };
+    filtered(shown, QStringLiteral("1"));
+    shown.grid.selectSourceRows({0}); // the row of id 1, never removed
+    for (int i = 0; i < steps.size(); ++i) {
+        const Step &step = steps.at(i);
+        qint64 id = step.id;
+        if (step.kind == Step::Add)
+            id = insertRow(db, step.floor, step.room);
+        else if (step.kind == Step::Change)
+            changeRow(db, id, step.floor, step.room);
+        else
+            runChange(db, QStringLiteral("delete from ryxx where id=:id"), {{QStringLiteral("id"), id}});
+        shown.table.refreshRows(db, QStringLiteral("id"), {id}, rowStatement);
+        SortedList fresh(db, keys);
+        const QString what = QStringLiteral("step %1").arg(i + 1);
+        const QStringList expected = filtered(fresh, QStringLiteral("1"));
+        QVERIFY2(shown.shownIds() == expected, qPrintable(what));
+        if (expected.contains(QStringLiteral("1")))
+            QVERIFY2(shown.grid.currentValue(QStringLiteral("id")).toLongLong() == 1,
+                     qPrintable(what + QStringLiteral(", current row")));
+        QVERIFY2(filtered(shown, QStringLiteral("1楼")) == filtered(fresh, QStringLiteral("1楼")),
+                 qPrintable(what + QStringLiteral(", narrowed")));
+        QVERIFY2(filtered(shown, QStringLiteral("1")) == expected,
+                 qPrintable(what + QStringLiteral(", widened")));
+        shown.grid.selectSourceRows({0});
     }
 }
 

@@ -25,6 +25,7 @@ private slots:
     void sameAsFreshPage();
     void slicesMakeTheWholeList();
     void sortWaitsForTheLastSlice();
+    void slicesKeepThePlaceAndFilterWhole();
 };
 
 namespace {
@@ -288,6 +289,56 @@ void TestResidentHistory::sortWaitsForTheLastSlice()
     QVERIFY(grid.findNext(last, 0));
     QVERIFY(table.isWhole());
     QCOMPARE(grid.currentValue(QStringLiteral("xingming")).toString(), last);
+}
+
+namespace {
+
+QStringList shownIds(const DataGrid &grid, const MemTable &table)
+{
+    QStringList ids;
+    for (int row = 0; row < grid.shownRowCount(); ++row)
+        ids << table.text(grid.sourceRow(row), QStringLiteral("id"));
+    return ids;
+}
+
+} // namespace
+
+// Slices come in under the operator's place: the current row stays current. A filter typed before the last
+// slice is in reads the rest, and keeps what a filter over a list read at once keeps, also after a
+// keystroke that narrows it and one that widens it again.
+void TestResidentHistory::slicesKeepThePlaceAndFilterWhole()
+{
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    fillGenerated(db, 13, 40, 300, Blanks::Mixed);
+    const QList<GridColumn> columns = {GridColumn::of(u"xingming", u"姓名", 80),
+                                       GridColumn::of(u"id", u"编号", 50).count(u"0")};
+    MemTable table;
+    table.setSliceRows(40, 60);
+    DataGrid grid;
+    grid.setColumns(columns);
+    grid.setTable(&table);
+    grid.show();
+    table.loadInSlices(db, residentsListStatement(), residentsSliceStatement(), QStringLiteral("id"));
+    grid.setCurrentShownRow(5);
+    const QString current = grid.currentValue(QStringLiteral("id")).toString();
+    QTRY_VERIFY_WITH_TIMEOUT(table.rowCount() > 40, 10000);
+    QCOMPARE(grid.currentValue(QStringLiteral("id")).toString(), current);
+    QCOMPARE(grid.shownRowCount(), table.rowCount());
+
+    MemTable whole;
+    whole.load(db, residentsListStatement());
+    DataGrid wholeGrid;
+    wholeGrid.setColumns(columns);
+    wholeGrid.setTable(&whole);
+    const int id = grid.columnOf(QStringLiteral("id"));
+    for (const QString &text : {QStringLiteral("1"), QStringLiteral("12"), QStringLiteral("2")}) {
+        grid.setFilterText(id, text);
+        wholeGrid.setFilterText(id, text);
+        QVERIFY(table.isWhole());
+        QCOMPARE(shownIds(grid, table), shownIds(wholeGrid, whole));
+        QCOMPARE(grid.footerText(id), wholeGrid.footerText(id));
+    }
 }
 
 QTEST_MAIN(TestResidentHistory)

@@ -9,7 +9,7 @@
 
 namespace {
 
-// The top two bits of a word say what the rest holds.
+// The tags of CellColumn::Kind.
 enum Tag : quint64
 {
     NullTag = 0,
@@ -17,9 +17,10 @@ enum Tag : quint64
     SharedTag = 2, // the place of a value in the column's shared values
     TextTag = 3,   // a place in the column's bytes (38 bits) and a length (24 bits)
 };
-constexpr int tagShift = 62;
-constexpr quint64 payloadMask = (quint64(1) << tagShift) - 1;
-constexpr int lengthBits = 24;
+constexpr int tagShift = CellColumn::tagShift;
+constexpr quint64 payloadMask = CellColumn::payloadMask;
+constexpr int lengthBits = CellColumn::lengthBits;
+static_assert(int(CellColumn::Kind::Text) == TextTag && int(CellColumn::Kind::Shared) == SharedTag);
 constexpr qint64 longestOwnText = (qint64(1) << lengthBits) - 1;
 constexpr qint64 integerLimit = qint64(1) << 61;
 // Sixteen characters of Chinese: department, building, floor and the like repeat; names and identity

@@ -25,6 +25,28 @@ public:
 
     QVariant at(qsizetype row) const;
 
+    // Reads for walks over every row (sort keys, filters, sums) with no QVariant per cell. A cell is NULL,
+    // a whole number, one of the column's shared values (texts that repeat, dates, reals) or a text of its
+    // own, kept as UTF-8.
+    enum class Kind
+    {
+        Null,
+        Integer,
+        Shared,
+        Text,
+    };
+    Kind kindAt(qsizetype row) const { return Kind(m_words.at(row) >> tagShift); }
+    qint64 integerAt(qsizetype row) const { return qint64(m_words.at(row) << 2) >> 2; }
+    qsizetype sharedAt(qsizetype row) const { return qsizetype(m_words.at(row) & payloadMask); }
+    qsizetype sharedCount() const { return m_shared.size(); }
+    const QVariant &sharedValue(qsizetype place) const { return m_shared.at(place); }
+    QByteArrayView utf8At(qsizetype row) const
+    {
+        const quint64 word = m_words.at(row);
+        return QByteArrayView(m_bytes.constData() + qsizetype((word & payloadMask) >> lengthBits),
+                              qsizetype(word & ((quint64(1) << lengthBits) - 1)));
+    }
+
     // The engine's own cells, as read.
     void appendNull();
     void appendInteger(qint64 value);
@@ -46,6 +68,12 @@ public:
 
     // Bytes held, for the benchmark's account of memory.
     qsizetype bytes() const;
+
+    // The top two bits of a word say what the rest holds (Kind); an own text's word holds its place in
+    // m_bytes above its length.
+    static constexpr int tagShift = 62;
+    static constexpr quint64 payloadMask = (quint64(1) << tagShift) - 1;
+    static constexpr int lengthBits = 24;
 
 private:
     quint64 typedWord(const QVariant &value);

@@ -25,7 +25,6 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QRegularExpression>
-#include <QScopedValueRollback>
 #include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -48,7 +47,6 @@ struct DataGrid::Private
     PersonalDataRule personalRule;
     GridExporter *exporter = nullptr;
     bool fitting = false;
-    bool refiltering = false; // the grid's own filter or sort is moving rows: it sums them once after
 
     FilterExpression filter() const
     {
@@ -110,13 +108,7 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent), d(new Private)
     connect(d->proxy, &QAbstractItemModel::modelReset, this,
             [this] { runReported([this] { rowsReset(); }); });
     // Rows changed one by one keep the current row; only the footers follow.
-    const auto footers = [this] {
-        if (!d->refiltering)
-            runReported([this] { recalcFooters(); });
-    };
-    connect(d->proxy, &QAbstractItemModel::rowsInserted, this, footers);
-    connect(d->proxy, &QAbstractItemModel::rowsRemoved, this, footers);
-    connect(d->proxy, &QAbstractItemModel::dataChanged, this, footers);
+    connect(d->proxy, &GridProxy::rowsUpdated, this, [this] { runReported([this] { recalcFooters(); }); });
     connect(d->header, &FilterHeader::filterCommitted, this, [this](int column, const QString &text) {
         runReported([&] {
             if (column < 0 || column >= d->filterTexts.size() || d->filterTexts.at(column) == text)
@@ -228,16 +220,20 @@ int DataGrid::sourceRow(int shownRow) const
 {
     if (shownRow < 0 || shownRow >= d->proxy->rowCount() || d->proxy->columnCount() == 0)
         return -1;
-    return d->proxy->mapToSource(d->proxy->index(shownRow, 0)).row();
+    return d->proxy->shownSourceRows().at(shownRow);
 }
 
 void DataGrid::forEachShownRow(const std::function<void(int sourceRow)> &visit) const
 {
-    const int rows = d->proxy->rowCount();
-    // With every row shown the order does not matter to a sum or a count: spare a mapping per row.
-    const bool allRows = rows == d->model->rowCount();
-    for (int r = 0; r < rows; ++r)
-        visit(allRows ? r : d->proxy->mapToSource(d->proxy->index(r, 0)).row());
+    const QList<int> &shown = d->proxy->shownSourceRows();
+    // With every row shown the order does not matter to a sum or a count: the list is read in its order.
+    if (shown.size() == d->model->rowCount()) {
+        for (int r = 0; r < shown.size(); ++r)
+            visit(r);
+        return;
+    }
+    for (const int row : shown)
+        visit(row);
 }
 
 int DataGrid::currentSourceRow() const
@@ -430,7 +426,7 @@ bool DataGrid::findNext(const QString &text, int column, bool forward, bool *wra
     int start = current.isValid() ? current.row() : (forward ? -1 : rows);
     for (int k = 1; k <= rows; ++k) {
         const int row = ((start + (forward ? k : -k)) % rows + rows) % rows;
-        const int source = d->proxy->mapToSource(d->proxy->index(row, 0)).row();
+        const int source = d->proxy->shownSourceRows().at(row);
         const int first = column >= 0 ? column : 0;
         const int last = column >= 0 ? std::min(column, columns - 1) : columns - 1;
         for (int c = first; c <= last; ++c) {
@@ -501,15 +497,30 @@ void DataGrid::recalcFooters()
             sumColumns << c;
     QVector<double> sums(columns.size(), 0.0);
     if (!sumColumns.isEmpty() && d->table) {
-        QList<int> fields;
-        for (int c : sumColumns)
-            fields << d->model->fieldIndex(c);
+        QList<const CellColumn *> cells;
+        for (int c : sumColumns) {
+            const int field = d->model->fieldIndex(c);
+            cells << (field >= 0 ? &d->table->column(field) : nullptr);
+        }
+        // Whole numbers and shared values read in place; only a text is made a value to be read.
+        const auto number = [](const CellColumn &column, int row, double *value) {
+            switch (column.kindAt(row)) {
+            case CellColumn::Kind::Null:
+                return false;
+            case CellColumn::Kind::Integer:
+                *value = double(column.integerAt(row));
+                return true;
+            case CellColumn::Kind::Shared:
+                return CellValue::toDouble(column.sharedValue(column.sharedAt(row)), value);
+            case CellColumn::Kind::Text:
+                break;
+            }
+            return CellValue::toDouble(column.at(row), value);
+        };
         forEachShownRow([&](int source) {
             for (int i = 0; i < sumColumns.size(); ++i) {
-                if (fields.at(i) < 0)
-                    continue;
                 double value = 0;
-                if (CellValue::toDouble(d->table->cell(source, fields.at(i)), &value))
+                if (cells.at(i) && number(*cells.at(i), source, &value))
                     sums[sumColumns.at(i)] += value;
             }
         });
@@ -551,12 +562,9 @@ void DataGrid::applyFilter()
     readWholeList();
     const int current = currentSourceRow();
     d->proxy->setFilter(d->filter());
-    {
-        // One new mapping rather than QSortFilterProxyModel::invalidateRowsFilter(): that removes the
-        // rows filtered out range by range, and a shown view answers each range over all its rows.
-        const QScopedValueRollback<bool> own(d->refiltering, true);
-        d->proxy->invalidate();
-    }
+    // One layout change: rows removed range by range would have the shown view answer each range over
+    // all its rows.
+    d->proxy->invalidate();
     restoreCurrent(current);
     recalcFooters();
 }
@@ -573,10 +581,7 @@ void DataGrid::applySort()
     }
     d->model->refreshTitles();
     d->proxy->setSortKeys(d->sortKeys);
-    {
-        const QScopedValueRollback<bool> own(d->refiltering, true);
-        d->proxy->invalidate();
-    }
+    d->proxy->invalidate();
     restoreCurrent(current);
 }
 

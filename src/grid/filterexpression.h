@@ -60,7 +60,16 @@ public:
     const QList<Condition> &conditions() const { return m_conditions; }
 
     bool accepts(const MemTable &table, int row) const;
+    // The rows of `rows` it lets through, in their order. Cells are read in place: a shared value (a
+    // repeated text, a date) is judged once, a text of its own by its UTF-8 bytes unless it is masked.
+    QList<int> acceptedRows(const MemTable &table, const QList<int> &rows) const;
+    // Whether every row this lets through, `before` (resolved on the same list) let through as well: each
+    // of its conditions is here too, the same or, for "contains", containing its text. A keystroke that
+    // adds to a filter then looks only at the rows shown.
+    bool narrows(const FilterExpression &before) const;
 
 private:
+    static bool matches(const Condition &c, const QVariant &value);
+
     QList<Condition> m_conditions;
 };

@@ -62,6 +62,8 @@ public:
     QVariant cell(int row, int column) const { return m_columns.at(column).at(row); }
     // The row whose key field holds that number, or -1; by halves in a list read in key order.
     int rowWithKey(const QString &keyField, qint64 key) const;
+    // A field's cells in place, for walks over every row.
+    const CellColumn &column(int field) const { return m_columns.at(field); }
     bool isDateTimeField(int column) const;
     bool isDateTimeField(const QString &field) const { return m_dateTimeFields.contains(field.toLower()); }
 
