@@ -248,7 +248,7 @@ void GridProxy::buildKeys(int field, FieldKeys &keys) const
             textOwners << r;
             texts << QString::fromUtf8(column.utf8At(r));
         }
-    const QList<qint64> ranks = keys.texts.build(texts);
+    const QList<qint64> ranks = keys.texts.build(texts, m_rankingProgress);
     for (qsizetype i = 0; i < textOwners.size(); ++i) {
         const qsizetype owner = textOwners.at(i);
         SortKey &key = owner < 0 ? shared[-1 - owner] : keys.keys[owner];
