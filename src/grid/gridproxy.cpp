@@ -412,6 +412,10 @@ bool GridProxy::orderByCodes(QList<int> &order)
         windows.append({low, varying == 0 ? 0 : 64 - std::countl_zero(varying) - low});
         width += windows.constLast().second;
     }
+    if (parts.size() == 1) {
+        stableSortByCodes(order, parts.constFirst());
+        return true;
+    }
     if (width <= 64) {
         QList<quint64> combined(order.size(), 0);
         for (qsizetype p = 0; p < parts.size(); ++p) {
