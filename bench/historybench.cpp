@@ -2,6 +2,7 @@
 
 #include "accounts/loginstate.h"
 #include "benchdata.h"
+#include "core/naturalorder.h"
 #include "dashboard/dashboardpage.h"
 #include "dashboard/dashboardstore.h"
 #include "db/enginerows.h"
@@ -174,6 +175,26 @@ void residentsPageAt(QTextStream &out, int residents)
         grid->clearFilters();
         out << row(QStringLiteral("footers over every row"),
                    medianTiming(runs, [&] { grid->recalcFooters(); }));
+        // The first sort on the names ranks every one by the Chinese collation; the ranks are kept for the
+        // next. Beside it the former natural order (code points, numbers by value) of the same names.
+        QStringList names;
+        for (int r = 0; r < page.list()->rowCount(); ++r)
+            names << page.list()->text(r, QStringLiteral("xingming"));
+        const Timing natural = medianTiming(1, [&] { sortedNaturally(names); });
+        names.clear();
+        out << row(QStringLiteral("first sort on 姓名 (every name ranked)"),
+                   medianTiming(1,
+                                [&] {
+                                    grid->setSortColumns({{name, Qt::AscendingOrder}});
+                                    QCoreApplication::processEvents();
+                                }),
+                   QStringLiteral("former %1 ms cpu (natural order of the names alone)")
+                       .arg(natural.cpu, 0, 'f', 0));
+        out << row(QStringLiteral("sort on 姓名 again, its ranks kept"), medianTiming(runs, [&] {
+                       grid->setSortColumns({{name, flip ? Qt::DescendingOrder : Qt::AscendingOrder}});
+                       flip = !flip;
+                       QCoreApplication::processEvents();
+                   }));
         grid->setSortColumns({});
         QCoreApplication::processEvents();
 

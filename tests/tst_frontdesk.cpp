@@ -505,24 +505,29 @@ void TestFrontDesk::naturalOrder_data()
 {
     QTest::addColumn<QStringList>("stored");
     QTest::addColumn<QStringList>("ordered");
+    // The grid's order (grid/textranks.*, the Chinese collation) where it differs: letters alike in case.
+    QTest::addColumn<QStringList>("inGrid");
     QTest::newRow("floors") << QStringList{u"10楼"_qs, u"2楼"_qs, u"1楼"_qs, u"9楼"_qs}
-                            << QStringList{u"1楼"_qs, u"2楼"_qs, u"9楼"_qs, u"10楼"_qs};
+                            << QStringList{u"1楼"_qs, u"2楼"_qs, u"9楼"_qs, u"10楼"_qs} << QStringList();
     QTest::newRow("room numbers") << QStringList{u"4100"_qs, u"99"_qs, u"499"_qs, u"101"_qs}
-                                  << QStringList{u"99"_qs, u"101"_qs, u"499"_qs, u"4100"_qs};
+                                  << QStringList{u"99"_qs, u"101"_qs, u"499"_qs, u"4100"_qs} << QStringList();
     QTest::newRow("letters keep text order")
-        << QStringList{u"B座"_qs, u"a座"_qs, u"A座"_qs} << QStringList{u"A座"_qs, u"B座"_qs, u"a座"_qs};
-    QTest::newRow("numbers inside texts") << QStringList{u"A10"_qs, u"B1"_qs, u"A2"_qs, u"1号楼"_qs}
-                                          << QStringList{u"1号楼"_qs, u"A2"_qs, u"A10"_qs, u"B1"_qs};
+        << QStringList{u"B座"_qs, u"a座"_qs, u"A座"_qs} << QStringList{u"A座"_qs, u"B座"_qs, u"a座"_qs}
+        << QStringList{u"a座"_qs, u"A座"_qs, u"B座"_qs};
+    QTest::newRow("numbers inside texts")
+        << QStringList{u"A10"_qs, u"B1"_qs, u"A2"_qs, u"1号楼"_qs}
+        << QStringList{u"1号楼"_qs, u"A2"_qs, u"A10"_qs, u"B1"_qs} << QStringList();
     QTest::newRow("leading zeros") << QStringList{u"010"_qs, u"9"_qs, u"09"_qs}
-                                   << QStringList{u"09"_qs, u"9"_qs, u"010"_qs};
+                                   << QStringList{u"09"_qs, u"9"_qs, u"010"_qs} << QStringList();
     QTest::newRow("Chinese numerals as text")
-        << QStringList{u"十楼"_qs, u"二楼"_qs} << QStringList{u"二楼"_qs, u"十楼"_qs};
+        << QStringList{u"十楼"_qs, u"二楼"_qs} << QStringList{u"二楼"_qs, u"十楼"_qs} << QStringList();
 }
 
 void TestFrontDesk::naturalOrder()
 {
     QFETCH(QStringList, stored);
     QFETCH(QStringList, ordered);
+    QFETCH(QStringList, inGrid);
     TestFolder folder;
     QSqlDatabase db = folder.db();
     // The texts as buildings, as floors of building "1", as rooms of floor "1楼" of building "R".
@@ -555,16 +560,18 @@ void TestFrontDesk::naturalOrder()
     grid.setTable(&table);
     grid.setColumns({GridColumn::of(u"fangjianhao", u"房号", 57)});
     table.load(db, QStringLiteral("select fangjianhao from fjset where louhao='R' order by id"));
+    if (inGrid.isEmpty())
+        inGrid = ordered;
     QStringList shown;
     grid.setSortColumns({{0, Qt::AscendingOrder}});
     for (int i = 0; i < grid.shownRowCount(); ++i)
         shown << table.text(grid.sourceRow(i), QStringLiteral("fangjianhao"));
-    QCOMPARE(shown, ordered);
+    QCOMPARE(shown, inGrid);
     shown.clear();
     grid.setSortColumns({{0, Qt::DescendingOrder}});
     for (int i = 0; i < grid.shownRowCount(); ++i)
         shown.prepend(table.text(grid.sourceRow(i), QStringLiteral("fangjianhao")));
-    QCOMPARE(shown, ordered);
+    QCOMPARE(shown, inGrid);
 }
 
 void TestFrontDesk::headerDateFollowsClock()

@@ -327,9 +327,11 @@ void TestGrid::sorting_data()
     // louceng in natural order: 1楼, 2楼, 3楼, 9楼, 10楼; ties keep the loaded order.
     QTest::newRow("floors in natural order")
         << FieldKeys{{u"louceng"_qs, Qt::AscendingOrder}} << QList<qlonglong>{4, 3, 1, 5, 7, 6, 9, 2, 8};
+    // Names in the Chinese collation, descending: Latin letters (either case alike) above Han characters
+    // above punctuation; O'Brien above abc%d.
     QTest::newRow("floor then name descending")
         << FieldKeys{{u"louceng"_qs, Qt::AscendingOrder}, {u"xingming"_qs, Qt::DescendingOrder}}
-        << QList<qlonglong>{4, 3, 1, 7, 5, 6, 9, 8, 2};
+        << QList<qlonglong>{4, 3, 7, 1, 5, 6, 9, 2, 8};
     QTest::newRow("floor descending then room")
         << FieldKeys{{u"louceng"_qs, Qt::DescendingOrder}, {u"fj_id"_qs, Qt::AscendingOrder}}
         << QList<qlonglong>{8, 2, 9, 6, 1, 5, 7, 3, 4};

@@ -1,9 +1,10 @@
-#include "core/naturalorder.h"
 #include "db/sql.h"
 #include "grid/datagrid.h"
 #include "grid/memtable.h"
 #include "testsupport.h"
 
+#include <QCollator>
+#include <QLocale>
 #include <QTest>
 #include <algorithm>
 #include <numeric>
@@ -57,7 +58,27 @@ QList<GridColumn> columns()
 
 const QString rowStatement = QStringLiteral("select * from ryxx where id=:key");
 
-// The rule, pair by pair, without the grid: kinds first, numbers exactly by value, texts naturally.
+// The office's order of texts: the Chinese collation (pinyin) with numbers by value, texts it holds equal
+// in code-point order.
+int textCompare(const QString &a, const QString &b)
+{
+    static const QCollator collator = [] {
+        QCollator c(QLocale(QLocale::Chinese, QLocale::China));
+        c.setNumericMode(true);
+        return c;
+    }();
+    const int c = collator.compare(a, b);
+    if (c != 0)
+        return c;
+    const QList<uint> x = a.toUcs4();
+    const QList<uint> y = b.toUcs4();
+    return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end())
+               ? -1
+               : (std::lexicographical_compare(y.begin(), y.end(), x.begin(), x.end()) ? 1 : 0);
+}
+
+// The rule, pair by pair, without the grid: kinds first, numbers exactly by value, texts in the office's
+// order.
 int ruleCompare(const QVariant &a, const QVariant &b)
 {
     const auto kind = [](const QVariant &v) {
@@ -71,7 +92,7 @@ int ruleCompare(const QVariant &a, const QVariant &b)
     if (kind(a) == 0)
         return 0;
     if (kind(a) == 2)
-        return compareNatural(a.toString(), b.toString());
+        return textCompare(a.toString(), b.toString());
     const auto number = [](const QVariant &v) {
         // 64 bits of mantissa: every integer and double of the test exactly.
         return v.typeId() == QMetaType::Double ? static_cast<long double>(v.toDouble())
@@ -176,6 +197,8 @@ private slots:
     void rowsUpdatedOneByOneKeepTheSortedOrder();
     void filteredRowsFollowTheirChanges_data();
     void filteredRowsFollowTheirChanges();
+    void textsInTheOfficesOrder_data();
+    void textsInTheOfficesOrder();
 };
 
 void TestGridSort::rowsUpdatedOneByOneKeepTheSortedOrder_data()
@@ -338,6 +361,58 @@ void TestGridSort::filteredRowsFollowTheirChanges()
                  qPrintable(what + QStringLiteral(", widened")));
         shown.grid.selectSourceRows({0});
     }
+}
+
+void TestGridSort::textsInTheOfficesOrder_data()
+{
+    QTest::addColumn<QStringList>("texts");    // loaded in this order, ids 1, 2, ...
+    QTest::addColumn<QList<qlonglong>>("ids"); // the ids shown, sorted ascending
+    QTest::newRow("names by pinyin") << QStringList{u"张三"_qs, u"李四"_qs, u"王五"_qs, u"赵六"_qs,
+                                                    u"陈七"_qs}
+                                     << QList<qlonglong>{5, 2, 3, 1, 4};
+    QTest::newRow("names sharing a surname")
+        << QStringList{u"张伟"_qs, u"张三"_qs, u"张二"_qs, u"李"_qs} << QList<qlonglong>{4, 3, 2, 1};
+    QTest::newRow("floors and rooms by number")
+        << QStringList{u"10楼"_qs, u"2楼"_qs, u"1楼"_qs, u"2楼"_qs, u"2楼201"_qs, u"2楼30"_qs}
+        << QList<qlonglong>{3, 2, 4, 6, 5, 1};
+    // Numbers first, then Han characters by pinyin, then Latin letters, a small letter before its capital.
+    QTest::newRow("Latin and Chinese")
+        << QStringList{u"张a"_qs, u"b"_qs, u"B"_qs, u"李"_qs, u"a"_qs, u"A"_qs, u"9"_qs, u"10"_qs}
+        << QList<qlonglong>{7, 8, 4, 1, 5, 6, 2, 3};
+    // The same name twice keeps the loaded order; two spellings the collation holds equal (a composed é
+    // and an e with its accent apart) go in code-point order, whichever came first.
+    QTest::newRow("equal names") << QStringList{u"张三"_qs, u"café"_qs, u"cafe\u0301"_qs, u"张三"_qs,
+                                                u"李四"_qs}
+                                 << QList<qlonglong>{5, 1, 4, 3, 2};
+}
+
+// Texts sort as the office reads them, whatever order they were loaded in: a fresh sort and texts added
+// one by one to a sorted grid agree.
+void TestGridSort::textsInTheOfficesOrder()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(QList<qlonglong>, ids);
+    TestFolder folder;
+    QSqlDatabase db = folder.db();
+    for (const QString &text : texts)
+        insertRow(db, text, QVariant());
+    const FieldKeys byFloor = {{u"louceng"_qs, Qt::AscendingOrder}};
+    QStringList expected;
+    for (const qlonglong id : ids)
+        expected << QString::number(id);
+    const SortedList fresh(db, byFloor);
+    QCOMPARE(fresh.shownIds(), expected);
+    QCOMPARE(fresh.shownIds(), ruleOrder(fresh.table, byFloor));
+
+    // The same texts ranked one at a time between those already ranked.
+    runChange(db, QStringLiteral("delete from ryxx where id>1"));
+    SortedList growing(db, byFloor);
+    for (qsizetype i = 1; i < texts.size(); ++i) {
+        runChange(db, QStringLiteral("insert into ryxx(id, xingming, louceng) values(:id, '某', :floor)"),
+                  {{QStringLiteral("id"), i + 1}, {QStringLiteral("floor"), texts.at(i)}});
+        growing.table.refreshRows(db, QStringLiteral("id"), {i + 1}, rowStatement);
+    }
+    QCOMPARE(growing.shownIds(), expected);
 }
 
 QTEST_MAIN(TestGridSort)

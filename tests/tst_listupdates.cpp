@@ -151,21 +151,22 @@ void TestListUpdates::residentsPageUpdatesInPlace()
                     QStringLiteral("101"));
     s.start();
     s.grid()->setSortColumns({{s.grid()->columnOf(QStringLiteral("xingming")), Qt::AscendingOrder}});
-    QCOMPARE(s.shownNames(), (QStringList{QStringLiteral("丙"), QStringLiteral("戊"), QStringLiteral("甲")}));
+    // In pinyin: bing, jia, wu.
+    QCOMPARE(s.shownNames(), (QStringList{QStringLiteral("丙"), QStringLiteral("甲"), QStringLiteral("戊")}));
 
     s.fill(QStringLiteral("乙"), QStringLiteral("1"), QStringLiteral("1楼"), QStringLiteral("101"));
     s.sex()->setEditText(QStringLiteral("男"));
     s.identity()->setPlainText(QStringLiteral("110101199001011237"));
     s.click("RzBitBtn3");
-    QCOMPARE(s.shownNames(), (QStringList{QStringLiteral("丙"), QStringLiteral("乙"), QStringLiteral("戊"),
-                                          QStringLiteral("甲")}));
+    QCOMPARE(s.shownNames(), (QStringList{QStringLiteral("丙"), QStringLiteral("甲"), QStringLiteral("戊"),
+                                          QStringLiteral("乙")}));
     QCOMPARE(footerOf(s.grid(), QStringLiteral("ruzhushijian")), QStringLiteral("入住：4人"));
 
     s.doubleClickRow(s.shownRowOf(QStringLiteral("乙")));
     s.name()->setText(QStringLiteral("庚"));
     s.click("RzBitBtn6");
-    QCOMPARE(s.shownNames(), (QStringList{QStringLiteral("丙"), QStringLiteral("庚"), QStringLiteral("戊"),
-                                          QStringLiteral("甲")}));
+    QCOMPARE(s.shownNames(), (QStringList{QStringLiteral("丙"), QStringLiteral("庚"), QStringLiteral("甲"),
+                                          QStringLiteral("戊")}));
 
     MemTable reloaded;
     reloaded.setDateTimeFields({QStringLiteral("ruzhushijian"), QStringLiteral("tfsj")});

@@ -44,6 +44,7 @@ struct DataGrid::Private
     QStringList pageFooterTexts; // Text footers, as the page set them
     QStringList footerTexts;     // what the footer row shows
     QPointer<FindDialog> findDialog;
+    QPointer<QProgressDialog> rankingProgress;
     PersonalDataRule personalRule;
     GridExporter *exporter = nullptr;
     bool fitting = false;
@@ -73,6 +74,17 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent), d(new Private)
     d->model = new GridModel(this);
     d->proxy = new GridProxy(this);
     d->proxy->setGridModel(d->model);
+    // Ranking the texts of a long column (a million names) for its first sort takes about a second.
+    d->proxy->setRankingProgress([this](qsizetype done, qsizetype total) {
+        if (!d->rankingProgress) {
+            d->rankingProgress = new QProgressDialog(QStringLiteral("正在排序…"), QString(), 0, 1, this);
+            d->rankingProgress->setObjectName(QStringLiteral("rankingProgress"));
+            d->rankingProgress->setWindowModality(Qt::WindowModal);
+            d->rankingProgress->setMinimumDuration(500);
+        }
+        d->rankingProgress->setMaximum(int(total));
+        d->rankingProgress->setValue(int(done));
+    });
 
     d->view = new QTableView(this);
     d->view->setObjectName(QStringLiteral("view"));

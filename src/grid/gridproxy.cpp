@@ -248,7 +248,7 @@ void GridProxy::buildKeys(int field, FieldKeys &keys) const
             textOwners << r;
             texts << QString::fromUtf8(column.utf8At(r));
         }
-    const QList<qint64> ranks = keys.texts.build(texts);
+    const QList<qint64> ranks = keys.texts.build(texts, m_rankingProgress);
     for (qsizetype i = 0; i < textOwners.size(); ++i) {
         const qsizetype owner = textOwners.at(i);
         SortKey &key = owner < 0 ? shared[-1 - owner] : keys.keys[owner];
@@ -411,6 +411,10 @@ bool GridProxy::orderByCodes(QList<int> &order)
         const int low = varying == 0 ? 0 : std::countr_zero(varying);
         windows.append({low, varying == 0 ? 0 : 64 - std::countl_zero(varying) - low});
         width += windows.constLast().second;
+    }
+    if (parts.size() == 1) {
+        stableSortByCodes(order, parts.constFirst());
+        return true;
     }
     if (width <= 64) {
         QList<quint64> combined(order.size(), 0);

@@ -8,11 +8,13 @@
 #include <QList>
 #include <QPair>
 #include <QVector>
+#include <functional>
 
 class GridModel;
 
 // Sorts the grid's rows by several columns at once and keeps the rows its filter accepts. Sorting uses the
-// typed values (numbers as numbers, dates as dates, texts in natural order: 2楼 before 10楼, NULL first);
+// typed values (numbers as numbers, dates as dates, texts in the office's order: 李 before 张, 2楼 before
+// 10楼, grid/textranks.*; NULL first);
 // rows that tie keep the loaded order. Shown rows are tinted by record number and numbered in the row header.
 //
 // The order is one array of list rows, sorted as a whole by codes (a radix sort, no comparisons), and the
@@ -32,6 +34,12 @@ public:
     const FilterExpression &filter() const { return m_filter; }
     // Sorts and filters as set, in one layout change that keeps the persistent indexes (the current row).
     void invalidate();
+
+    // Told how far the ranking of a long text column has gone (the distinct texts keyed, of how many).
+    void setRankingProgress(std::function<void(qsizetype done, qsizetype total)> progress)
+    {
+        m_rankingProgress = std::move(progress);
+    }
 
     // The list rows shown, in shown order.
     const QList<int> &shownSourceRows() const { return m_shown; }
@@ -114,4 +122,5 @@ private:
     QList<int> m_shown;        // the rows of m_sorted the filter lets through
     QList<int> m_place;        // by list row: its shown row, or -1
     bool m_removedShown = false;
+    std::function<void(qsizetype done, qsizetype total)> m_rankingProgress;
 };

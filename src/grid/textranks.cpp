@@ -1,22 +1,33 @@
 #include "grid/textranks.h"
 
-#include "core/naturalorder.h"
+#include "grid/cellvalue.h"
 
+#include <QCollatorSortKey>
+#include <QLocale>
 #include <algorithm>
 #include <numeric>
 
 namespace {
 
 constexpr qint64 spacing = qint64(1) << 20;
-
-bool naturallyBefore(const QString &a, const QString &b)
-{
-    return compareNatural(a, b) < 0;
-}
+// Texts keyed between two words to the progress.
+constexpr qsizetype progressStep = 20000;
 
 } // namespace
 
-QList<qint64> TextRanks::build(const QStringList &texts)
+TextRanks::TextRanks() : m_collator(QLocale(QLocale::Chinese, QLocale::China))
+{
+    m_collator.setNumericMode(true);
+}
+
+int TextRanks::compare(const QString &a, const QString &b) const
+{
+    const int c = m_collator.compare(a, b);
+    return c != 0 ? c : CellValue::compareText(a, b);
+}
+
+QList<qint64> TextRanks::build(const QStringList &texts,
+                               const std::function<void(qsizetype done, qsizetype total)> &progress)
 {
     // Each distinct text once, numbered as first met; the hash holds the numbers until the texts are sorted.
     m_sorted.clear();
@@ -30,11 +41,24 @@ QList<qint64> TextRanks::build(const QStringList &texts)
         }
         ids[i] = *known;
     }
-    // Equal only when the texts are equal, so the order is strict.
+    // The collation's key of each text once: comparing two keys is comparing bytes, where comparing two
+    // texts collates both again.
+    QList<QCollatorSortKey> keys;
+    keys.reserve(m_sorted.size());
+    // Told only of a long column: a short one is ranked before anyone could look.
+    const bool told = progress && m_sorted.size() >= progressStep;
+    for (qsizetype i = 0; i < m_sorted.size(); ++i) {
+        if (told && i % progressStep == 0)
+            progress(i, m_sorted.size());
+        keys << m_collator.sortKey(m_sorted.at(i));
+    }
     QList<qsizetype> order(m_sorted.size());
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(),
-              [this](qsizetype a, qsizetype b) { return naturallyBefore(m_sorted.at(a), m_sorted.at(b)); });
+    // Equal only when the texts are equal, so the order is strict.
+    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const int c = keys.at(a).compare(keys.at(b));
+        return c != 0 ? c < 0 : CellValue::compareText(m_sorted.at(a), m_sorted.at(b)) < 0;
+    });
     QList<qint64> rankOfId(m_sorted.size());
     QStringList sorted;
     sorted.reserve(m_sorted.size());
@@ -47,6 +71,8 @@ QList<qint64> TextRanks::build(const QStringList &texts)
     m_sorted = std::move(sorted);
     for (qint64 &id : ids)
         id = rankOfId.at(id);
+    if (told)
+        progress(m_sorted.size(), m_sorted.size());
     return ids;
 }
 
@@ -55,7 +81,9 @@ std::optional<qint64> TextRanks::rankOf(const QString &text)
     const auto known = m_ranks.constFind(text);
     if (known != m_ranks.constEnd())
         return *known;
-    const auto at = std::lower_bound(m_sorted.begin(), m_sorted.end(), text, naturallyBefore);
+    const auto at =
+        std::lower_bound(m_sorted.begin(), m_sorted.end(), text,
+                         [this](const QString &a, const QString &b) { return compare(a, b) < 0; });
     const qint64 below = at == m_sorted.begin() ? 0 : m_ranks.value(*(at - 1));
     const qint64 above = at == m_sorted.end() ? below + 2 * spacing : m_ranks.value(*at);
     if (above - below < 2)
