@@ -169,6 +169,18 @@ void changeRow(const QSqlDatabase &db, qint64 id, const QVariant &floor, const Q
         qFatal("update failed");
 }
 
+// Writes the step; the id of the row it touched.
+qint64 applyStep(const QSqlDatabase &db, const Step &step)
+{
+    if (step.kind == Step::Add)
+        return insertRow(db, step.floor, step.room);
+    if (step.kind == Step::Change)
+        changeRow(db, step.id, step.floor, step.room);
+    else
+        runChange(db, QStringLiteral("delete from ryxx where id=:id"), {{QStringLiteral("id"), step.id}});
+    return step.id;
+}
+
 QVariant text(const char16_t *value)
 {
     return QString::fromUtf16(value);
@@ -283,13 +295,7 @@ void TestGridSort::rowsUpdatedOneByOneKeepTheSortedOrder()
     QCOMPARE(shown.shownIds(), ruleOrder(shown.table, keys));
     for (int i = 0; i < steps.size(); ++i) {
         const Step &step = steps.at(i);
-        qint64 id = step.id;
-        if (step.kind == Step::Add)
-            id = insertRow(db, step.floor, step.room);
-        else if (step.kind == Step::Change)
-            changeRow(db, id, step.floor, step.room);
-        else
-            runChange(db, QStringLiteral("delete from ryxx where id=:id"), {{QStringLiteral("id"), id}});
+        const qint64 id = applyStep(db, step);
         shown.table.refreshRows(db, QStringLiteral("id"), {id}, rowStatement);
         const SortedList fresh(db, keys);
         const QString what = QStringLiteral("step %1").arg(i + 1);
@@ -340,13 +346,7 @@ void TestGridSort::filteredRowsFollowTheirChanges()
     shown.grid.selectSourceRows({0}); // the row of id 1, never removed
     for (int i = 0; i < steps.size(); ++i) {
         const Step &step = steps.at(i);
-        qint64 id = step.id;
-        if (step.kind == Step::Add)
-            id = insertRow(db, step.floor, step.room);
-        else if (step.kind == Step::Change)
-            changeRow(db, id, step.floor, step.room);
-        else
-            runChange(db, QStringLiteral("delete from ryxx where id=:id"), {{QStringLiteral("id"), id}});
+        const qint64 id = applyStep(db, step);
         shown.table.refreshRows(db, QStringLiteral("id"), {id}, rowStatement);
         SortedList fresh(db, keys);
         const QString what = QStringLiteral("step %1").arg(i + 1);

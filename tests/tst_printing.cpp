@@ -68,6 +68,15 @@ void addListed(const QSqlDatabase &db, const QString &name, const QString &louha
     addResident(db, name, louhao, u"1楼"_s, fangjianhao, tfsj, u"110101199001011234"_s);
 }
 
+// The residents page opened from the menu, printing through the folder's templates.
+ResidentsPage *residentsPage(TForm1 &window, const TestFolder &folder)
+{
+    auto *page = window.findChild<ResidentsPage *>(u"TabSheet3"_s);
+    page->setTemplateFolder(folder.path());
+    window.findChild<QToolButton *>(u"RzMenuButton2"_s)->click();
+    return page;
+}
+
 // Rooms in two buildings with their occupancy, readings and equipment.
 void addRoomLists(QSqlDatabase db)
 {
@@ -315,9 +324,7 @@ void TestPrinting::printsFilteredSortedList()
     QVERIFY(QFile::copy(shippedTemplatePath(), QDir(folder.path()).filePath(u"ryb.apt"_s)));
     auto window = startMainWindow(folder);
     QVERIFY(window);
-    auto *page = window->findChild<ResidentsPage *>(u"TabSheet3"_s);
-    page->setTemplateFolder(folder.path());
-    window->findChild<QToolButton *>(u"RzMenuButton2"_s)->click();
+    ResidentsPage *page = residentsPage(*window, folder);
     auto *grid = page->findChild<DataGrid *>(u"DBGridEh1"_s);
     grid->setFilterText(grid->columnOf(u"louhao"_s), u"1"_s);
     // Room numbers, highest first.
@@ -370,9 +377,7 @@ void TestPrinting::longListAsksFirst()
     QVERIFY(QFile::copy(shippedTemplatePath(), QDir(folder.path()).filePath(u"ryb.apt"_s)));
     auto window = startMainWindow(folder);
     QVERIFY(window);
-    auto *page = window->findChild<ResidentsPage *>(u"TabSheet3"_s);
-    page->setTemplateFolder(folder.path());
-    window->findChild<QToolButton *>(u"RzMenuButton2"_s)->click();
+    ResidentsPage *page = residentsPage(*window, folder);
     QCOMPARE(page->findChild<DataGrid *>(u"DBGridEh1"_s)->shownRowCount(), longPrintRows + 1);
 
     // The question names the length and Enter answers 取消: no preview.
@@ -413,9 +418,7 @@ void TestPrinting::printSaysWhyNot()
         QVERIFY(QFile::copy(shippedTemplatePath(), QDir(folder.path()).filePath(u"ryb.apt"_s)));
     auto window = startMainWindow(folder);
     QVERIFY(window);
-    auto *page = window->findChild<ResidentsPage *>(u"TabSheet3"_s);
-    page->setTemplateFolder(folder.path());
-    window->findChild<QToolButton *>(u"RzMenuButton2"_s)->click();
+    ResidentsPage *page = residentsPage(*window, folder);
     auto *grid = page->findChild<DataGrid *>(u"DBGridEh1"_s);
     if (!filter.isEmpty())
         grid->setFilterText(grid->columnOf(u"louhao"_s), filter);
@@ -436,9 +439,7 @@ void TestPrinting::brokenTemplateNamesLine()
     file.close();
     auto window = startMainWindow(folder);
     QVERIFY(window);
-    auto *page = window->findChild<ResidentsPage *>(u"TabSheet3"_s);
-    page->setTemplateFolder(folder.path());
-    window->findChild<QToolButton *>(u"RzMenuButton2"_s)->click();
+    ResidentsPage *page = residentsPage(*window, folder);
     auto seen = answerModal(u"确定"_s);
     page->findChild<QPushButton *>(u"RzBitBtn5"_s)->click();
     QVERIFY(seen->answered);
