@@ -42,8 +42,8 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QScreen>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -467,5 +467,10 @@ int main(int argc, char *argv[])
     clerkWindow->findChild<QToolButton *>(QStringLiteral("RzMenuButton2"))->click();
     QApplication::processEvents();
     clerkWindow->grab().save(QDir(out).filePath(QStringLiteral("residents-masked.png")));
+    // Sorted on 姓名: the office's order of Chinese names (pinyin), the numbered ones by their number.
+    auto *grid = clerkWindow->findChild<DataGrid *>(QStringLiteral("DBGridEh1"));
+    grid->setSortColumns({{grid->columnOf(QStringLiteral("xingming")), Qt::AscendingOrder}});
+    QApplication::processEvents();
+    clerkWindow->grab().save(QDir(out).filePath(QStringLiteral("residents-by-name.png")));
     return 0;
 }
