@@ -7,7 +7,7 @@
 #include "db/registry.h"
 #include "db/sql.h"
 #include "db/transaction.h"
-#include "hygiene/inspectioncolumns.h"
+#include "hygiene/hygienecolumns.h"
 #include "oplog/oplogstore.h"
 
 #include <QHash>
