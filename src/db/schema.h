@@ -37,5 +37,5 @@ int storedSchemaVersion(const QSqlDatabase &db);
 // Brings a writable file or server database stamped lower (0 for an office's file from before the stamp)
 // to schemaVersion in one transaction, and stamps it. Version 2 adds zhanghao.grxx and gives it to every
 // account that holds 帐号管理, so nobody loses what they saw before. Version 3 makes the stored tables'
-// registered indexes that are missing (a minute's work at most, once, on a file of ten years).
+// registered indexes that are missing (a few seconds, once, on a file of ten years).
 void upgradeLayout(const QSqlDatabase &db);

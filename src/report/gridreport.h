@@ -28,10 +28,10 @@ constexpr int longPrintRows = 5000;
 
 // Prints the rows a grid shows, in the order it shows them, through the template file in the folder, in
 // a print preview, with a progress dialog and 取消 while the pages are made. Nothing happens when the grid
-// shows no row or the file is missing; a template that
-// cannot be used is named with its faulty line through info. The template's fields and data set are
-// those of the grid's list (its object name). Personal data prints as the grid masks it, and every print
-// or PDF of a grid holding it goes to the grid's recorder.
+// shows no row or the file is missing; a template that cannot be used is named with its faulty line
+// through info. The template's fields and data set are those of the grid's list (its object name).
+// Personal data prints as the grid masks it, and every print or PDF of a grid holding it goes to the
+// grid's recorder.
 void printShownRows(const DataGrid &grid, const QString &templateFolder, const QString &templateFileName,
                     QWidget *parent);
 

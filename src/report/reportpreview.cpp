@@ -44,7 +44,7 @@ void showReportPreview(const ReportTemplate &report, const QList<QStringList> &r
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter *target) {
         // A long list takes a while to lay out and paint; 取消 keeps the pages made so far.
         QProgressDialog progress(QStringLiteral("正在生成打印页面…"), QStringLiteral("取消"), 0, 1000,
-                                 parent);
+                                 &preview);
         progress.setObjectName(QStringLiteral("pageProgress"));
         progress.setWindowModality(Qt::WindowModal);
         progress.setMinimumDuration(500);
